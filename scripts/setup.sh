@@ -1,0 +1,36 @@
+# Shared by run.sh and test.sh: install the Debian packages that are missing
+# (and nothing else, so a warm machine never waits for apt), then configure
+# and build. Meant to be sourced.
+
+build_packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-image-formats-plugins libgl-dev
+  libicu-dev libasio-dev libsecret-1-dev libxcb1-dev libxcb-keysyms1-dev
+  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
+  fonts-dejavu-core fonts-noto-color-emoji
+)
+test_packages=(xvfb xauth xdotool openbox pulseaudio espeak-ng sox curl python3)
+
+ensure_packages() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "These Debian packages are missing: ${missing[*]}" >&2
+    echo "Run this script as root, or install them with: sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build_kesu() {
+  local dir=$1 type=$2
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
+  cmake --build "$dir" --parallel "$(nproc)"
+}

@@ -1,0 +1,30 @@
+#include "app/runtime.h"
+
+#include "capture/capturecoordinator.h"
+#include "capture/voicecapture.h"
+#include "fetch/fetchservice.h"
+#include "journal/store.h"
+#include "platform/settings.h"
+
+namespace kesu {
+
+Runtime::Runtime(QObject *parent)
+    : QObject(parent)
+    , m_settings(std::make_unique<Settings>(Settings::standardPath()))
+    , m_store(std::make_unique<Store>())
+    , m_voice(std::make_unique<VoiceCapture>())
+    , m_capture(std::make_unique<CaptureCoordinator>(*m_store, *m_voice, *m_settings))
+    , m_fetch(std::make_unique<FetchService>(*m_store, *m_settings, true))
+{
+}
+
+// Services that refer to others go first.
+Runtime::~Runtime()
+{
+    m_fetch.reset();
+    m_capture.reset();
+    m_voice.reset();
+    m_store.reset();
+}
+
+} // namespace kesu

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace kesu {
+
+class ContentView;
+class Runtime;
+
+// The application: its runtime, the main window and the tray item.
+class SolvaneApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SolvaneApp(QObject *parent = nullptr);
+    ~SolvaneApp() override;
+
+    Runtime &runtime() const { return *m_runtime; }
+    ContentView *mainWindow() const { return m_window.get(); }
+    QMenu *trayMenu() const { return m_menu.get(); }
+    QSystemTrayIcon *trayIcon() const { return m_tray.get(); }
+
+    void showMainWindow();
+
+private:
+    void buildTray();
+    void updateCaptureTitle();
+
+    std::unique_ptr<Runtime> m_runtime;
+    std::unique_ptr<ContentView> m_window;
+    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    QAction *m_captureAction = nullptr;
+};
+
+} // namespace kesu

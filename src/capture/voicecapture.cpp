@@ -1,0 +1,10 @@
+#include "capture/voicecapture.h"
+
+namespace kesu {
+
+VoiceCapture::VoiceCapture(QObject *parent)
+    : QObject(parent)
+{
+}
+
+} // namespace kesu

@@ -1,0 +1,28 @@
+#include "journal/referencedate.h"
+
+#include <QTimeZone>
+
+#include <chrono>
+#include <cmath>
+
+namespace kesu {
+
+DateStamp dateStampNow()
+{
+    using namespace std::chrono;
+    const auto sinceEpoch = duration_cast<microseconds>(system_clock::now().time_since_epoch());
+    return double(sinceEpoch.count()) / 1e6 - double(referenceDateUnixOffset);
+}
+
+DateStamp dateStampFrom(const QDateTime &moment)
+{
+    return double(moment.toMSecsSinceEpoch()) / 1000.0 - double(referenceDateUnixOffset);
+}
+
+QDateTime dateTimeFrom(DateStamp stamp, const QTimeZone &zone)
+{
+    const double msecs = std::floor((stamp + double(referenceDateUnixOffset)) * 1000.0);
+    return QDateTime::fromMSecsSinceEpoch(qint64(msecs), zone);
+}
+
+} // namespace kesu

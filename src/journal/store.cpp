@@ -1,0 +1,215 @@
+#include "journal/store.h"
+
+#include "journal/journalcoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace kesu {
+
+namespace {
+
+const QString journalFileName = QStringLiteral("entries.json");
+const QString versionOneCopyName = QStringLiteral("entries-before-v2.json");
+const QString imagesFolderName = QStringLiteral("Images");
+const QString loadFailurePrefix = QStringLiteral("Could not load your journal. The original file is preserved. ");
+const QString saveFailurePrefix = QStringLiteral("Could not save: ");
+
+bool writeAtomically(const QString &path, const QByteArray &bytes, QString *description)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *description = QStringLiteral("The file “%1” couldn’t be written: %2")
+                           .arg(QFileInfo(path).fileName(), file.errorString());
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        *description = QStringLiteral("The file “%1” couldn’t be written: %2")
+                           .arg(QFileInfo(path).fileName(), file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Store::Store(std::optional<QString> folder, QObject *parent)
+    : QObject(parent)
+    , m_folder(folder ? *folder : defaultFolder())
+{
+    load();
+}
+
+QString Store::defaultFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        return {};
+    return base + QStringLiteral("/Solvane");
+}
+
+QString Store::url() const
+{
+    return m_folder + QLatin1Char('/') + journalFileName;
+}
+
+QString Store::images() const
+{
+    return m_folder + QLatin1Char('/') + imagesFolderName;
+}
+
+void Store::load()
+{
+    // An empty location must never become a relative path in the working folder.
+    if (m_folder.isEmpty()) {
+        failLoad(QStringLiteral("No folder for application data is available."));
+        return;
+    }
+    if (!QDir().mkpath(images())) {
+        failLoad(QStringLiteral("The folder “%1” couldn’t be created.").arg(QDir::toNativeSeparators(images())));
+        return;
+    }
+
+    // exists() is false for a dangling link, which is damage to report, not
+    // a first launch.
+    const QFileInfo info(url());
+    if (!info.exists() && !info.isSymLink())
+        return;
+    if (info.isSymLink() && !info.exists()) {
+        failLoad(QStringLiteral("The file “%1” is a link to something that doesn’t exist.").arg(journalFileName));
+        return;
+    }
+    // A folder, a FIFO or a device is no journal, and reading a FIFO would block.
+    if (!info.isFile()) {
+        failLoad(QStringLiteral("The file “%1” couldn’t be opened because it isn’t a regular file.").arg(journalFileName));
+        return;
+    }
+
+    QFile file(url());
+    if (!file.open(QIODevice::ReadOnly)) {
+        failLoad(QStringLiteral("The file “%1” couldn’t be opened: %2").arg(journalFileName, file.errorString()));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        failLoad(QStringLiteral("The file “%1” couldn’t be read: %2").arg(journalFileName, file.errorString()));
+        return;
+    }
+    file.close();
+
+    QString description;
+    const auto document = parseJsonDocument(bytes, &description);
+    if (!document) {
+        failLoad(description);
+        return;
+    }
+
+    if (const auto journal = decodeJournal(*document, &description)) {
+        if (journal->version > 2) {
+            failLoad(QStringLiteral("The file “%1” couldn’t be opened because it was written by a newer version of "
+                                    "Kesu (format version %2).")
+                         .arg(journalFileName)
+                         .arg(journal->version));
+            return;
+        }
+        m_journal.entries = journal->entries;
+        m_journal.projects = journal->projects;
+        m_journal.boards = journal->boards.value_or(QList<TaskBoard>());
+        return;
+    }
+
+    // An object that failed says more about the damage than the older form's
+    // complaint that it is not a list.
+    if (document->isObject()) {
+        failLoad(description);
+        return;
+    }
+    const auto entries = decodeEntryList(*document, &description);
+    if (!entries) {
+        failLoad(description);
+        return;
+    }
+    m_journal.entries = *entries;
+    // The older file stays as it is until the first save; its verbatim copy
+    // is written again at every launch until then.
+    if (!writeAtomically(m_folder + QLatin1Char('/') + versionOneCopyName, bytes, &description))
+        failLoad(description);
+}
+
+void Store::failLoad(const QString &description)
+{
+    m_readOnly = true;
+    m_error = loadFailurePrefix + description;
+}
+
+bool Store::write(QString *description) const
+{
+    Journal journal;
+    journal.version = 2;
+    journal.entries = m_journal.entries;
+    journal.projects = m_journal.projects;
+    journal.boards = m_journal.boards;
+    const auto bytes = encodeJournal(journal, description);
+    if (!bytes)
+        return false;
+    return writeAtomically(url(), *bytes, description);
+}
+
+bool Store::save()
+{
+    if (m_readOnly)
+        return false;
+    QString description;
+    const bool written = write(&description);
+    setError(written ? std::nullopt : std::optional(saveFailurePrefix + description));
+    return written;
+}
+
+void Store::setError(std::optional<QString> error)
+{
+    if (m_error == error)
+        return;
+    m_error = std::move(error);
+    Q_EMIT errorChanged();
+}
+
+bool Store::change(const std::function<bool(Lists &)> &edit)
+{
+    if (m_readOnly)
+        return false;
+    const Lists before = m_journal;
+    const std::optional<QString> errorBefore = m_error;
+    if (!edit(m_journal)) {
+        m_journal = before;
+        return false;
+    }
+    QString description;
+    const bool written = write(&description);
+    if (written) {
+        m_error.reset();
+    } else {
+        m_journal = before;
+        m_error = saveFailurePrefix + description;
+    }
+    publish(before, errorBefore);
+    return written;
+}
+
+void Store::publish(const Lists &before, const std::optional<QString> &errorBefore)
+{
+    // A list the edit never touched still shares its data with the copy.
+    if (!m_journal.entries.isSharedWith(before.entries))
+        Q_EMIT entriesChanged();
+    if (!m_journal.projects.isSharedWith(before.projects))
+        Q_EMIT projectsChanged();
+    if (!m_journal.boards.isSharedWith(before.boards))
+        Q_EMIT boardsChanged();
+    if (m_error != errorBefore)
+        Q_EMIT errorChanged();
+}
+
+} // namespace kesu

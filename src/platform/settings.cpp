@@ -1,0 +1,129 @@
+#include "platform/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cmath>
+
+namespace kesu {
+
+Settings::Settings(QString filePath, QObject *parent)
+    : QObject(parent)
+    , m_path(std::move(filePath))
+{
+    load();
+}
+
+QString Settings::standardPath()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (base.isEmpty())
+        return {};
+    return base + QStringLiteral("/Kesu/settings.json");
+}
+
+std::optional<QString> Settings::text(const QString &key) const
+{
+    const QJsonValue v = m_values.value(key);
+    if (!v.isString())
+        return std::nullopt;
+    return v.toString();
+}
+
+std::optional<double> Settings::number(const QString &key) const
+{
+    const QJsonValue v = m_values.value(key);
+    if (!v.isDouble())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+std::optional<bool> Settings::flag(const QString &key) const
+{
+    const QJsonValue v = m_values.value(key);
+    if (!v.isBool())
+        return std::nullopt;
+    return v.toBool();
+}
+
+std::optional<QStringList> Settings::texts(const QString &key) const
+{
+    const QJsonValue v = m_values.value(key);
+    if (!v.isArray())
+        return std::nullopt;
+    QStringList out;
+    for (const QJsonValue &item : v.toArray()) {
+        if (!item.isString())
+            return std::nullopt;
+        out.append(item.toString());
+    }
+    return out;
+}
+
+void Settings::setNumber(const QString &key, double value)
+{
+    // JSON has no NaN or infinity; storing one would come back as null.
+    if (!std::isfinite(value))
+        return;
+    setValue(key, value);
+}
+
+void Settings::setTexts(const QString &key, const QStringList &value)
+{
+    setValue(key, QJsonArray::fromStringList(value));
+}
+
+void Settings::setValue(const QString &key, const QJsonValue &value)
+{
+    if (value.isUndefined() || value.isNull()) {
+        remove(key);
+        return;
+    }
+    if (m_values.contains(key) && m_values.value(key) == value)
+        return;
+    m_values.insert(key, value);
+    write();
+    Q_EMIT changed(key);
+}
+
+void Settings::remove(const QString &key)
+{
+    if (!m_values.contains(key))
+        return;
+    m_values.remove(key);
+    write();
+    Q_EMIT changed(key);
+}
+
+void Settings::load()
+{
+    if (m_path.isEmpty())
+        return;
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    if (doc.isObject())
+        m_values = doc.object();
+}
+
+void Settings::write()
+{
+    if (m_path.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_writeError = file.errorString();
+        return;
+    }
+    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    m_writeError = file.commit() ? QString() : file.errorString();
+}
+
+} // namespace kesu

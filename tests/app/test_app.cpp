@@ -1,0 +1,88 @@
+#include "app/runtime.h"
+#include "app/solvaneapp.h"
+#include "capture/capturecoordinator.h"
+#include "journal/store.h"
+#include "window/contentview.h"
+#include "testsupport/tempfolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace kesu;
+
+// Each case runs the application with HOME and the XDG folders in a scratch folder.
+class TestApp : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void firstLaunchStartsWithAnEmptyJournal();
+    void unreadableJournalStillStarts();
+    void trayMenuOffersCaptureAndQuit();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    QString dataFolder() const { return m_home->path() + QStringLiteral("/data/Solvane"); }
+};
+
+void TestApp::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    qputenv("HOME", m_home->path().toUtf8());
+    qputenv("XDG_DATA_HOME", (m_home->path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (m_home->path() + QStringLiteral("/config")).toUtf8());
+}
+
+void TestApp::firstLaunchStartsWithAnEmptyJournal()
+{
+    SolvaneApp app;
+    app.showMainWindow();
+    QVERIFY(QFileInfo(dataFolder() + QStringLiteral("/Images")).isDir());
+    QVERIFY(!app.runtime().store().readOnly());
+    QCOMPARE(app.runtime().store().folder(), dataFolder());
+    QVERIFY(app.mainWindow()->isVisible());
+    QVERIFY(!app.mainWindow()->findChild<QLabel *>(QStringLiteral("storeError"))->isVisible());
+    QCOMPARE(app.mainWindow()->findChild<QLabel *>(QStringLiteral("entryCount"))->text(), QStringLiteral("0 entries"));
+}
+
+void TestApp::unreadableJournalStillStarts()
+{
+    QVERIFY(testsupport::writeAll(dataFolder() + QStringLiteral("/entries.json"), "{broken"));
+    SolvaneApp app;
+    app.showMainWindow();
+    QVERIFY(app.runtime().store().readOnly());
+    const auto *error = app.mainWindow()->findChild<QLabel *>(QStringLiteral("storeError"));
+    QVERIFY(error->isVisible());
+    QVERIFY(error->text().startsWith(QStringLiteral("Could not load your journal. The original file is preserved. ")));
+    QCOMPARE(testsupport::readAll(dataFolder() + QStringLiteral("/entries.json")), QByteArray("{broken"));
+}
+
+void TestApp::trayMenuOffersCaptureAndQuit()
+{
+    SolvaneApp app;
+    const QList<QAction *> actions = app.trayMenu()->actions();
+    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions.at(0)->text(), QStringLiteral("Catch a thought · ⌥F"));
+    QVERIFY(actions.at(1)->isSeparator());
+    QCOMPARE(actions.at(2)->text(), QStringLiteral("Quit Kesu"));
+    QVERIFY(actions.at(0)->shortcut().isEmpty());
+
+    // "Quit Kesu" ends the event loop; the guard fails the test if it does not.
+    bool timedOut = false;
+    QTimer::singleShot(0, actions.at(2), &QAction::trigger);
+    QTimer::singleShot(5000, qApp, [&] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!timedOut);
+}
+
+QTEST_MAIN(TestApp)
+#include "test_app.moc"

@@ -1,0 +1,325 @@
+#include "journal/journalcoding.h"
+#include "journal/uuidtext.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace kesu;
+
+namespace {
+
+const char *const entryId = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
+const char *const projectId = "0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0";
+
+// A journal with one entry, one project and one board, every field filled;
+// the failure table replaces one piece of it at a time.
+QByteArray journalWith(const QByteArray &entryFields = {}, const QByteArray &projectFields = {},
+                       const QByteArray &cardFields = {}, const QByteArray &root = {})
+{
+    const QByteArray entry = "{\"id\":\"6F9619FF-8B86-D011-B42D-00C04FC964FF\",\"text\":\"t\",\"kind\":\"Idea\","
+                             "\"date\":10.5,\"completed\":false,\"archived\":false"
+                             + entryFields + "}";
+    const QByteArray project = "{\"id\":\"0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0\",\"name\":\"P\",\"color\":1,"
+                               "\"symbol\":\"leaf\""
+                               + projectFields + "}";
+    const QByteArray card = "{\"id\":\"11111111-2222-3333-4444-555555555555\",\"title\":\"c\",\"details\":\"\","
+                            "\"columnID\":\"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE\",\"order\":3,\"createdAt\":1,"
+                            "\"updatedAt\":2,\"archived\":false"
+                            + cardFields + "}";
+    const QByteArray board = "{\"id\":\"99999999-8888-7777-6666-555555555555\",\"projectID\":\"0B1C2D3E-4F50-6172-"
+                             "8394-A5B6C7D8E9F0\",\"columns\":[{\"id\":\"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE\","
+                             "\"title\":\"To do\",\"marksDone\":false}],\"cards\":["
+                             + card + "]}";
+    return "{\"version\":2,\"entries\":[" + entry + "],\"projects\":[" + project + "],\"boards\":[" + board + "]"
+           + root + "}";
+}
+
+std::optional<Journal> decode(const QByteArray &bytes, QString *error = nullptr)
+{
+    QString scratch;
+    QString *err = error ? error : &scratch;
+    const auto doc = parseJsonDocument(bytes, err);
+    return doc ? decodeJournal(*doc, err) : std::nullopt;
+}
+
+} // namespace
+
+class TestJournalCoding : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void kindsReadOnlyTheirExactRawValue_data();
+    void kindsReadOnlyTheirExactRawValue();
+    void entryIsWrittenWithTheJournalConventions();
+    void goodVariationsDecode();
+    void strictReadingRefusesTheWholeFile_data();
+    void strictReadingRefusesTheWholeFile();
+    void roundTripKeepsEveryField();
+    void nonFiniteDatesAreNeverWritten();
+    void uuidTextIsParsedStrictly_data();
+    void uuidTextIsParsedStrictly();
+    void colourIndexStaysInTheTable_data();
+    void colourIndexStaysInTheTable();
+    void emptyBoardsAreFreshAndListOrderIsStable();
+};
+
+void TestJournalCoding::kindsReadOnlyTheirExactRawValue_data()
+{
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<int>("kind"); // -1: no kind
+    QTest::addColumn<QString>("display");
+    QTest::newRow("Thought") << "Thought" << int(Kind::note) << "Thought";
+    QTest::newRow("Created is done") << "Created" << int(Kind::done) << "Done";
+    QTest::newRow("Insight shows as Thought") << "Insight" << int(Kind::insight) << "Thought";
+    QTest::newRow("Continue from here") << "Continue from here" << int(Kind::resume) << "Continue from here";
+    QTest::newRow("Done is not stored") << "Done" << -1 << "";
+    QTest::newRow("letter case matters") << "thought" << -1 << "";
+    QTest::newRow("no trimming") << "Idea " << -1 << "";
+}
+
+void TestJournalCoding::kindsReadOnlyTheirExactRawValue()
+{
+    QFETCH(QString, raw);
+    QFETCH(int, kind);
+    QFETCH(QString, display);
+    const auto read = kindFromRawValue(raw);
+    if (kind < 0) {
+        QVERIFY(!read);
+        return;
+    }
+    QVERIFY(read);
+    QCOMPARE(int(*read), kind);
+    QCOMPARE(displayName(*read), display);
+    QCOMPARE(rawValue(*read), raw);
+}
+
+void TestJournalCoding::entryIsWrittenWithTheJournalConventions()
+{
+    Entry e;
+    e.id = QUuid::fromString(QStringLiteral("6f9619ff-8b86-d011-b42d-00c04fc964ff"));
+    e.text = QStringLiteral("Ship it");
+    e.kind = Kind::done;
+    e.date = 123.25;
+    e.parentID = QUuid::fromString(QStringLiteral("0b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0"));
+
+    Journal j;
+    j.entries = {e};
+    j.boards = QList<TaskBoard>();
+    QString error;
+    const auto bytes = encodeJournal(j, &error);
+    QVERIFY2(bytes, qPrintable(error));
+    QVERIFY(!bytes->contains('\n'));
+    QVERIFY(!bytes->contains("null"));
+    QVERIFY(bytes->contains("\"kind\":\"Created\""));
+    QVERIFY(bytes->contains("\"id\":\"6F9619FF-8B86-D011-B42D-00C04FC964FF\""));
+    QVERIFY(bytes->contains("\"parentID\":\"0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0\""));
+    QVERIFY(bytes->contains("\"date\":123.25"));
+    QVERIFY(bytes->contains("\"boards\":[]"));
+
+    const QJsonObject o = encodeEntry(e);
+    QStringList keys = o.keys();
+    keys.sort();
+    QCOMPARE(keys, (QStringList{"archived", "completed", "date", "id", "kind", "parentID", "text"}));
+}
+
+void TestJournalCoding::goodVariationsDecode()
+{
+    QString error;
+    // null optionals, lower-case UUIDs, unknown keys, integer dates and a
+    // version below 2 are all fine.
+    const auto j = decode(journalWith(",\"link\":null,\"projectID\":\"0b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0\","
+                                      "\"future\":{\"x\":1}",
+                                      {}, ",\"completedAt\":null,\"extra\":true", ",\"version\":-4")
+                              .replace("\"version\":2,", ""),
+                          &error);
+    QVERIFY2(j, qPrintable(error));
+    QCOMPARE(j->version, -4);
+    const Entry &e = j->entries.at(0);
+    QVERIFY(!e.link);
+    QCOMPARE(uuidText(*e.projectID), QStringLiteral("0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0"));
+    QVERIFY(!j->projects.at(0).aliases);
+    QVERIFY(!j->boards->at(0).cards.at(0).completedAt);
+
+    const auto withoutBoards = decode(
+        R"({"version":2,"entries":[],"projects":[{"id":"0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0","name":"P","color":-7,"symbol":"leaf","aliases":["gd"]}]})");
+    QVERIFY(withoutBoards);
+    QVERIFY(!withoutBoards->boards);
+    QCOMPARE(withoutBoards->projects.at(0).color, -7);
+    QCOMPARE(*withoutBoards->projects.at(0).aliases, QStringList{"gd"});
+}
+
+void TestJournalCoding::strictReadingRefusesTheWholeFile_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("mentions");
+    const QByteArray good = journalWith();
+    auto without = [&](const QByteArray &field) {
+        QByteArray b = good;
+        return b.replace(field, "\"ignored\":0");
+    };
+    QTest::newRow("missing kind") << without("\"kind\":\"Idea\"") << "kind";
+    QTest::newRow("missing completed") << without("\"completed\":false") << "completed";
+    QTest::newRow("missing projects") << QByteArray(good).replace("\"projects\":", "\"ignored\":") << "projects";
+    QTest::newRow("unknown kind") << QByteArray(good).replace("\"Idea\"", "\"Done\"") << "Done";
+    QTest::newRow("date as text") << QByteArray(good).replace("\"date\":10.5", "\"date\":\"10.5\"") << "date";
+    QTest::newRow("fractional color") << QByteArray(good).replace("\"color\":1", "\"color\":1.5") << "color";
+    QTest::newRow("fractional order") << QByteArray(good).replace("\"order\":3", "\"order\":3.25") << "order";
+    QTest::newRow("fractional version") << QByteArray(good).replace("\"version\":2", "\"version\":2.5") << "version";
+    QTest::newRow("uuid with braces")
+        << QByteArray(good).replace("\"6F9619FF-8B86-D011-B42D-00C04FC964FF\"",
+                                    "\"{6F9619FF-8B86-D011-B42D-00C04FC964FF}\"")
+        << "UUID";
+    QTest::newRow("uuid with junk")
+        << journalWith(",\"parentID\":\"6F9619FF-8B86-D011-B42D-00C04FC964FFx\"") << "parentID";
+    QTest::newRow("link of wrong type") << journalWith(",\"link\":5") << "link";
+    QTest::newRow("alias not text") << journalWith({}, ",\"aliases\":[1]") << "aliases";
+    QTest::newRow("board without cards")
+        << QByteArray(good).replace(",\"cards\":[", ",\"ignored\":[") << "cards";
+    QTest::newRow("board without columns")
+        << QByteArray(good).replace("\"columns\":", "\"ignored\":") << "columns";
+    QTest::newRow("marksDone as number")
+        << QByteArray(good).replace("\"marksDone\":false", "\"marksDone\":0") << "marksDone";
+    QTest::newRow("bad JSON") << QByteArray("{\"version\":2,") << "JSON";
+    QTest::newRow("empty") << QByteArray() << "JSON";
+    QTest::newRow("huge number") << QByteArray(good).replace("\"date\":10.5", "\"date\":1e999") << "JSON";
+}
+
+void TestJournalCoding::strictReadingRefusesTheWholeFile()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, mentions);
+    QString error;
+    QVERIFY(!decode(json, &error));
+    QVERIFY2(error.contains(mentions), qPrintable(error));
+}
+
+void TestJournalCoding::roundTripKeepsEveryField()
+{
+    const auto first = decode(journalWith(",\"link\":\"https://a.b/\",\"imageName\":\"X.png\",\"fetchID\":\"ab12\","
+                                          "\"projectID\":\"0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0\"",
+                                          ",\"aliases\":[\"gd\",\"garden\"]",
+                                          ",\"completedAt\":7.125,\"sourceEntryID\":\"6F9619FF-8B86-D011-B42D-"
+                                          "00C04FC964FF\""));
+    QVERIFY(first);
+    QString error;
+    const auto bytes = encodeJournal(*first, &error);
+    QVERIFY(bytes);
+    const auto second = decode(*bytes);
+    QVERIFY(second);
+    QCOMPARE(second->projects, first->projects);
+    QCOMPARE(*second->boards, *first->boards);
+    QCOMPARE(encodeEntry(second->entries.at(0)), encodeEntry(first->entries.at(0)));
+    QCOMPARE(second->entries.at(0).fetchID, std::optional<QString>(QStringLiteral("ab12")));
+    QCOMPARE(*second->boards->at(0).cards.at(0).completedAt, 7.125);
+}
+
+void TestJournalCoding::nonFiniteDatesAreNeverWritten()
+{
+    const double bad[] = {std::nan(""), std::numeric_limits<double>::infinity()};
+    for (double value : bad) {
+        Journal entryJournal;
+        Entry e;
+        e.id = QUuid::createUuid();
+        e.text = QStringLiteral("x");
+        e.date = value;
+        entryJournal.entries = {e};
+        QString error;
+        QVERIFY(!encodeJournal(entryJournal, &error));
+        QVERIFY(error.contains(uuidText(e.id)));
+
+        Journal cardJournal;
+        TaskBoard board = TaskBoard::empty(QUuid::createUuid());
+        TaskCard card;
+        card.id = QUuid::createUuid();
+        card.columnID = board.columns.at(3).id;
+        card.completedAt = value;
+        board.cards = {card};
+        cardJournal.boards = QList<TaskBoard>{board};
+        QVERIFY(!encodeJournal(cardJournal, &error));
+    }
+}
+
+void TestJournalCoding::uuidTextIsParsedStrictly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("upper") << "6F9619FF-8B86-D011-B42D-00C04FC964FF" << true;
+    QTest::newRow("lower") << "6f9619ff-8b86-d011-b42d-00c04fc964ff" << true;
+    QTest::newRow("nil") << "00000000-0000-0000-0000-000000000000" << true;
+    QTest::newRow("braces") << "{6F9619FF-8B86-D011-B42D-00C04FC964FF}" << false;
+    QTest::newRow("newline") << "6F9619FF-8B86-D011-B42D-00C04FC964F\n" << false;
+    QTest::newRow("hyphen moved") << "6F9619F-F8B86-D011-B42D-00C04FC964FF" << false;
+    QTest::newRow("not hex") << "6F9619FG-8B86-D011-B42D-00C04FC964FF" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestJournalCoding::uuidTextIsParsedStrictly()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    const auto id = parseUuid(text);
+    QCOMPARE(id.has_value(), valid);
+    if (valid)
+        QCOMPARE(uuidText(*id), text.toUpper());
+}
+
+void TestJournalCoding::colourIndexStaysInTheTable_data()
+{
+    QTest::addColumn<qint64>("color");
+    QTest::addColumn<int>("index");
+    QTest::newRow("0") << qint64(0) << 0;
+    QTest::newRow("3") << qint64(3) << 3;
+    QTest::newRow("5") << qint64(5) << 1;
+    QTest::newRow("-1") << qint64(-1) << 3;
+    QTest::newRow("-4") << qint64(-4) << 0;
+    QTest::newRow("-7") << qint64(-7) << 1;
+    QTest::newRow("min") << std::numeric_limits<qint64>::min() << 0;
+}
+
+void TestJournalCoding::colourIndexStaysInTheTable()
+{
+    QFETCH(qint64, color);
+    QFETCH(int, index);
+    QCOMPARE(int(projectColorIndex(color)), index);
+}
+
+void TestJournalCoding::emptyBoardsAreFreshAndListOrderIsStable()
+{
+    const QUuid project = QUuid::createUuid();
+    const TaskBoard a = TaskBoard::empty(project);
+    const TaskBoard b = TaskBoard::empty(project);
+    QCOMPARE(a.columns.size(), 4);
+    QSet<QUuid> ids{a.id, b.id};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(a.columns[i].title, b.columns[i].title);
+        QCOMPARE(a.columns[i].marksDone, i == 3);
+        ids << a.columns[i].id << b.columns[i].id;
+    }
+    QCOMPARE(ids.size(), 10);
+    QCOMPARE(a.columns[0].title, QStringLiteral("To do"));
+    QCOMPARE(a.columns[3].title, QStringLiteral("Done"));
+
+    TaskBoard board = a;
+    const QUuid list = board.columns[0].id;
+    const auto card = [&](const char *title, qint64 order, bool archived = false) {
+        TaskCard c;
+        c.id = QUuid::createUuid();
+        c.title = QString::fromLatin1(title);
+        c.columnID = list;
+        c.order = order;
+        c.archived = archived;
+        return c;
+    };
+    board.cards = {card("five", 5), card("zero", 0), card("gone", 1, true), card("two", 2), card("two again", 2)};
+    QStringList shown;
+    for (const TaskCard &c : board.liveCards(list))
+        shown << c.title;
+    QCOMPARE(shown, (QStringList{"zero", "two", "two again", "five"}));
+}
+
+QTEST_GUILESS_MAIN(TestJournalCoding)
+#include "test_journalcoding.moc"

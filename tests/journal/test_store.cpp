@@ -1,0 +1,268 @@
+#include "journal/journalcoding.h"
+#include "journal/store.h"
+#include "testsupport/tempfolder.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+#include <cmath>
+
+using namespace kesu;
+using testsupport::readAll;
+using testsupport::writeAll;
+
+namespace {
+
+const QString loadPrefix = QStringLiteral("Could not load your journal. The original file is preserved. ");
+const QString savePrefix = QStringLiteral("Could not save: ");
+
+const QByteArray oneEntryV2 = R"({"version":2,"entries":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","text":"hello",)"
+                              R"("kind":"Idea","date":5,"completed":false,"archived":false,"later":1}],"projects":[]})";
+const QByteArray versionOne = R"([{"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","text":"old",)"
+                              R"("kind":"Created","date":1.5,"completed":true,"archived":false}] )";
+
+// Opens the store's one change path to the tests.
+class OpenStore : public Store
+{
+public:
+    using Store::Store;
+    using Store::change;
+
+    bool addEntry(const QString &text, double date = 1.0)
+    {
+        return change([&](Lists &lists) {
+            Entry e;
+            e.id = QUuid::createUuid();
+            e.text = text;
+            e.date = date;
+            lists.entries.append(e);
+            return true;
+        });
+    }
+};
+
+QJsonObject savedRoot(const QString &path)
+{
+    return QJsonDocument::fromJson(readAll(path)).object();
+}
+
+} // namespace
+
+class TestStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstLaunchCreatesFoldersAndWritesNothing();
+    void versionTwoLoadsAndUnknownKeysAreDropped();
+    void versionOneListIsKeptVerbatimUntilTheFirstSave();
+    void unreadableJournalIsNeverTouched_data();
+    void unreadableJournalIsNeverTouched();
+    void versionOneCopyThatCannotBeWrittenIsALoadFailure();
+    void imagesFolderThatCannotBeMadeIsALoadFailure();
+    void failedSaveUndoesTheChangeAndKeepsTheFile();
+    void nonFiniteNumbersAreRefusedNotWrittenAsNull();
+    void refusedChangeWritesNothingAndPublishesNothing();
+};
+
+void TestStore::firstLaunchCreatesFoldersAndWritesNothing()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + QStringLiteral("/deep/Solvane");
+    OpenStore store(folder);
+    QVERIFY(!store.readOnly());
+    QVERIFY(!store.error());
+    QVERIFY(QFileInfo(folder + QStringLiteral("/Images")).isDir());
+    QVERIFY(!QFile::exists(store.url()));
+
+    QVERIFY(store.save());
+    const QJsonObject root = savedRoot(store.url());
+    QCOMPARE(root.value(QStringLiteral("version")).toInteger(), 2);
+    QCOMPARE(root.value(QStringLiteral("entries")).toArray().size(), 0);
+    QVERIFY(root.value(QStringLiteral("projects")).isArray());
+    QVERIFY(root.value(QStringLiteral("boards")).isArray());
+}
+
+void TestStore::versionTwoLoadsAndUnknownKeysAreDropped()
+{
+    QTemporaryDir tmp;
+    QVERIFY(writeAll(tmp.path() + QStringLiteral("/entries.json"), oneEntryV2));
+    OpenStore store(tmp.path());
+    QVERIFY(!store.readOnly());
+    QCOMPARE(store.entries().size(), 1);
+    QCOMPARE(store.entries().at(0).text, QStringLiteral("hello"));
+    QVERIFY(store.boards().isEmpty());
+
+    QVERIFY(store.addEntry(QStringLiteral("second")));
+    const QByteArray saved = readAll(store.url());
+    QVERIFY(!saved.contains("later"));
+    QVERIFY(saved.contains("\"boards\":[]"));
+    QCOMPARE(OpenStore(tmp.path()).entries().size(), 2);
+}
+
+void TestStore::versionOneListIsKeptVerbatimUntilTheFirstSave()
+{
+    QTemporaryDir tmp;
+    const QString journal = tmp.path() + QStringLiteral("/entries.json");
+    const QString copy = tmp.path() + QStringLiteral("/entries-before-v2.json");
+    QVERIFY(writeAll(journal, versionOne));
+    {
+        OpenStore store(tmp.path());
+        QVERIFY(!store.readOnly());
+        QCOMPARE(store.entries().size(), 1);
+        QCOMPARE(store.entries().at(0).kind, Kind::done);
+        QCOMPARE(readAll(copy), versionOne);
+        QCOMPARE(readAll(journal), versionOne);
+    }
+    // Every launch writes the copy again while the old form stands.
+    QVERIFY(writeAll(copy, "stale"));
+    OpenStore store(tmp.path());
+    QCOMPARE(readAll(copy), versionOne);
+
+    QVERIFY(store.addEntry(QStringLiteral("new")));
+    const QJsonObject root = savedRoot(journal);
+    QCOMPARE(root.value(QStringLiteral("version")).toInteger(), 2);
+    QCOMPARE(root.value(QStringLiteral("entries")).toArray().size(), 2);
+    QCOMPARE(readAll(copy), versionOne);
+}
+
+void TestStore::unreadableJournalIsNeverTouched_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("special"); // "", "folder", "dangling", "fifo"
+    QTest::newRow("version 3") << QByteArray(oneEntryV2).replace("\"version\":2", "\"version\":3") << "";
+    QTest::newRow("empty file") << QByteArray() << "";
+    QTest::newRow("bad JSON") << QByteArray("{\"version\":2,\"entries\":[") << "";
+    QTest::newRow("one unknown kind") << QByteArray(oneEntryV2).replace("\"Idea\"", "\"Whim\"") << "";
+    QTest::newRow("list with a bad entry") << QByteArray(versionOne).replace("\"Created\"", "\"Done\"") << "";
+    QTest::newRow("a number") << QByteArray("42") << "";
+    QTest::newRow("folder at the journal") << QByteArray() << "folder";
+    QTest::newRow("dangling link") << QByteArray() << "dangling";
+    QTest::newRow("fifo") << QByteArray() << "fifo";
+}
+
+void TestStore::unreadableJournalIsNeverTouched()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, special);
+    QTemporaryDir tmp;
+    const QString journal = tmp.path() + QStringLiteral("/entries.json");
+    if (special == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(journal));
+    else if (special == QLatin1String("dangling"))
+        QVERIFY(QFile::link(tmp.path() + QStringLiteral("/nowhere.json"), journal));
+    else if (special == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+    else
+        QVERIFY(writeAll(journal, bytes));
+
+    OpenStore store(tmp.path());
+    QVERIFY(store.readOnly());
+    QVERIFY(store.error());
+    QVERIFY2(store.error()->startsWith(loadPrefix), qPrintable(*store.error()));
+    QVERIFY(store.error()->size() > loadPrefix.size());
+    QVERIFY(store.entries().isEmpty());
+
+    // Refused without a new message, and nothing reaches the disk.
+    const QString message = *store.error();
+    QSignalSpy errors(&store, &Store::errorChanged);
+    QVERIFY(!store.addEntry(QStringLiteral("lost?")));
+    QVERIFY(!store.save());
+    QCOMPARE(*store.error(), message);
+    QCOMPARE(errors.count(), 0);
+    QVERIFY(store.entries().isEmpty());
+    if (special.isEmpty())
+        QCOMPARE(readAll(journal), bytes);
+    QStringList names = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                   QDir::Unsorted);
+    names.sort();
+    QCOMPARE(names, (QStringList{"Images", "entries.json"}));
+}
+
+void TestStore::versionOneCopyThatCannotBeWrittenIsALoadFailure()
+{
+    QTemporaryDir tmp;
+    QVERIFY(writeAll(tmp.path() + QStringLiteral("/entries.json"), versionOne));
+    QVERIFY(QDir().mkpath(tmp.path() + QStringLiteral("/entries-before-v2.json")));
+    OpenStore store(tmp.path());
+    QVERIFY(store.readOnly());
+    QVERIFY(store.error()->startsWith(loadPrefix));
+    QCOMPARE(store.entries().size(), 1);
+    QCOMPARE(readAll(store.url()), versionOne);
+}
+
+void TestStore::imagesFolderThatCannotBeMadeIsALoadFailure()
+{
+    QTemporaryDir tmp;
+    QVERIFY(writeAll(tmp.path() + QStringLiteral("/Images"), "not a folder"));
+    QVERIFY(writeAll(tmp.path() + QStringLiteral("/entries.json"), oneEntryV2));
+    OpenStore store(tmp.path());
+    QVERIFY(store.readOnly());
+    QVERIFY(store.error()->startsWith(loadPrefix));
+    QVERIFY(store.entries().isEmpty());
+    QCOMPARE(readAll(store.url()), oneEntryV2);
+}
+
+void TestStore::failedSaveUndoesTheChangeAndKeepsTheFile()
+{
+    QTemporaryDir tmp;
+    OpenStore store(tmp.path() + QStringLiteral("/j"));
+    QVERIFY(store.addEntry(QStringLiteral("kept")));
+    const QByteArray before = readAll(store.url());
+
+    // A folder where the temporary file would go makes the write fail even as root.
+    QSignalSpy entries(&store, &Store::entriesChanged);
+    QSignalSpy errors(&store, &Store::errorChanged);
+    QVERIFY(QFile::rename(store.url(), store.url() + QStringLiteral(".aside")));
+    QVERIFY(QDir().mkpath(store.url()));
+    QVERIFY(!store.addEntry(QStringLiteral("lost")));
+    QVERIFY(store.error()->startsWith(savePrefix));
+    QVERIFY(store.error()->size() > savePrefix.size());
+    QCOMPARE(store.entries().size(), 1);
+    QCOMPARE(entries.count(), 0);
+    QCOMPARE(errors.count(), 1);
+
+    // The folder goes, the old file returns, the next save clears the error.
+    QVERIFY(QDir(store.url()).removeRecursively());
+    QVERIFY(QFile::rename(store.url() + QStringLiteral(".aside"), store.url()));
+    QCOMPARE(readAll(store.url()), before);
+    QVERIFY(store.addEntry(QStringLiteral("again")));
+    QVERIFY(!store.error());
+    QCOMPARE(errors.count(), 2);
+    QCOMPARE(store.entries().size(), 2);
+}
+
+void TestStore::nonFiniteNumbersAreRefusedNotWrittenAsNull()
+{
+    QTemporaryDir tmp;
+    OpenStore store(tmp.path());
+    QVERIFY(store.addEntry(QStringLiteral("fine")));
+    const QByteArray before = readAll(store.url());
+    QVERIFY(!store.addEntry(QStringLiteral("broken"), std::nan("")));
+    QVERIFY(store.error()->startsWith(savePrefix));
+    QCOMPARE(store.entries().size(), 1);
+    QCOMPARE(readAll(store.url()), before);
+    QVERIFY(!OpenStore(tmp.path()).readOnly());
+}
+
+void TestStore::refusedChangeWritesNothingAndPublishesNothing()
+{
+    QTemporaryDir tmp;
+    OpenStore store(tmp.path());
+    QSignalSpy entries(&store, &Store::entriesChanged);
+    QVERIFY(!store.change([](Store::Lists &lists) {
+        lists.entries.append(Entry{});
+        return false;
+    }));
+    QVERIFY(store.entries().isEmpty());
+    QCOMPARE(entries.count(), 0);
+    QVERIFY(!QFile::exists(store.url()));
+}
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "test_store.moc"

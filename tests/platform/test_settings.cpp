@@ -1,0 +1,77 @@
+#include "platform/settings.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kesu;
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void typesSurviveARestart();
+    void readersAnswerOnlyForTheirType();
+    void oneSignalPerRealChange();
+    void memoryStoreWritesNoFile();
+};
+
+void TestSettings::typesSurviveARestart()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + QStringLiteral("/Kesu/settings.json");
+    {
+        Settings s(path);
+        s.setNumber(QStringLiteral("captureX"), 120.5);
+        s.setNumber(QStringLiteral("captureWidth"), 570);
+        s.setFlag(QStringLiteral("showFox"), false);
+        s.setText(QStringLiteral("shortcutKey"), QStringLiteral("D"));
+        s.setTexts(QStringLiteral("fetchSources"), {QStringLiteral("claude"), QStringLiteral("grok")});
+        QVERIFY(s.writeError().isEmpty());
+    }
+    const Settings s(path);
+    QCOMPARE(s.number(QStringLiteral("captureX")), std::optional(120.5));
+    QCOMPARE(s.number(QStringLiteral("captureWidth")), std::optional(570.0));
+    QCOMPARE(s.flag(QStringLiteral("showFox")), std::optional(false));
+    QCOMPARE(s.text(QStringLiteral("shortcutKey")), std::optional(QStringLiteral("D")));
+    QCOMPARE(*s.texts(QStringLiteral("fetchSources")), (QStringList{"claude", "grok"}));
+}
+
+void TestSettings::readersAnswerOnlyForTheirType()
+{
+    Settings s;
+    s.setText(QStringLiteral("captureX"), QStringLiteral("12"));
+    s.setNumber(QStringLiteral("flagAsNumber"), 1);
+    QVERIFY(!s.number(QStringLiteral("captureX")));
+    QVERIFY(!s.flag(QStringLiteral("flagAsNumber")));
+    QCOMPARE(s.flag(QStringLiteral("flagAsNumber"), true), true);
+    QVERIFY(!s.text(QStringLiteral("absent")));
+    QCOMPARE(s.text(QStringLiteral("absent"), QStringLiteral("F")), QStringLiteral("F"));
+}
+
+void TestSettings::oneSignalPerRealChange()
+{
+    Settings s;
+    QSignalSpy spy(&s, &Settings::changed);
+    s.setText(QStringLiteral("shortcutKey"), QStringLiteral("Q"));
+    s.setText(QStringLiteral("shortcutKey"), QStringLiteral("Q"));
+    s.setNumber(QStringLiteral("captureY"), std::nan(""));
+    s.remove(QStringLiteral("absent"));
+    s.remove(QStringLiteral("shortcutKey"));
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("shortcutKey"));
+    QVERIFY(!s.contains(QStringLiteral("captureY")));
+}
+
+void TestSettings::memoryStoreWritesNoFile()
+{
+    QTemporaryDir tmp;
+    QDir::setCurrent(tmp.path());
+    Settings s;
+    s.setFlag(QStringLiteral("x"), true);
+    QVERIFY(QDir(tmp.path()).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "test_settings.moc"
