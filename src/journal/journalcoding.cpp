@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonParseError>
+#include <QLocale>
 
 #include <cmath>
 
@@ -235,73 +236,180 @@ std::optional<T> guarded(QString *error, Read read)
     }
 }
 
-// Encoding keeps going after a bad number so the caller gets one answer; the
-// first offender is reported.
-struct FiniteCheck
+// Writes the journal's compact JSON straight into bytes: building QJsonObjects
+// first costs several times more than the whole file write. Fields go out in
+// the records' own order; absent optionals are left out.
+class JsonWriter
 {
+public:
+    QByteArray out;
+    // The first number JSON cannot hold; writing goes on so there is one answer.
     QString problem;
 
-    double operator()(double value, const QString &where)
+    void string(QStringView text)
     {
-        if (!std::isfinite(value) && problem.isEmpty())
-            problem = QStringLiteral("%1 holds a date that is not a finite number").arg(where);
-        return value;
+        out += '"';
+        const QByteArray utf8 = text.toUtf8();
+        for (const char c : utf8) {
+            const auto u = static_cast<unsigned char>(c);
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            default:
+                if (u < 0x20) {
+                    static const char hex[] = "0123456789abcdef";
+                    out += "\\u00";
+                    out += hex[u >> 4];
+                    out += hex[u & 0xf];
+                } else {
+                    out += c;
+                }
+            }
+        }
+        out += '"';
+    }
+
+    void uuid(const QUuid &id)
+    {
+        out += '"';
+        out += id.toByteArray(QUuid::WithoutBraces).toUpper();
+        out += '"';
+    }
+
+    void integer(qint64 value) { out += QByteArray::number(value); }
+    void flag(bool value) { out += value ? "true" : "false"; }
+
+    // `record` and `id` name the holder in the message, built only on failure.
+    void date(double value, const char *record, const QUuid &id)
+    {
+        if (!std::isfinite(value)) {
+            if (problem.isEmpty()) {
+                problem = QStringLiteral("%1 %2 holds a date that is not a finite number")
+                              .arg(QLatin1String(record), uuidText(id));
+            }
+            out += '0';
+            return;
+        }
+        // Whole seconds read best as integers; everything else in the
+        // shortest form that reads back to the same double.
+        if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0)
+            out += QByteArray::number(static_cast<qint64>(value));
+        else
+            out += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+    }
+
+    // One JSON object: braces on construction and destruction, commas between keys.
+    class Object
+    {
+    public:
+        explicit Object(JsonWriter &writer)
+            : m_w(writer)
+        {
+            m_w.out += '{';
+        }
+        ~Object() { m_w.out += '}'; }
+        Object(const Object &) = delete;
+        Object &operator=(const Object &) = delete;
+
+        JsonWriter &operator[](const char *key)
+        {
+            if (!m_first)
+                m_w.out += ',';
+            m_first = false;
+            m_w.out += '"';
+            m_w.out += key;
+            m_w.out += "\":";
+            return m_w;
+        }
+
+    private:
+        JsonWriter &m_w;
+        bool m_first = true;
+    };
+
+    void entry(const Entry &e)
+    {
+        Object o(*this);
+        o["id"].uuid(e.id);
+        o["text"].string(e.text);
+        o["kind"].string(rawValue(e.kind));
+        o["date"].date(e.date, "Entry", e.id);
+        o["completed"].flag(e.completed);
+        o["archived"].flag(e.archived);
+        if (e.projectID)
+            o["projectID"].uuid(*e.projectID);
+        if (e.parentID)
+            o["parentID"].uuid(*e.parentID);
+        if (e.link)
+            o["link"].string(*e.link);
+        if (e.imageName)
+            o["imageName"].string(*e.imageName);
+        if (e.fetchID)
+            o["fetchID"].string(*e.fetchID);
+    }
+
+    void project(const Project &p)
+    {
+        Object o(*this);
+        o["id"].uuid(p.id);
+        o["name"].string(p.name);
+        o["color"].integer(p.color);
+        o["symbol"].string(p.symbol);
+        if (p.aliases) {
+            o["aliases"].list(*p.aliases, [this](const QString &alias) { string(alias); });
+        }
+    }
+
+    void board(const TaskBoard &b)
+    {
+        Object o(*this);
+        o["id"].uuid(b.id);
+        o["projectID"].uuid(b.projectID);
+        o["columns"].list(b.columns, [this](const TaskColumn &c) {
+            Object o(*this);
+            o["id"].uuid(c.id);
+            o["title"].string(c.title);
+            o["marksDone"].flag(c.marksDone);
+        });
+        o["cards"].list(b.cards, [this](const TaskCard &c) { card(c); });
+    }
+
+    void card(const TaskCard &c)
+    {
+        Object o(*this);
+        o["id"].uuid(c.id);
+        o["title"].string(c.title);
+        o["details"].string(c.details);
+        if (c.sourceEntryID)
+            o["sourceEntryID"].uuid(*c.sourceEntryID);
+        o["columnID"].uuid(c.columnID);
+        o["order"].integer(c.order);
+        o["createdAt"].date(c.createdAt, "Card", c.id);
+        o["updatedAt"].date(c.updatedAt, "Card", c.id);
+        if (c.completedAt)
+            o["completedAt"].date(*c.completedAt, "Card", c.id);
+        o["archived"].flag(c.archived);
+    }
+
+    template<typename List, typename Write>
+    void list(const List &items, Write write)
+    {
+        out += '[';
+        bool first = true;
+        for (const auto &item : items) {
+            if (!first)
+                out += ',';
+            first = false;
+            write(item);
+        }
+        out += ']';
     }
 };
-
-QJsonObject entryObject(const Entry &e, FiniteCheck *check)
-{
-    QJsonObject o;
-    o.insert(QStringLiteral("id"), uuidText(e.id));
-    o.insert(QStringLiteral("text"), e.text);
-    o.insert(QStringLiteral("kind"), rawValue(e.kind));
-    o.insert(QStringLiteral("date"), check ? (*check)(e.date, QStringLiteral("Entry ") + uuidText(e.id)) : e.date);
-    o.insert(QStringLiteral("completed"), e.completed);
-    o.insert(QStringLiteral("archived"), e.archived);
-    if (e.projectID)
-        o.insert(QStringLiteral("projectID"), uuidText(*e.projectID));
-    if (e.parentID)
-        o.insert(QStringLiteral("parentID"), uuidText(*e.parentID));
-    if (e.link)
-        o.insert(QStringLiteral("link"), *e.link);
-    if (e.imageName)
-        o.insert(QStringLiteral("imageName"), *e.imageName);
-    if (e.fetchID)
-        o.insert(QStringLiteral("fetchID"), *e.fetchID);
-    return o;
-}
-
-QJsonObject boardObject(const TaskBoard &b, FiniteCheck *check)
-{
-    QJsonArray columns;
-    for (const TaskColumn &c : b.columns) {
-        columns.append(QJsonObject{{QStringLiteral("id"), uuidText(c.id)},
-                                   {QStringLiteral("title"), c.title},
-                                   {QStringLiteral("marksDone"), c.marksDone}});
-    }
-    QJsonArray cards;
-    for (const TaskCard &c : b.cards) {
-        const QString where = QStringLiteral("Card ") + uuidText(c.id);
-        const auto date = [&](double v) { return check ? (*check)(v, where) : v; };
-        QJsonObject o{{QStringLiteral("id"), uuidText(c.id)},
-                      {QStringLiteral("title"), c.title},
-                      {QStringLiteral("details"), c.details},
-                      {QStringLiteral("columnID"), uuidText(c.columnID)},
-                      {QStringLiteral("order"), c.order},
-                      {QStringLiteral("createdAt"), date(c.createdAt)},
-                      {QStringLiteral("updatedAt"), date(c.updatedAt)},
-                      {QStringLiteral("archived"), c.archived}};
-        if (c.sourceEntryID)
-            o.insert(QStringLiteral("sourceEntryID"), uuidText(*c.sourceEntryID));
-        if (c.completedAt)
-            o.insert(QStringLiteral("completedAt"), date(*c.completedAt));
-        cards.append(o);
-    }
-    return QJsonObject{{QStringLiteral("id"), uuidText(b.id)},
-                       {QStringLiteral("projectID"), uuidText(b.projectID)},
-                       {QStringLiteral("columns"), columns},
-                       {QStringLiteral("cards"), cards}};
-}
 
 } // namespace
 
@@ -363,51 +471,25 @@ std::optional<TaskBoard> decodeTaskBoard(const QJsonValue &value, QString *error
     return guarded<TaskBoard>(error, [&] { return readBoard(value, QStringLiteral("board")); });
 }
 
-QJsonObject encodeEntry(const Entry &entry)
-{
-    return entryObject(entry, nullptr);
-}
-
-QJsonObject encodeProject(const Project &p)
-{
-    QJsonObject o{{QStringLiteral("id"), uuidText(p.id)},
-                  {QStringLiteral("name"), p.name},
-                  {QStringLiteral("color"), p.color},
-                  {QStringLiteral("symbol"), p.symbol}};
-    if (p.aliases)
-        o.insert(QStringLiteral("aliases"), QJsonArray::fromStringList(*p.aliases));
-    return o;
-}
-
-QJsonObject encodeTaskBoard(const TaskBoard &board)
-{
-    return boardObject(board, nullptr);
-}
-
 std::optional<QByteArray> encodeJournal(const Journal &journal, QString *error)
 {
-    FiniteCheck check;
-    QJsonArray entries;
-    for (const Entry &e : journal.entries)
-        entries.append(entryObject(e, &check));
-    QJsonArray projects;
-    for (const Project &p : journal.projects)
-        projects.append(encodeProject(p));
-    QJsonObject root{{QStringLiteral("version"), journal.version},
-                     {QStringLiteral("entries"), entries},
-                     {QStringLiteral("projects"), projects}};
-    if (journal.boards) {
-        QJsonArray boards;
-        for (const TaskBoard &b : *journal.boards)
-            boards.append(boardObject(b, &check));
-        root.insert(QStringLiteral("boards"), boards);
+    JsonWriter w;
+    // Roughly what a typical entry takes, so the buffer rarely grows.
+    w.out.reserve(64 + journal.entries.size() * 260);
+    {
+        JsonWriter::Object root(w);
+        root["version"].integer(journal.version);
+        root["entries"].list(journal.entries, [&w](const Entry &e) { w.entry(e); });
+        root["projects"].list(journal.projects, [&w](const Project &p) { w.project(p); });
+        if (journal.boards)
+            root["boards"].list(*journal.boards, [&w](const TaskBoard &b) { w.board(b); });
     }
-    if (!check.problem.isEmpty()) {
+    if (!w.problem.isEmpty()) {
         if (error)
-            *error = check.problem + QLatin1Char('.');
+            *error = w.problem + QLatin1Char('.');
         return std::nullopt;
     }
-    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    return w.out;
 }
 
 } // namespace kesu

@@ -26,10 +26,6 @@ std::optional<Entry> decodeEntry(const QJsonValue &value, QString *error);
 std::optional<Project> decodeProject(const QJsonValue &value, QString *error);
 std::optional<TaskBoard> decodeTaskBoard(const QJsonValue &value, QString *error);
 
-QJsonObject encodeEntry(const Entry &entry);
-QJsonObject encodeProject(const Project &project);
-QJsonObject encodeTaskBoard(const TaskBoard &board);
-
 // Compact JSON of the journal, or none when a date is not a finite number
 // (JSON would turn it into null and the file could not be read back).
 std::optional<QByteArray> encodeJournal(const Journal &journal, QString *error);

@@ -120,7 +120,7 @@ void TestJournalCoding::entryIsWrittenWithTheJournalConventions()
     QVERIFY(bytes->contains("\"date\":123.25"));
     QVERIFY(bytes->contains("\"boards\":[]"));
 
-    const QJsonObject o = encodeEntry(e);
+    const QJsonObject o = QJsonDocument::fromJson(*bytes).object()[QStringLiteral("entries")][0].toObject();
     QStringList keys = o.keys();
     keys.sort();
     QCOMPARE(keys, (QStringList{"archived", "completed", "date", "id", "kind", "parentID", "text"}));
@@ -205,14 +205,21 @@ void TestJournalCoding::roundTripKeepsEveryField()
                                           ",\"completedAt\":7.125,\"sourceEntryID\":\"6F9619FF-8B86-D011-B42D-"
                                           "00C04FC964FF\""));
     QVERIFY(first);
+    // Text JSON must escape, and dates whose shortest form is long.
+    Journal tricky = *first;
+    tricky.entries[0].text = QString::fromUtf8("quote \" slash \\ line\nbreak \x01 tab\t é 😀 </script>");
+    tricky.entries[0].date = 0.1 + 0.2;
+    tricky.projects[0].name = QString::fromUtf8("Käsi \u2028 työ");
     QString error;
-    const auto bytes = encodeJournal(*first, &error);
+    const auto bytes = encodeJournal(tricky, &error);
     QVERIFY(bytes);
     const auto second = decode(*bytes);
     QVERIFY(second);
-    QCOMPARE(second->projects, first->projects);
+    QCOMPARE(second->entries.at(0).text, tricky.entries.at(0).text);
+    QCOMPARE(second->entries.at(0).date, 0.1 + 0.2);
+    QCOMPARE(second->projects, tricky.projects);
     QCOMPARE(*second->boards, *first->boards);
-    QCOMPARE(encodeEntry(second->entries.at(0)), encodeEntry(first->entries.at(0)));
+    QCOMPARE(*encodeJournal(*second, &error), *bytes);
     QCOMPARE(second->entries.at(0).fetchID, std::optional<QString>(QStringLiteral("ab12")));
     QCOMPARE(*second->boards->at(0).cards.at(0).completedAt, 7.125);
 }
