@@ -1,0 +1,153 @@
+#include "platform/x11activewindow.h"
+#include "platform/x11hotkeybackend.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+using namespace kesu;
+
+namespace {
+
+void xdotool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    QVERIFY(p.waitForFinished(5000));
+    QCOMPARE(p.exitCode(), 0);
+}
+
+constexpr HotKey optionF{3, 2048};
+
+} // namespace
+
+// Runs on a real X server with a window manager (tests/run-x11.sh).
+class TestX11Platform : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void shortcutFiresOncePerPress();
+    void locksDoNotStopTheShortcut_data();
+    void locksDoNotStopTheShortcut();
+    void combinationHeldByAnotherClientIsRefused();
+    void noConnectionIsReportedNotCrashed();
+    void focusGoesBackToTheWindowInFront();
+};
+
+void TestX11Platform::shortcutFiresOncePerPress()
+{
+    X11HotKeyBackend backend;
+    QSignalSpy pressed(&backend, &HotKeyBackend::pressed);
+    QCOMPARE(backend.registerHotKey(optionF), 0);
+
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+    QTRY_COMPARE(pressed.count(), 1);
+
+    // Held down long enough for the server to repeat it: still one press.
+    xdotool({QStringLiteral("keydown"), QStringLiteral("alt+f")});
+    QTest::qWait(1200);
+    xdotool({QStringLiteral("keyup"), QStringLiteral("f")});
+    xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
+    QTest::qWait(300);
+    QCOMPARE(pressed.count(), 2);
+
+    // Other modifiers are other combinations.
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+f")});
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+g")});
+    QTest::qWait(300);
+    QCOMPARE(pressed.count(), 2);
+
+    backend.unregisterHotKey();
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+    QTest::qWait(300);
+    QCOMPARE(pressed.count(), 2);
+}
+
+void TestX11Platform::locksDoNotStopTheShortcut_data()
+{
+    QTest::addColumn<QStringList>("locks");
+    QTest::newRow("NumLock") << QStringList{"Num_Lock"};
+    QTest::newRow("CapsLock") << QStringList{"Caps_Lock"};
+    QTest::newRow("both") << QStringList{"Num_Lock", "Caps_Lock"};
+}
+
+void TestX11Platform::locksDoNotStopTheShortcut()
+{
+    QFETCH(QStringList, locks);
+    X11HotKeyBackend backend;
+    QSignalSpy pressed(&backend, &HotKeyBackend::pressed);
+    QCOMPARE(backend.registerHotKey(HotKey{2, 4096}), 0); // Control-D
+
+    for (const QString &lock : locks)
+        xdotool({QStringLiteral("key"), lock});
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+d")});
+    QTRY_COMPARE(pressed.count(), 1);
+    for (const QString &lock : locks)
+        xdotool({QStringLiteral("key"), lock});
+}
+
+void TestX11Platform::combinationHeldByAnotherClientIsRefused()
+{
+    // A second connection is another client as far as the server is concerned.
+    xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+    QVERIFY(!xcb_connection_has_error(other));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(other);
+    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, 'W');
+    QVERIFY(codes && codes[0] != XCB_NO_SYMBOL);
+    xcb_generic_error_t *error = xcb_request_check(
+        other, xcb_grab_key_checked(other, 0, root, XCB_MOD_MASK_4, codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    QVERIFY(!error);
+    std::free(codes);
+    xcb_key_symbols_free(symbols);
+
+    X11HotKeyBackend backend;
+    QCOMPARE(backend.registerHotKey(HotKey{13, 256}), 10); // Command-W: BadAccess
+    QCOMPARE(backend.registerHotKey(HotKey{12, 256}), 0);  // Command-Q is free
+
+    xcb_disconnect(other);
+    QCOMPARE(backend.registerHotKey(HotKey{13, 256}), 0);
+}
+
+void TestX11Platform::noConnectionIsReportedNotCrashed()
+{
+    X11HotKeyBackend backend(static_cast<xcb_connection_t *>(nullptr));
+    QCOMPARE(backend.registerHotKey(optionF), HotKeyBackend::noX11Connection);
+    X11ActiveWindowTracker tracker(nullptr);
+    QVERIFY(!tracker.frontmost());
+    tracker.activate(ActiveWindow{42, 1});
+}
+
+void TestX11Platform::focusGoesBackToTheWindowInFront()
+{
+    X11ActiveWindowTracker tracker;
+    QProcess peer;
+    peer.start(QStringLiteral(KESU_X11_PEER), {});
+    QVERIFY(peer.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(tracker.frontmost() && tracker.frontmost()->pid == peer.processId(), 10000);
+    const ActiveWindow peerWindow = *tracker.frontmost();
+
+    QWidget own;
+    own.resize(200, 100);
+    own.show();
+    own.activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(tracker.frontmost() && tracker.frontmost()->pid == QCoreApplication::applicationPid(),
+                             10000);
+
+    tracker.activate(peerWindow);
+    QTRY_VERIFY_WITH_TIMEOUT(tracker.frontmost() == peerWindow, 10000);
+
+    peer.kill();
+    QVERIFY(peer.waitForFinished());
+    QTest::qWait(200);
+    tracker.activate(peerWindow); // gone: nothing happens, nothing breaks
+}
+
+QTEST_MAIN(TestX11Platform)
+#include "test_x11platform.moc"
