@@ -5,6 +5,8 @@
 #include "fetch/fetchservice.h"
 #include "journal/store.h"
 #include "platform/settings.h"
+#include "platform/x11activewindow.h"
+#include "platform/x11hotkeybackend.h"
 
 namespace kesu {
 
@@ -13,7 +15,9 @@ Runtime::Runtime(QObject *parent)
     , m_settings(std::make_unique<Settings>(Settings::standardPath()))
     , m_store(std::make_unique<Store>())
     , m_voice(std::make_unique<VoiceCapture>())
-    , m_capture(std::make_unique<CaptureCoordinator>(*m_store, *m_voice, *m_settings))
+    , m_hotKeys(std::make_unique<X11HotKeyBackend>())
+    , m_windows(std::make_unique<X11ActiveWindowTracker>())
+    , m_capture(std::make_unique<CaptureCoordinator>(*m_store, *m_voice, *m_settings, *m_hotKeys, *m_windows))
     , m_fetch(std::make_unique<FetchService>(*m_store, *m_settings, true))
 {
 }
@@ -23,6 +27,8 @@ Runtime::~Runtime()
 {
     m_fetch.reset();
     m_capture.reset();
+    m_windows.reset();
+    m_hotKeys.reset();
     m_voice.reset();
     m_store.reset();
 }

@@ -6,8 +6,10 @@
 
 namespace kesu {
 
+class ActiveWindowTracker;
 class CaptureCoordinator;
 class FetchService;
+class HotKeyBackend;
 class Settings;
 class Store;
 class VoiceCapture;
@@ -32,6 +34,8 @@ private:
     std::unique_ptr<Settings> m_settings;
     std::unique_ptr<Store> m_store;
     std::unique_ptr<VoiceCapture> m_voice;
+    std::unique_ptr<HotKeyBackend> m_hotKeys;
+    std::unique_ptr<ActiveWindowTracker> m_windows;
     std::unique_ptr<CaptureCoordinator> m_capture;
     std::unique_ptr<FetchService> m_fetch;
 };

@@ -1,17 +1,94 @@
 #include "capture/capturecoordinator.h"
 
+#include "platform/activewindow.h"
+#include "platform/settings.h"
+
 namespace kesu {
 
-CaptureCoordinator::CaptureCoordinator(Store &store, VoiceCapture &voice, Settings &settings, QObject *parent)
+namespace {
+
+struct KeyRow
+{
+    const char16_t *text;
+    int code;
+};
+constexpr KeyRow keyTable[] = {{u"F", 3},  {u"Q", 12}, {u"W", 13}, {u"E", 14}, {u"A", 0},
+                               {u"S", 1},  {u"D", 2},  {u"Z", 6},  {u"X", 7}};
+
+struct ModifierRow
+{
+    const char16_t *text;
+    int mask;
+    const char16_t *symbol;
+};
+constexpr ModifierRow modifierTable[] = {{u"Option", 2048, u"⌥"}, {u"Control", 4096, u"⌃"}, {u"Command", 256, u"⌘"}};
+
+} // namespace
+
+CaptureCoordinator::CaptureCoordinator(Store &store, VoiceCapture &voice, Settings &settings, HotKeyBackend &hotKeys,
+                                       ActiveWindowTracker &windows, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_voice(voice)
     , m_settings(settings)
+    , m_hotKeys(hotKeys)
+    , m_windows(windows)
 {
+    // The backend may report from inside X event dispatch; the toggle runs
+    // as a main-thread task of its own.
+    connect(&m_hotKeys, &HotKeyBackend::pressed, this, &CaptureCoordinator::show, Qt::QueuedConnection);
+    registerShortcut();
+}
+
+CaptureCoordinator::Shortcut CaptureCoordinator::resolveShortcut(const QString &key, const QString &modifier)
+{
+    const KeyRow *k = &keyTable[0];
+    for (const KeyRow &row : keyTable) {
+        if (key == QStringView(row.text))
+            k = &row;
+    }
+    const ModifierRow *m = &modifierTable[0];
+    for (const ModifierRow &row : modifierTable) {
+        if (modifier == QStringView(row.text))
+            m = &row;
+    }
+    return Shortcut{HotKey{k->code, m->mask}, QString::fromUtf16(m->symbol) + QString::fromUtf16(k->text)};
+}
+
+void CaptureCoordinator::registerShortcut()
+{
+    m_hotKeys.unregisterHotKey();
+    const Shortcut shortcut =
+        resolveShortcut(m_settings.text(QStringLiteral("shortcutKey"), QStringLiteral("F")),
+                        m_settings.text(QStringLiteral("shortcutModifier"), QStringLiteral("Option")));
+    setShortcutLabel(shortcut.label);
+    const int status = m_hotKeys.registerHotKey(shortcut.hotKey);
+    if (status != 0) {
+        setShortcutError(QStringLiteral("This shortcut could not be registered (%1). Choose another combination.")
+                             .arg(status));
+    } else {
+        setShortcutError(std::nullopt);
+    }
 }
 
 void CaptureCoordinator::show()
 {
+}
+
+void CaptureCoordinator::setShortcutLabel(const QString &label)
+{
+    if (m_shortcutLabel == label)
+        return;
+    m_shortcutLabel = label;
+    Q_EMIT shortcutLabelChanged();
+}
+
+void CaptureCoordinator::setShortcutError(const std::optional<QString> &error)
+{
+    if (m_shortcutError == error)
+        return;
+    m_shortcutError = error;
+    Q_EMIT shortcutErrorChanged();
 }
 
 } // namespace kesu
