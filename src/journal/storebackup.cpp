@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <utility>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -417,12 +418,12 @@ bool Store::importBackupFrom(const QString &backupFolder)
         // joins them, so a backup cannot give one project two boards either.
         QSet<QUuid> boardIDs;
         QSet<QUuid> projectsWithBoard;
-        for (const TaskBoard &board : lists.boards) {
+        for (const TaskBoard &board : std::as_const(lists.boards)) {
             boardIDs.insert(board.id);
             projectsWithBoard.insert(board.projectID);
         }
         QSet<QUuid> allProjects;
-        for (const Project &project : lists.projects)
+        for (const Project &project : std::as_const(lists.projects))
             allProjects.insert(project.id);
         for (const TaskBoard &board : backup->boards.value_or(QList<TaskBoard>())) {
             if (boardIDs.contains(board.id) || projectsWithBoard.contains(board.projectID)
