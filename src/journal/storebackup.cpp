@@ -283,8 +283,8 @@ bool Store::exportBackupTo(const QString &location)
     QString description;
     QByteArray journal;
     if (readOnly()) {
-        // Nothing could be read into memory: the preserved file itself is the
-        // journal to keep, byte for byte.
+        // The lists in memory hold little or nothing of what the file holds:
+        // the preserved file itself is the journal to keep, byte for byte.
         if (!readRegularFile(url(), Links::follow, &journal, &description))
             return fail(description);
     } else {

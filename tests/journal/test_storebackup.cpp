@@ -552,6 +552,14 @@ void TestStoreBackup::importMergesWhatIsNew()
     QCOMPARE(readAll(store.images() + QStringLiteral("/first.png")), QByteArray("first"));
     QCOMPARE(store.entries().at(3).imageName, QStringLiteral("..evil.png"));
     QCOMPARE(readAll(store.url()), journalBytes(store));
+
+    // A backup without pictures needs no Images folder.
+    Journal plain;
+    plain.entries = {entry(QStringLiteral("plain"))};
+    const QString bare = tmp.path() + QStringLiteral("/bare");
+    QVERIFY(writeAll(bare + QStringLiteral("/entries.json"), *encodeJournal(plain, nullptr)));
+    QVERIFY(store.importBackupFrom(bare));
+    QCOMPARE(store.entries().last().text, QStringLiteral("plain"));
 }
 
 void TestStoreBackup::importFailsAndChangesNothing_data()
