@@ -60,8 +60,8 @@ void TestDialogFilePicker::answersTheChosenPathOrNone()
 
     whenShown([&](QFileDialog *dialog) {
         QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
-        dialog->setDirectory(tmp.path());
-        dialog->selectFile(tmp.path() + QStringLiteral("/backups"));
+        // Standing in a folder with nothing typed chooses that folder.
+        dialog->setDirectory(tmp.path() + QStringLiteral("/backups"));
         static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept checks the choice
     });
     QCOMPARE(picker.openFolder(QStringLiteral("Choose a backup")), tmp.path() + QStringLiteral("/backups"));
