@@ -463,7 +463,8 @@ void TestStoreBackup::exportedBackupImportsBack()
     const QString backup = tmp.path() + QStringLiteral("/Kesu-backup");
     QVERIFY(f.store.exportBackupTo(backup));
 
-    // Into the same journal: nothing new, nothing copied, saved, error cleared.
+    // Into the same journal: nothing new, nothing copied, saved, error
+    // cleared (a second export to the same place leaves one to clear).
     QVERIFY(!f.store.exportBackupTo(backup));
     QVERIFY(f.store.error());
     const QByteArray before = journalBytes(f.store);

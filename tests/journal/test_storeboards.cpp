@@ -298,7 +298,6 @@ void TestStoreBoards::moveTaskRenumbersBothLists()
     const QUuid e = f.add(QStringLiteral("E"), 1);
     Q_UNUSED(a)
     Q_UNUSED(c)
-    Q_UNUSED(d)
     // Gaps from a hand-edited file, and an archived card that keeps its place.
     f.store.editBoard(f.project, [](TaskBoard &board) {
         board.cards[0].order = 3;
