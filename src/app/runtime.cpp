@@ -4,6 +4,8 @@
 #include "capture/voicecapture.h"
 #include "fetch/fetchservice.h"
 #include "journal/store.h"
+#include "platform/dialogfilepicker.h"
+#include "platform/qtimageconverter.h"
 #include "platform/settings.h"
 #include "platform/x11activewindow.h"
 #include "platform/x11hotkeybackend.h"
@@ -13,6 +15,8 @@ namespace kesu {
 Runtime::Runtime(QObject *parent)
     : QObject(parent)
     , m_settings(std::make_unique<Settings>(Settings::standardPath()))
+    , m_filePicker(std::make_unique<DialogFilePicker>())
+    , m_imageConverter(std::make_unique<QtImageConverter>())
     , m_store(std::make_unique<Store>())
     , m_voice(std::make_unique<VoiceCapture>())
     , m_hotKeys(std::make_unique<X11HotKeyBackend>())
@@ -20,6 +24,8 @@ Runtime::Runtime(QObject *parent)
     , m_capture(std::make_unique<CaptureCoordinator>(*m_store, *m_voice, *m_settings, *m_hotKeys, *m_windows))
     , m_fetch(std::make_unique<FetchService>(*m_store, *m_settings, true))
 {
+    m_store->setFilePicker(m_filePicker.get());
+    m_store->setImageConverter(m_imageConverter.get());
 }
 
 // Services that refer to others go first.

@@ -9,7 +9,9 @@ namespace kesu {
 class ActiveWindowTracker;
 class CaptureCoordinator;
 class FetchService;
+class FilePicker;
 class HotKeyBackend;
+class ImageConverter;
 class Settings;
 class Store;
 class VoiceCapture;
@@ -26,12 +28,17 @@ public:
 
     Settings &settings() const { return *m_settings; }
     Store &store() const { return *m_store; }
+    // The open and save panels, for every view that asks for a file.
+    FilePicker &filePicker() const { return *m_filePicker; }
     VoiceCapture &voice() const { return *m_voice; }
     CaptureCoordinator &capture() const { return *m_capture; }
     FetchService &fetch() const { return *m_fetch; }
 
 private:
     std::unique_ptr<Settings> m_settings;
+    // Lent to the store, so made before it and gone after it.
+    std::unique_ptr<FilePicker> m_filePicker;
+    std::unique_ptr<ImageConverter> m_imageConverter;
     std::unique_ptr<Store> m_store;
     std::unique_ptr<VoiceCapture> m_voice;
     std::unique_ptr<HotKeyBackend> m_hotKeys;

@@ -5,11 +5,15 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
 #include <optional>
 
 namespace kesu {
+
+class FilePicker;
+class ImageConverter;
 
 // The single owner of the journal. Loads entries.json once when made, keeps
 // the lists in memory and writes the whole file atomically after every
@@ -48,6 +52,64 @@ public:
     // and sets "Could not save: …" on failure; the caller undoes its change.
     bool save();
 
+    // ---- Task boards, their cards and lists (storeboards.cpp) ----
+    // A refusal (blank title, unknown project, board, list or card, a
+    // read-only journal) answers false or none and changes, writes and
+    // publishes nothing. Every change of an existing board goes through
+    // changeBoard.
+
+    // The project's board (the first, should a hand-edited file hold two).
+    std::optional<TaskBoard> taskBoard(const QUuid &projectID) const;
+    // True when the project has a board afterwards; makes and saves the
+    // default board when it has none.
+    bool ensureTaskBoard(const QUuid &projectID);
+    // The new card's id, or the id of the live card already made from
+    // sourceEntryID (then nothing is written). No or an unknown list: the
+    // board's first list.
+    std::optional<QUuid> addTask(const QUuid &projectID, const std::optional<QUuid> &columnID,
+                                 const QString &title, const QString &details = {},
+                                 const std::optional<QUuid> &sourceEntryID = std::nullopt);
+    // A card from a journal note: its first line (100 characters at most) as
+    // title, the whole note as details unless it is the title alone.
+    std::optional<QUuid> taskFromNote(const Entry &entry, const QUuid &projectID);
+    bool editTask(const QUuid &projectID, const QUuid &cardID, const QString &title, const QString &details);
+    // Puts a live card before the live card `before` of the target list, or
+    // last, and numbers the lists it touched 0, 1, 2 …
+    bool moveTask(const QUuid &projectID, const QUuid &cardID, const QUuid &columnID,
+                  const std::optional<QUuid> &before = std::nullopt);
+    // Restoring puts the card last among the live cards of its list.
+    bool archiveTask(const QUuid &projectID, const QUuid &cardID, bool archived);
+
+    bool addTaskColumn(const QUuid &projectID, const QString &title, bool marksDone);
+    bool editTaskColumn(const QUuid &projectID, const QUuid &columnID, const QString &title, bool marksDone);
+    // Swaps the list with the one offset places away.
+    bool reorderTaskColumn(const QUuid &projectID, const QUuid &columnID, qint64 offset);
+    // Moves every card of the list, archived ones too, to the end of moveTo
+    // in creation order, then deletes the list.
+    bool removeTaskColumn(const QUuid &projectID, const QUuid &columnID, const QUuid &moveTo);
+
+    // ---- Images and backups (storebackup.cpp) ----
+    // None of these consults readOnly except through the import's save.
+    // The panels come from the picker and pictures are decoded by the
+    // converter; both are the caller's and must outlive the store. Without a
+    // picker the panel operations do nothing.
+    void setFilePicker(FilePicker *picker) { m_filePicker = picker; }
+    void setImageConverter(const ImageConverter *converter) { m_imageConverter = converter; }
+
+    // Asks for a picture and attaches it: the new file name in Images, or
+    // none (cancelled, or failed with "Could not attach image: …").
+    std::optional<QString> attachImage();
+    std::optional<QString> attachImageFile(const QString &path);
+    // The file of an entry's image name; none for any name that is not one
+    // plain file name inside Images.
+    std::optional<QString> imageURL(const QString &name) const;
+    // Asks for a place and writes a backup folder there ("Backup failed: …").
+    void exportBackup();
+    bool exportBackupTo(const QString &location);
+    // Asks for a backup folder and merges what is new in it ("Import failed: …").
+    void importBackup();
+    bool importBackupFrom(const QString &backupFolder);
+
 Q_SIGNALS:
     void entriesChanged();
     void projectsChanged();
@@ -68,6 +130,16 @@ private:
     bool write(QString *description) const;
     void setError(std::optional<QString> error);
     void publish(const Lists &before, const std::optional<QString> &errorBefore);
+
+    // ---- Task boards (storeboards.cpp) ----
+    // The one board change: edit a copy of the project's board (the edit
+    // answers false to refuse), put it in place and save; a failed save
+    // puts the old board back.
+    bool changeBoard(const QUuid &projectID, const std::function<bool(TaskBoard &)> &edit);
+
+    // ---- Images and backups (storebackup.cpp) ----
+    FilePicker *m_filePicker = nullptr;
+    const ImageConverter *m_imageConverter = nullptr;
 
     QString m_folder;
     Lists m_journal;

@@ -1,0 +1,440 @@
+#include "journal/store.h"
+
+#include "journal/journalcoding.h"
+#include "journal/uuidtext.h"
+#include "platform/filepicker.h"
+#include "platform/imageconverter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <cerrno>
+#include <utility>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kesu {
+
+namespace {
+
+const QString attachFailurePrefix = QStringLiteral("Could not attach image: ");
+const QString backupFailurePrefix = QStringLiteral("Backup failed: ");
+const QString importFailurePrefix = QStringLiteral("Import failed: ");
+const QString backupJournalName = QStringLiteral("entries.json");
+const QString backupImagesName = QStringLiteral("Images");
+const QString defaultBackupName = QStringLiteral("Kesu-backup");
+const QString pngExtension = QStringLiteral(".png");
+// Without a data folder there is no Images folder to use (and never "/Images").
+const QString noFolder = QStringLiteral("No folder for application data is available.");
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// A file descriptor that closes itself.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+enum class Links { follow, refuse };
+
+// Reads a regular file whole, relative to the folder `dir` (AT_FDCWD for a
+// path of its own). Anything else (a FIFO, a device, a socket, a folder, and
+// with Links::refuse a symbolic link) is refused by its type before it is
+// opened, so reading never blocks on a pipe or wakes a device; the type is
+// checked again on the open descriptor in case the name changed meanwhile.
+bool readRegularFileAt(int dir, const QString &name, const QString &shownName, Links links, QByteArray *bytes,
+                       QString *description)
+{
+    const QByteArray native = QFile::encodeName(name);
+    const auto cannotOpen = [&](const QString &why) {
+        *description = QStringLiteral("The file “%1” couldn’t be opened %2").arg(shownName, why);
+        return false;
+    };
+    struct stat info{};
+    if (::fstatat(dir, native.constData(), &info, links == Links::refuse ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
+        if (errno == ENOENT)
+            return cannotOpen(QStringLiteral("because there is no such file."));
+        return cannotOpen(QStringLiteral("(%1).").arg(systemError(errno)));
+    }
+    if (S_ISLNK(info.st_mode))
+        return cannotOpen(QStringLiteral("because it is a symbolic link, not a file of its own."));
+    if (!S_ISREG(info.st_mode))
+        return cannotOpen(QStringLiteral("because it isn’t a regular file."));
+
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (links == Links::refuse ? O_NOFOLLOW : 0);
+    const Descriptor fd(::openat(dir, native.constData(), flags));
+    if (!fd.valid())
+        return cannotOpen(QStringLiteral("(%1).").arg(systemError(errno)));
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return cannotOpen(QStringLiteral("because it isn’t a regular file."));
+
+    QByteArray read;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *description = QStringLiteral("The file “%1” couldn’t be read (%2).").arg(shownName, systemError(errno));
+            return false;
+        }
+        read.append(buffer, n);
+    }
+    *bytes = std::move(read);
+    return true;
+}
+
+bool readRegularFile(const QString &path, Links links, QByteArray *bytes, QString *description)
+{
+    return readRegularFileAt(AT_FDCWD, path, QFileInfo(path).fileName(), links, bytes, description);
+}
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *description)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *description = QStringLiteral("The file “%1” couldn’t be written: %2")
+                           .arg(QFileInfo(path).fileName(), file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+// Lexists, without following a final symbolic link: a dangling link is
+// something too.
+bool somethingAt(const QString &path)
+{
+    struct stat info{};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// Copies a folder of our own with everything in it. Sub-folders are copied
+// as folders; a symbolic link is copied as the file it names, so the backup
+// stands on its own. A FIFO, a device, a linked folder or a link to any of
+// them is reported rather than opened.
+bool copyFolder(const QString &from, const QString &to, QString *description)
+{
+    const QFileInfo source(from);
+    if (!source.isDir()) {
+        *description = QStringLiteral("The folder “%1” couldn’t be copied because it isn’t a folder.")
+                           .arg(source.fileName());
+        return false;
+    }
+    if (::mkdir(QFile::encodeName(to).constData(), 0755) != 0) {
+        *description = QStringLiteral("The folder “%1” couldn’t be created (%2).")
+                           .arg(QFileInfo(to).fileName(), systemError(errno));
+        return false;
+    }
+    const QFileInfoList children =
+        QDir(from).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &child : children) {
+        const QString target = to + QLatin1Char('/') + child.fileName();
+        // A linked folder is not followed: it could lead back into itself.
+        if (child.isDir() && !child.isSymLink()) {
+            if (!copyFolder(child.filePath(), target, description))
+                return false;
+            continue;
+        }
+        QByteArray bytes;
+        if (!readRegularFile(child.filePath(), Links::follow, &bytes, description))
+            return false;
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
+            *description = QStringLiteral("The file “%1” couldn’t be copied: %2").arg(child.fileName(), out.errorString());
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when `inner` is `outer` or lies inside it, by their real paths.
+bool liesWithin(const QString &inner, const QString &outer)
+{
+    const QString real = QFileInfo(outer).canonicalFilePath();
+    const QString candidate = QFileInfo(inner).canonicalFilePath();
+    if (real.isEmpty() || candidate.isEmpty())
+        return false;
+    return candidate == real || candidate.startsWith(real + QLatin1Char('/'));
+}
+
+// Keeps the first record of each id, so a hand-made backup that repeats one
+// cannot put two records with one identity into the journal.
+template<typename Record>
+QList<Record> newRecords(const QList<Record> &offered, QSet<QUuid> known)
+{
+    QList<Record> taken;
+    for (const Record &record : offered) {
+        if (known.contains(record.id))
+            continue;
+        known.insert(record.id);
+        taken.append(record);
+    }
+    return taken;
+}
+
+} // namespace
+
+// ---- Images ----
+
+std::optional<QString> Store::attachImage()
+{
+    if (!m_filePicker)
+        return std::nullopt;
+    const auto path = m_filePicker->openFile(
+        {QStringLiteral("Images (*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.heic *.HEIC *.heif *.HEIF)")});
+    if (!path || path->isEmpty())
+        return std::nullopt;
+    return attachImageFile(*path);
+}
+
+std::optional<QString> Store::attachImageFile(const QString &path)
+{
+    const auto fail = [this](const QString &description) {
+        setError(attachFailurePrefix + description);
+        return std::nullopt;
+    };
+    if (folder().isEmpty())
+        return fail(noFolder);
+    // The user chose the path, so a link to a picture is a picture.
+    QString description;
+    QByteArray bytes;
+    if (!readRegularFile(path, Links::follow, &bytes, &description))
+        return fail(description);
+    if (!m_imageConverter)
+        return fail(QStringLiteral("No image decoder is available."));
+    const auto png = m_imageConverter->pngData(bytes, QFileInfo(path).fileName(), &description);
+    if (!png)
+        return fail(description);
+
+    const QString name = uuidText(QUuid::createUuid()) + pngExtension;
+    if (!writeFileAtomically(images() + QLatin1Char('/') + name, *png, &description))
+        return fail(description);
+    return name;
+}
+
+std::optional<QString> Store::imageURL(const QString &name) const
+{
+    if (folder().isEmpty())
+        return std::nullopt;
+    // One plain file name, nothing that could name Images itself or step out of it.
+    if (name.isEmpty() || name == QLatin1String(".") || name.contains(QLatin1String(".."))
+        || name.contains(QLatin1Char('/')) || name.contains(QChar(u'\0')))
+        return std::nullopt;
+    return images() + QLatin1Char('/') + name;
+}
+
+// ---- Export ----
+
+void Store::exportBackup()
+{
+    if (!m_filePicker)
+        return;
+    const auto location = m_filePicker->saveLocation(defaultBackupName);
+    if (!location || location->isEmpty())
+        return;
+    exportBackupTo(*location);
+}
+
+bool Store::exportBackupTo(const QString &location)
+{
+    const auto fail = [this](const QString &description) {
+        setError(backupFailurePrefix + description);
+        return false;
+    };
+    if (folder().isEmpty())
+        return fail(noFolder);
+    const QString name = QFileInfo(location).fileName();
+    if (somethingAt(location))
+        return fail(QStringLiteral("The file “%1” couldn’t be saved because a file with the same name already exists.")
+                        .arg(name));
+    // Copying Images into a folder inside Images would never end.
+    if (liesWithin(QFileInfo(location).absolutePath(), images()))
+        return fail(QStringLiteral("The backup “%1” can’t be saved inside the journal’s Images folder.").arg(name));
+    if (::mkdir(QFile::encodeName(location).constData(), 0755) != 0)
+        return fail(QStringLiteral("The folder “%1” couldn’t be created (%2).").arg(name, systemError(errno)));
+
+    QString description;
+    QByteArray journal;
+    if (readOnly()) {
+        // The lists in memory hold little or nothing of what the file holds:
+        // the preserved file itself is the journal to keep, byte for byte.
+        if (!readRegularFile(url(), Links::follow, &journal, &description))
+            return fail(description);
+    } else {
+        Journal current;
+        current.version = 2;
+        current.entries = entries();
+        current.projects = projects();
+        current.boards = boards();
+        const auto encoded = encodeJournal(current, &description);
+        if (!encoded)
+            return fail(description);
+        journal = *encoded;
+    }
+    if (!writeFileAtomically(location + QLatin1Char('/') + backupJournalName, journal, &description))
+        return fail(description);
+    if (!copyFolder(images(), location + QLatin1Char('/') + backupImagesName, &description))
+        return fail(description);
+    return true;
+}
+
+// ---- Import ----
+
+void Store::importBackup()
+{
+    if (!m_filePicker)
+        return;
+    const auto chosen = m_filePicker->openFolder();
+    if (!chosen || chosen->isEmpty())
+        return;
+    importBackupFrom(*chosen);
+}
+
+bool Store::importBackupFrom(const QString &backupFolder)
+{
+    const auto fail = [this](const QString &description) {
+        setError(importFailurePrefix + description);
+        return false;
+    };
+    if (folder().isEmpty())
+        return fail(noFolder);
+
+    // Everything is read relative to the chosen folder, and nothing in it is
+    // followed: only regular files that lie inside the backup are copied.
+    const Descriptor root(::open(QFile::encodeName(backupFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid())
+        return fail(QStringLiteral("The folder “%1” couldn’t be opened (%2).")
+                        .arg(QFileInfo(backupFolder).fileName(), systemError(errno)));
+
+    QString description;
+    QByteArray bytes;
+    if (!readRegularFileAt(root.get(), backupJournalName, backupJournalName, Links::refuse, &bytes, &description))
+        return fail(description);
+    const auto document = parseJsonDocument(bytes, &description);
+    if (!document)
+        return fail(description);
+    const auto backup = decodeJournal(*document, &description);
+    if (!backup)
+        return fail(description);
+    if (backup->version > 2)
+        return fail(QStringLiteral("The file “%1” couldn’t be opened because it was written by a newer version of "
+                                   "Kesu (format version %2).")
+                        .arg(backupJournalName)
+                        .arg(backup->version));
+
+    QSet<QUuid> entryIDs;
+    for (const Entry &entry : entries())
+        entryIDs.insert(entry.id);
+    QSet<QUuid> projectIDs;
+    for (const Project &project : projects())
+        projectIDs.insert(project.id);
+    const QList<Entry> newEntries = newRecords(backup->entries, entryIDs);
+    const QList<Project> newProjects = newRecords(backup->projects, projectIDs);
+
+    // The backup's Images must be a real folder of its own when it is there
+    // at all; it is opened only when an image needs it.
+    std::optional<Descriptor> backupImages;
+    const auto openBackupImages = [&]() -> bool {
+        if (backupImages)
+            return backupImages->valid();
+        struct stat info{};
+        const QByteArray native = QFile::encodeName(backupImagesName);
+        if (::fstatat(root.get(), native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            description = errno == ENOENT
+                              ? QStringLiteral("The backup has no folder “%1”.").arg(backupImagesName)
+                              : QStringLiteral("The folder “%1” couldn’t be opened (%2).")
+                                    .arg(backupImagesName, systemError(errno));
+            backupImages.emplace();
+            return false;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            description = QStringLiteral("The folder “%1” of the backup isn’t a folder of its own.").arg(backupImagesName);
+            backupImages.emplace();
+            return false;
+        }
+        backupImages.emplace(::openat(root.get(), native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!backupImages->valid())
+            description = QStringLiteral("The folder “%1” couldn’t be opened (%2).").arg(backupImagesName, systemError(errno));
+        return backupImages->valid();
+    };
+    {
+        struct stat info{};
+        const bool present = ::fstatat(root.get(), QFile::encodeName(backupImagesName).constData(), &info,
+                                       AT_SYMLINK_NOFOLLOW) == 0;
+        if (present && !openBackupImages())
+            return fail(description);
+    }
+
+    for (const Entry &entry : newEntries) {
+        if (!entry.imageName)
+            continue;
+        const QString &name = *entry.imageName;
+        const auto destination = imageURL(name);
+        if (!destination || somethingAt(*destination))
+            continue;
+        if (!openBackupImages())
+            return fail(description);
+        QByteArray image;
+        if (!readRegularFileAt(backupImages->get(), name, name, Links::refuse, &image, &description))
+            return fail(description);
+        if (!writeFileAtomically(*destination, image, &description))
+            return fail(description);
+    }
+
+    return change([&](Lists &lists) {
+        // Untouched lists stay shared, so their views hear nothing.
+        if (!newEntries.isEmpty())
+            lists.entries.append(newEntries);
+        if (!newProjects.isEmpty())
+            lists.projects.append(newProjects);
+        // Both sets as they stood before any board is added; a board taken
+        // joins them, so a backup cannot give one project two boards either.
+        QSet<QUuid> boardIDs;
+        QSet<QUuid> projectsWithBoard;
+        for (const TaskBoard &board : std::as_const(lists.boards)) {
+            boardIDs.insert(board.id);
+            projectsWithBoard.insert(board.projectID);
+        }
+        QSet<QUuid> allProjects;
+        for (const Project &project : std::as_const(lists.projects))
+            allProjects.insert(project.id);
+        for (const TaskBoard &board : backup->boards.value_or(QList<TaskBoard>())) {
+            if (boardIDs.contains(board.id) || projectsWithBoard.contains(board.projectID)
+                || !allProjects.contains(board.projectID))
+                continue;
+            boardIDs.insert(board.id);
+            projectsWithBoard.insert(board.projectID);
+            lists.boards.append(board);
+        }
+        return true;
+    });
+}
+
+} // namespace kesu

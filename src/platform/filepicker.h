@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kesu {
+
+// The open and save panels. Each call is modal and answers the chosen
+// absolute path, or none when the user cancels. Operations that need a
+// panel take their path from here and do their work in a function of their
+// own that takes the path, so nothing but the panel needs a display.
+class FilePicker
+{
+public:
+    virtual ~FilePicker() = default;
+
+    // One existing file (never several); nameFilters as QFileDialog takes
+    // them ("Images (*.png *.jpg)"), empty for any file.
+    virtual std::optional<QString> openFile(const QStringList &nameFilters = {}) = 0;
+    // One existing folder, no files; message is shown when not empty.
+    virtual std::optional<QString> openFolder(const QString &message = {}) = 0;
+    // A place for something new, proposing proposedName; the panel lets the
+    // user create folders and does not ask about replacing.
+    virtual std::optional<QString> saveLocation(const QString &proposedName) = 0;
+};
+
+// Answers what a test put in, records what it was asked, shows nothing.
+class FakeFilePicker : public FilePicker
+{
+public:
+    std::optional<QString> fileAnswer;
+    std::optional<QString> folderAnswer;
+    std::optional<QString> saveAnswer;
+
+    int calls = 0;
+    QStringList lastNameFilters;
+    QString lastMessage;
+    QString lastProposedName;
+
+    std::optional<QString> openFile(const QStringList &nameFilters = {}) override
+    {
+        ++calls;
+        lastNameFilters = nameFilters;
+        return fileAnswer;
+    }
+    std::optional<QString> openFolder(const QString &message = {}) override
+    {
+        ++calls;
+        lastMessage = message;
+        return folderAnswer;
+    }
+    std::optional<QString> saveLocation(const QString &proposedName) override
+    {
+        ++calls;
+        lastProposedName = proposedName;
+        return saveAnswer;
+    }
+};
+
+} // namespace kesu

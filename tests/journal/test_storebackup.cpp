@@ -1,0 +1,709 @@
+#include "storefixture.h"
+
+#include "journal/uuidtext.h"
+#include "platform/filepicker.h"
+#include "platform/qtimageconverter.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+using namespace kesu;
+using testsupport::readAll;
+using testsupport::writeAll;
+
+namespace {
+
+const QString attachPrefix = QStringLiteral("Could not attach image: ");
+const QString backupPrefix = QStringLiteral("Backup failed: ");
+const QString importPrefix = QStringLiteral("Import failed: ");
+const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
+
+// 40 × 20: red on the left half, blue on the right.
+QImage twoHalves()
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 40; ++x)
+            image.setPixel(x, y, x < 20 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    }
+    return image;
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A JPEG whose EXIF says to turn it a quarter clockwise for display.
+QByteArray jpegTurnedClockwise()
+{
+    const QByteArray jpeg = encoded(twoHalves(), "jpeg");
+    QByteArray exif("Exif\0\0", 6);
+    exif += QByteArray("MM\0\x2A\0\0\0\x08", 8); // big-endian TIFF, first IFD at 8
+    exif += QByteArray("\0\x01", 2);            // one field
+    exif += QByteArray("\x01\x12\0\x03\0\0\0\x01\0\x06\0\0", 12); // Orientation, SHORT, 1, value 6
+    exif += QByteArray("\0\0\0\0", 4);          // no next IFD
+    QByteArray segment("\xFF\xE1", 2);
+    const int length = exif.size() + 2;
+    segment += char(length >> 8);
+    segment += char(length & 0xFF);
+    segment += exif;
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+bool isRed(QRgb c) { return qRed(c) > 200 && qBlue(c) < 60; }
+bool isBlue(QRgb c) { return qBlue(c) > 200 && qRed(c) < 60; }
+
+QStringList namesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+bool makeFifo(const QString &path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+bool makeDevice(const QString &path)
+{
+    return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+}
+
+QByteArray journalBytes(const Store &store)
+{
+    Journal journal;
+    journal.entries = store.entries();
+    journal.projects = store.projects();
+    journal.boards = store.boards();
+    return *encodeJournal(journal, nullptr);
+}
+
+Entry entry(const QString &text, std::optional<QString> imageName = std::nullopt, QUuid id = QUuid::createUuid())
+{
+    Entry e;
+    e.id = id;
+    e.text = text;
+    e.date = 3;
+    e.imageName = std::move(imageName);
+    return e;
+}
+
+Project project(const QString &name, QUuid id = QUuid::createUuid())
+{
+    Project p;
+    p.id = id;
+    p.name = name;
+    return p;
+}
+
+void writeBackup(const QString &folder, const Journal &journal, const QMap<QString, QByteArray> &images = {})
+{
+    QDir().mkpath(folder + QStringLiteral("/Images"));
+    writeAll(folder + QStringLiteral("/entries.json"), *encodeJournal(journal, nullptr));
+    for (auto it = images.cbegin(); it != images.cend(); ++it)
+        writeAll(folder + QStringLiteral("/Images/") + it.key(), it.value());
+}
+
+// A journal in base/data with a project, its board with a card, two
+// entries and one attached picture (made from base/in.png).
+struct Filled
+{
+    QtImageConverter converter;
+    OpenStore store;
+    QString image;
+
+    explicit Filled(const QString &base)
+        : store(base + QStringLiteral("/data"))
+    {
+        writeAll(base + QStringLiteral("/in.png"), encoded(twoHalves(), "png"));
+        store.setImageConverter(&converter);
+        const QUuid p = store.addProject();
+        image = store.attachImageFile(base + QStringLiteral("/in.png")).value_or(QString());
+        store.addEntry(QStringLiteral("first"), image);
+        store.addEntry(QStringLiteral("second"));
+        store.addTask(p, std::nullopt, QStringLiteral("card"));
+    }
+};
+
+} // namespace
+
+class TestStoreBackup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void attachStoresAnUprightPngUnderANewName_data();
+    void attachStoresAnUprightPngUnderANewName();
+    void attachRefusesWhatIsNoPicture_data();
+    void attachRefusesWhatIsNoPicture();
+    void attachIgnoresReadOnlyAndReportsAFailedWrite();
+    void panelsComeFromThePicker();
+    void imageURL_data();
+    void imageURL();
+    void exportWritesTheJournalAndItsImages();
+    void exportNeverReplacesOrLoops_data();
+    void exportNeverReplacesOrLoops();
+    void exportWhileReadOnlyCopiesThePreservedFile();
+    void exportedBackupImportsBack();
+    void importMergesWhatIsNew();
+    void importFailsAndChangesNothing_data();
+    void importFailsAndChangesNothing();
+    void importWhoseSaveFailsPutsTheListsBack();
+    void importIntoReadOnlyJournalOnlyCopiesImages();
+};
+
+void TestStoreBackup::attachStoresAnUprightPngUnderANewName_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("turned");
+    QTest::newRow("PNG") << encoded(twoHalves(), "png") << false;
+    QTest::newRow("JPEG") << encoded(twoHalves(), "jpeg") << false;
+    QTest::newRow("JPEG with EXIF orientation") << jpegTurnedClockwise() << true;
+}
+
+void TestStoreBackup::attachStoresAnUprightPngUnderANewName()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, turned);
+    QTemporaryDir tmp;
+    QtImageConverter converter;
+    OpenStore store(tmp.path() + QStringLiteral("/data"));
+    store.setImageConverter(&converter);
+    const QString source = tmp.path() + QStringLiteral("/picture.jpeg"); // the name does not decide
+    QVERIFY(writeAll(source, bytes));
+
+    // An earlier message stays: attaching does not clear it.
+    QVERIFY(!store.attachImageFile(tmp.path() + QStringLiteral("/missing.png")));
+    const auto earlier = store.error();
+
+    const auto name = store.attachImageFile(source);
+    QVERIFY(name);
+    QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.png$")).match(*name).hasMatch());
+    QCOMPARE(store.error(), earlier);
+    const QByteArray png = readAll(*store.imageURL(*name));
+    QVERIFY(png.startsWith(pngSignature));
+    QImage stored;
+    QVERIFY(stored.loadFromData(png, "png"));
+    if (turned) {
+        QCOMPARE(stored.size(), QSize(20, 40));
+        QVERIFY(isRed(stored.pixel(10, 5)));
+        QVERIFY(isBlue(stored.pixel(10, 35)));
+    } else {
+        QCOMPARE(stored.size(), QSize(40, 20));
+        QVERIFY(isRed(stored.pixel(5, 10)));
+        QVERIFY(isBlue(stored.pixel(35, 10)));
+    }
+
+    const auto again = store.attachImageFile(source);
+    QVERIFY(again && *again != *name);
+    QCOMPARE(namesIn(store.images()).size(), 2);
+    QVERIFY(store.entries().isEmpty());
+}
+
+void TestStoreBackup::attachRefusesWhatIsNoPicture_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text") << "text";
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("truncated PNG") << "truncated";
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("HEIC without a reader for it") << "heic";
+}
+
+void TestStoreBackup::attachRefusesWhatIsNoPicture()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir tmp;
+    QtImageConverter converter;
+    OpenStore store(tmp.path() + QStringLiteral("/data"));
+    store.setImageConverter(&converter);
+    const QString source = tmp.path() + QStringLiteral("/chosen");
+    if (kind == QLatin1String("text"))
+        QVERIFY(writeAll(source, "just some words\n"));
+    else if (kind == QLatin1String("empty"))
+        QVERIFY(writeAll(source, {}));
+    else if (kind == QLatin1String("truncated"))
+        QVERIFY(writeAll(source, encoded(twoHalves(), "png").left(40)));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(source));
+    else if (kind == QLatin1String("fifo"))
+        QVERIFY(makeFifo(source)); // reading it would block for ever
+    else if (kind == QLatin1String("heic")) {
+        const QByteArrayList formats = QImageReader::supportedImageFormats();
+        if (formats.contains("heic") || formats.contains("heif"))
+            QSKIP("This machine reads HEIC.");
+        QVERIFY(writeAll(source, QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0" "mif1heic", 24) + QByteArray(64, '\0')));
+    }
+
+    const auto name = store.attachImageFile(source);
+    QVERIFY(!name);
+    QVERIFY(store.error());
+    QVERIFY2(store.error()->startsWith(attachPrefix), qPrintable(*store.error()));
+    QVERIFY(store.error()->size() > attachPrefix.size() + 10);
+    QVERIFY(namesIn(store.images()).isEmpty());
+}
+
+void TestStoreBackup::attachIgnoresReadOnlyAndReportsAFailedWrite()
+{
+    QTemporaryDir tmp;
+    QtImageConverter converter;
+    const QString data = tmp.path() + QStringLiteral("/data");
+    QVERIFY(writeAll(data + QStringLiteral("/entries.json"), "not JSON"));
+    QVERIFY(writeAll(tmp.path() + QStringLiteral("/in.png"), encoded(twoHalves(), "png")));
+    {
+        OpenStore store(data);
+        store.setImageConverter(&converter);
+        QVERIFY(store.readOnly());
+        QVERIFY(store.attachImageFile(tmp.path() + QStringLiteral("/in.png")));
+        QVERIFY(store.error()->startsWith(QStringLiteral("Could not load your journal.")));
+    }
+
+    // A file where the Images folder should be.
+    QTemporaryDir other;
+    OpenStore store(other.path());
+    store.setImageConverter(&converter);
+    QVERIFY(QDir(store.images()).removeRecursively());
+    QVERIFY(writeAll(store.images(), "in the way"));
+    QVERIFY(!store.attachImageFile(tmp.path() + QStringLiteral("/in.png")));
+    QVERIFY(store.error()->startsWith(attachPrefix));
+    QCOMPARE(readAll(store.images()), QByteArray("in the way"));
+}
+
+void TestStoreBackup::panelsComeFromThePicker()
+{
+    QTemporaryDir tmp;
+    QVERIFY(writeAll(tmp.path() + QStringLiteral("/in.png"), encoded(twoHalves(), "png")));
+    QtImageConverter converter;
+    FakeFilePicker picker;
+    OpenStore store(tmp.path() + QStringLiteral("/data"));
+    store.setImageConverter(&converter);
+
+    // No picker: nothing is asked and nothing happens.
+    QVERIFY(!store.attachImage());
+    store.exportBackup();
+    store.importBackup();
+    QVERIFY(!store.error());
+
+    store.setFilePicker(&picker);
+    QVERIFY(!store.attachImage());
+    store.exportBackup();
+    store.importBackup();
+    QCOMPARE(picker.calls, 3);
+    QVERIFY(!store.error());
+    QVERIFY(namesIn(store.folder()) == QStringList{QStringLiteral("Images")});
+    const QString filters = picker.lastNameFilters.join(u' ');
+    for (const char *pattern : {"*.png", "*.jpg", "*.jpeg", "*.heic"})
+        QVERIFY2(filters.contains(QLatin1String(pattern)), pattern);
+    QCOMPARE(picker.lastProposedName, QStringLiteral("Kesu-backup"));
+
+    picker.fileAnswer = tmp.path() + QStringLiteral("/in.png");
+    const auto name = store.attachImage();
+    QVERIFY(name && QFile::exists(*store.imageURL(*name)));
+
+    picker.saveAnswer = tmp.path() + QStringLiteral("/Kesu-backup");
+    store.exportBackup();
+    QVERIFY(!store.error());
+    QCOMPARE(namesIn(*picker.saveAnswer), (QStringList{"Images", "entries.json"}));
+
+    picker.folderAnswer = *picker.saveAnswer;
+    store.importBackup();
+    QVERIFY(!store.error());
+    QVERIFY(QFile::exists(store.url()));
+}
+
+void TestStoreBackup::imageURL_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("plain name") << "6F9619FF-8B86-D011-B42D-00C04FC964FF.png" << true;
+    QTest::newRow("any plain name, absent or not") << "holiday photo.jpg" << true;
+    QTest::newRow("single dot inside") << "a.b.png" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("dot") << "." << false;
+    QTest::newRow("dot dot") << ".." << false;
+    QTest::newRow("folder part") << "sub/x.png" << false;
+    QTest::newRow("absolute") << "/etc/passwd" << false;
+    QTest::newRow("trailing slash") << "x.png/" << false;
+    QTest::newRow("climbs out") << "../entries.json" << false;
+    QTest::newRow("two dots inside a name") << "holiday..png" << false;
+    QTest::newRow("NUL") << QStringLiteral("x.png") + QChar(u'\0') + QStringLiteral("/../../etc") << false;
+    QTest::newRow("NUL alone inside") << QStringLiteral("x") + QChar(u'\0') + QStringLiteral(".png") << false;
+}
+
+void TestStoreBackup::imageURL()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+    QTemporaryDir tmp;
+    OpenStore store(tmp.path());
+    const auto url = store.imageURL(name);
+    QCOMPARE(url.has_value(), valid);
+    if (valid)
+        QCOMPARE(*url, store.images() + QLatin1Char('/') + name);
+}
+
+void TestStoreBackup::exportWritesTheJournalAndItsImages()
+{
+    QTemporaryDir tmp;
+    Filled f(tmp.path());
+    QVERIFY(!f.image.isEmpty());
+    // Everything in Images goes along, nested folders too, a linked picture as a file.
+    QVERIFY(writeAll(f.store.images() + QStringLiteral("/nested/old.png"), "old"));
+    QVERIFY(QFile::link(tmp.path() + QStringLiteral("/in.png"), f.store.images() + QStringLiteral("/linked.png")));
+
+    const QString backup = tmp.path() + QStringLiteral("/Kesu-backup");
+    QVERIFY(f.store.exportBackupTo(backup));
+    QVERIFY(!f.store.error());
+    QCOMPARE(namesIn(backup), (QStringList{"Images", "entries.json"}));
+    QCOMPARE(readAll(backup + QStringLiteral("/entries.json")), journalBytes(f.store));
+    QCOMPARE(readAll(backup + QStringLiteral("/entries.json")), readAll(f.store.url()));
+    QCOMPARE(namesIn(backup + QStringLiteral("/Images")), namesIn(f.store.images()));
+    QCOMPARE(readAll(backup + QStringLiteral("/Images/") + f.image), readAll(*f.store.imageURL(f.image)));
+    QCOMPARE(readAll(backup + QStringLiteral("/Images/nested/old.png")), QByteArray("old"));
+    QVERIFY(!QFileInfo(backup + QStringLiteral("/Images/linked.png")).isSymLink());
+    QCOMPARE(readAll(backup + QStringLiteral("/Images/linked.png")), readAll(tmp.path() + QStringLiteral("/in.png")));
+}
+
+void TestStoreBackup::exportNeverReplacesOrLoops_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("folder of that name exists") << "existing folder";
+    QTest::newRow("file of that name exists") << "existing file";
+    QTest::newRow("parent folder missing") << "no parent";
+    QTest::newRow("inside the Images folder") << "inside images";
+    QTest::newRow("FIFO in the Images folder") << "fifo in images";
+}
+
+void TestStoreBackup::exportNeverReplacesOrLoops()
+{
+    QFETCH(QString, where);
+    QTemporaryDir tmp;
+    Filled f(tmp.path());
+    QVERIFY(!f.image.isEmpty());
+    QString location = tmp.path() + QStringLiteral("/Kesu-backup");
+    QStringList before;
+    if (where == QLatin1String("existing folder")) {
+        QVERIFY(writeAll(location + QStringLiteral("/mine.txt"), "mine"));
+        before = namesIn(location);
+    } else if (where == QLatin1String("existing file")) {
+        QVERIFY(writeAll(location, "mine"));
+    } else if (where == QLatin1String("no parent")) {
+        location = tmp.path() + QStringLiteral("/nowhere/Kesu-backup");
+    } else if (where == QLatin1String("inside images")) {
+        location = f.store.images() + QStringLiteral("/Kesu-backup");
+    } else {
+        QVERIFY(makeFifo(f.store.images() + QStringLiteral("/pipe")));
+    }
+
+    QVERIFY(!f.store.exportBackupTo(location));
+    QVERIFY(f.store.error());
+    QVERIFY2(f.store.error()->startsWith(backupPrefix), qPrintable(*f.store.error()));
+    QVERIFY(f.store.error()->size() > backupPrefix.size() + 10);
+    if (where == QLatin1String("existing folder"))
+        QCOMPARE(namesIn(location), before);
+    else if (where == QLatin1String("existing file"))
+        QCOMPARE(readAll(location), QByteArray("mine"));
+    else if (where != QLatin1String("fifo in images"))
+        QVERIFY(!QFileInfo::exists(location));
+}
+
+void TestStoreBackup::exportWhileReadOnlyCopiesThePreservedFile()
+{
+    QTemporaryDir tmp;
+    QByteArray preserved;
+    QString image;
+    {
+        Filled f(tmp.path());
+        image = f.image;
+        preserved = readAll(f.store.url()).replace("\"version\":2", "\"version\":3");
+        QVERIFY(writeAll(f.store.url(), preserved));
+    }
+    OpenStore store(tmp.path() + QStringLiteral("/data"));
+    QVERIFY(store.readOnly());
+    QVERIFY(store.entries().isEmpty());
+
+    // The backup holds every entry the file holds, not the empty journal in memory.
+    const QString backup = tmp.path() + QStringLiteral("/Kesu-backup");
+    QVERIFY(store.exportBackupTo(backup));
+    QCOMPARE(readAll(backup + QStringLiteral("/entries.json")), preserved);
+    QCOMPARE(readAll(backup + QStringLiteral("/Images/") + image), readAll(*store.imageURL(image)));
+    QVERIFY(store.error()->startsWith(QStringLiteral("Could not load your journal.")));
+
+    // Nothing regular to copy: a failure, never an empty backup.
+    QTemporaryDir other;
+    QVERIFY(QDir().mkpath(other.path() + QStringLiteral("/entries.json")));
+    OpenStore broken(other.path());
+    QVERIFY(broken.readOnly());
+    QVERIFY(!broken.exportBackupTo(other.path() + QStringLiteral("/Kesu-backup")));
+    QVERIFY(broken.error()->startsWith(backupPrefix));
+    QVERIFY(!QFile::exists(other.path() + QStringLiteral("/Kesu-backup/entries.json")));
+}
+
+void TestStoreBackup::exportedBackupImportsBack()
+{
+    QTemporaryDir tmp;
+    Filled f(tmp.path());
+    QVERIFY(!f.image.isEmpty());
+    const QString backup = tmp.path() + QStringLiteral("/Kesu-backup");
+    QVERIFY(f.store.exportBackupTo(backup));
+
+    // Into the same journal: nothing new, nothing copied, saved, error
+    // cleared (a second export to the same place leaves one to clear).
+    QVERIFY(!f.store.exportBackupTo(backup));
+    QVERIFY(f.store.error());
+    const QByteArray before = journalBytes(f.store);
+    const QStringList images = namesIn(f.store.images());
+    QSignalSpy entries(&f.store, &Store::entriesChanged);
+    QSignalSpy boards(&f.store, &Store::boardsChanged);
+    QVERIFY(QFile::remove(f.store.url()));
+    QVERIFY(f.store.importBackupFrom(backup));
+    QVERIFY(!f.store.error());
+    QCOMPARE(journalBytes(f.store), before);
+    QCOMPARE(readAll(f.store.url()), before);
+    QCOMPARE(namesIn(f.store.images()), images);
+    QCOMPARE(entries.count(), 0);
+    QCOMPARE(boards.count(), 0);
+
+    // Into an empty journal: everything, ids and all.
+    QTemporaryDir other;
+    OpenStore fresh(other.path());
+    QVERIFY(fresh.importBackupFrom(backup));
+    QCOMPARE(journalBytes(fresh), before);
+    QCOMPARE(readAll(*fresh.imageURL(f.image)), readAll(*f.store.imageURL(f.image)));
+}
+
+void TestStoreBackup::importMergesWhatIsNew()
+{
+    QTemporaryDir tmp;
+    OpenStore store(tmp.path() + QStringLiteral("/data"));
+    const QUuid kept = store.addEntry(QStringLiteral("mine"));
+    const QUuid home = store.addProject(QStringLiteral("Home"));
+    QVERIFY(store.ensureTaskBoard(home));
+    const QUuid homeBoard = store.taskBoard(home)->id;
+    QVERIFY(writeAll(store.images() + QStringLiteral("/present.png"), "mine"));
+
+    const QUuid twice = QUuid::createUuid();
+    const QUuid newProject = QUuid::createUuid();
+    const QUuid repeatedProject = QUuid::createUuid();
+    const QUuid otherProject = QUuid::createUuid();
+    Journal backup;
+    backup.entries = {
+        entry(QStringLiteral("theirs, same id"), std::nullopt, kept),
+        entry(QStringLiteral("new one"), QStringLiteral("new.png")),
+        entry(QStringLiteral("first of two"), QStringLiteral("first.png"), twice),
+        entry(QStringLiteral("second of two"), QStringLiteral("second.png"), twice),
+        entry(QStringLiteral("climbing"), QStringLiteral("..evil.png")),
+        entry(QStringLiteral("already there"), QStringLiteral("present.png")),
+    };
+    backup.projects = {project(QStringLiteral("Theirs"), home), project(QStringLiteral("New"), newProject),
+                       project(QStringLiteral("Repeated A"), repeatedProject),
+                       project(QStringLiteral("Repeated B"), repeatedProject),
+                       project(QStringLiteral("Other"), otherProject)};
+    TaskBoard sameID = TaskBoard::empty(newProject);
+    sameID.id = homeBoard;
+    TaskBoard forHome = TaskBoard::empty(home);
+    TaskBoard forNobody = TaskBoard::empty(QUuid::createUuid());
+    TaskBoard forNew = TaskBoard::empty(newProject);
+    TaskBoard secondForNew = TaskBoard::empty(newProject);
+    TaskBoard forRepeated = TaskBoard::empty(repeatedProject);
+    TaskBoard repeatedID = TaskBoard::empty(otherProject);
+    repeatedID.id = forRepeated.id;
+    backup.boards = QList<TaskBoard>{sameID, forHome, forNobody, forNew, secondForNew, forRepeated, repeatedID};
+    const QString folder = tmp.path() + QStringLiteral("/backup");
+    writeBackup(folder, backup,
+                {{QStringLiteral("new.png"), "new"},
+                 {QStringLiteral("first.png"), "first"},
+                 {QStringLiteral("second.png"), "second"},
+                 {QStringLiteral("present.png"), "theirs"}});
+    QVERIFY(writeAll(folder + QStringLiteral("/Images/..evil.png"), "evil"));
+
+    QVERIFY(store.importBackupFrom(folder));
+    QVERIFY(!store.error());
+    QStringList texts;
+    for (const Entry &e : store.entries())
+        texts << e.text;
+    QCOMPARE(texts, (QStringList{"mine", "new one", "first of two", "climbing", "already there"}));
+    QStringList names;
+    for (const Project &p : store.projects())
+        names << p.name;
+    QCOMPARE(names, (QStringList{"Home", "New", "Repeated A", "Other"}));
+    QCOMPARE(store.boards().size(), 3);
+    QCOMPARE(store.boards().at(0).id, homeBoard);
+    QCOMPARE(store.boards().at(1), forNew);
+    QCOMPARE(store.boards().at(2), forRepeated);
+
+    QCOMPARE(namesIn(store.images()), (QStringList{"first.png", "new.png", "present.png"}));
+    QCOMPARE(readAll(store.images() + QStringLiteral("/present.png")), QByteArray("mine"));
+    QCOMPARE(readAll(store.images() + QStringLiteral("/first.png")), QByteArray("first"));
+    QCOMPARE(store.entries().at(3).imageName, QStringLiteral("..evil.png"));
+    QCOMPARE(readAll(store.url()), journalBytes(store));
+
+    // A backup without pictures needs no Images folder.
+    Journal plain;
+    plain.entries = {entry(QStringLiteral("plain"))};
+    const QString bare = tmp.path() + QStringLiteral("/bare");
+    QVERIFY(writeAll(bare + QStringLiteral("/entries.json"), *encodeJournal(plain, nullptr)));
+    QVERIFY(store.importBackupFrom(bare));
+    QCOMPARE(store.entries().last().text, QStringLiteral("plain"));
+}
+
+void TestStoreBackup::importFailsAndChangesNothing_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("no entries.json") << "no journal";
+    QTest::newRow("version-1 list") << "bare list";
+    QTest::newRow("version 3") << "version 3";
+    QTest::newRow("bad JSON") << "bad JSON";
+    QTest::newRow("entries.json is a link") << "journal link";
+    QTest::newRow("entries.json is a FIFO") << "journal fifo";
+    QTest::newRow("entries.json is a device") << "journal device";
+    QTest::newRow("entries.json is a folder") << "journal folder";
+    QTest::newRow("Images is a link") << "images link";
+    QTest::newRow("Images is a FIFO") << "images fifo";
+    QTest::newRow("Images is missing") << "images missing";
+    QTest::newRow("image is a link") << "image link";
+    QTest::newRow("image is a FIFO") << "image fifo";
+    QTest::newRow("image is a device") << "image device";
+    QTest::newRow("image is missing") << "image missing";
+    QTest::newRow("chosen path is a FIFO") << "chosen fifo";
+}
+
+void TestStoreBackup::importFailsAndChangesNothing()
+{
+    QFETCH(QString, damage);
+    QTemporaryDir tmp;
+    OpenStore store(tmp.path() + QStringLiteral("/data"));
+    store.addEntry(QStringLiteral("mine"));
+    const QUuid p = store.addProject();
+    store.addTask(p, std::nullopt, QStringLiteral("card"));
+
+    // A good backup with two new pictured entries, a project and a board,
+    // and a copy of it outside for links to point at.
+    const QUuid theirProject = QUuid::createUuid();
+    Journal journal;
+    journal.entries = {entry(QStringLiteral("a"), QStringLiteral("a.png")),
+                       entry(QStringLiteral("b"), QStringLiteral("b.png"))};
+    journal.projects = {project(QStringLiteral("Theirs"), theirProject)};
+    journal.boards = QList<TaskBoard>{TaskBoard::empty(theirProject)};
+    const QMap<QString, QByteArray> images{{QStringLiteral("a.png"), "a"}, {QStringLiteral("b.png"), "b"}};
+    QString folder = tmp.path() + QStringLiteral("/backup");
+    const QString outside = tmp.path() + QStringLiteral("/outside");
+    writeBackup(folder, journal, images);
+    writeBackup(outside, journal, images);
+    const QString json = folder + QStringLiteral("/entries.json");
+    const QString imagesFolder = folder + QStringLiteral("/Images");
+    const QString image = imagesFolder + QStringLiteral("/b.png");
+
+    if (damage == QLatin1String("no journal")) {
+        QVERIFY(QFile::remove(json));
+    } else if (damage == QLatin1String("bare list")) {
+        QVERIFY(writeAll(json, "[]"));
+    } else if (damage == QLatin1String("version 3")) {
+        QVERIFY(writeAll(json, readAll(json).replace("\"version\":2", "\"version\":3")));
+    } else if (damage == QLatin1String("bad JSON")) {
+        QVERIFY(writeAll(json, "{\"version\":2,"));
+    } else if (damage.startsWith(QLatin1String("journal"))) {
+        QVERIFY(QFile::remove(json));
+        if (damage.endsWith(QLatin1String("link")))
+            QVERIFY(QFile::link(outside + QStringLiteral("/entries.json"), json));
+        else if (damage.endsWith(QLatin1String("fifo")))
+            QVERIFY(makeFifo(json));
+        else if (damage.endsWith(QLatin1String("folder")))
+            QVERIFY(QDir().mkpath(json));
+        else if (!makeDevice(json))
+            QSKIP("Device nodes cannot be made here.");
+    } else if (damage.startsWith(QLatin1String("images"))) {
+        QVERIFY(QDir(imagesFolder).removeRecursively());
+        if (damage.endsWith(QLatin1String("link")))
+            QVERIFY(QFile::link(outside + QStringLiteral("/Images"), imagesFolder));
+        else if (damage.endsWith(QLatin1String("fifo")))
+            QVERIFY(makeFifo(imagesFolder));
+    } else if (damage.startsWith(QLatin1String("image "))) {
+        QVERIFY(QFile::remove(image));
+        if (damage.endsWith(QLatin1String("link")))
+            QVERIFY(QFile::link(outside + QStringLiteral("/Images/b.png"), image));
+        else if (damage.endsWith(QLatin1String("fifo")))
+            QVERIFY(makeFifo(image));
+        else if (damage.endsWith(QLatin1String("device")) && !makeDevice(image))
+            QSKIP("Device nodes cannot be made here.");
+    } else {
+        folder = tmp.path() + QStringLiteral("/pipe");
+        QVERIFY(makeFifo(folder));
+    }
+
+    const QByteArray lists = journalBytes(store);
+    const QByteArray file = readAll(store.url());
+    QSignalSpy entries(&store, &Store::entriesChanged);
+    QSignalSpy projects(&store, &Store::projectsChanged);
+    QSignalSpy boards(&store, &Store::boardsChanged);
+    QVERIFY(!store.importBackupFrom(folder));
+    QVERIFY(store.error());
+    QVERIFY2(store.error()->startsWith(importPrefix), qPrintable(*store.error()));
+    QVERIFY(store.error()->size() > importPrefix.size() + 10);
+    QCOMPARE(journalBytes(store), lists);
+    QCOMPARE(readAll(store.url()), file);
+    QCOMPARE(entries.count() + projects.count() + boards.count(), 0);
+    // Nothing is taken from a special file or through a link.
+    QVERIFY(!QFileInfo::exists(store.images() + QStringLiteral("/b.png")));
+}
+
+void TestStoreBackup::importWhoseSaveFailsPutsTheListsBack()
+{
+    QTemporaryDir tmp;
+    OpenStore store(tmp.path() + QStringLiteral("/data"));
+    store.addEntry(QStringLiteral("mine"));
+    Journal journal;
+    journal.entries = {entry(QStringLiteral("a"), QStringLiteral("a.png"))};
+    journal.projects = {project(QStringLiteral("Theirs"))};
+    const QString folder = tmp.path() + QStringLiteral("/backup");
+    writeBackup(folder, journal, {{QStringLiteral("a.png"), "a"}});
+
+    const QByteArray lists = journalBytes(store);
+    WriteBlocker blocked(store.url());
+    QVERIFY(!store.importBackupFrom(folder));
+    QVERIFY(store.error()->startsWith(savePrefix));
+    QCOMPARE(journalBytes(store), lists);
+    // The copied picture stays; it is harmless and the next import skips it.
+    QCOMPARE(readAll(store.images() + QStringLiteral("/a.png")), QByteArray("a"));
+}
+
+void TestStoreBackup::importIntoReadOnlyJournalOnlyCopiesImages()
+{
+    QTemporaryDir tmp;
+    const QString data = tmp.path() + QStringLiteral("/data");
+    QVERIFY(writeAll(data + QStringLiteral("/entries.json"), "{"));
+    OpenStore store(data);
+    QVERIFY(store.readOnly());
+    const auto message = store.error();
+    Journal journal;
+    journal.entries = {entry(QStringLiteral("a"), QStringLiteral("a.png"))};
+    const QString folder = tmp.path() + QStringLiteral("/backup");
+    writeBackup(folder, journal, {{QStringLiteral("a.png"), "a"}});
+
+    QSignalSpy errors(&store, &Store::errorChanged);
+    QVERIFY(!store.importBackupFrom(folder));
+    QVERIFY(store.entries().isEmpty());
+    QCOMPARE(store.error(), message);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(readAll(store.url()), QByteArray("{"));
+    QCOMPARE(readAll(store.images() + QStringLiteral("/a.png")), QByteArray("a"));
+}
+
+QTEST_GUILESS_MAIN(TestStoreBackup)
+#include "test_storebackup.moc"
