@@ -32,9 +32,10 @@ void MaterialBackground::setCornerRadius(qreal radius)
 
 QColor MaterialBackground::materialColor(bool frosted, bool compositing)
 {
-    if (!compositing)
-        return frosted ? srgb(0.95, 0.95, 0.94) : srgb(0.925, 0.925, 0.915);
-    return frosted ? srgb(1.0, 1.0, 1.0, 0.72) : srgb(0.925, 0.925, 0.915, 0.96);
+    // Without blur, only the frosted look lets the desktop show through, and only where it can.
+    if (!frosted)
+        return srgb(0.925, 0.925, 0.915);
+    return compositing ? srgb(1.0, 1.0, 1.0, 0.72) : srgb(0.95, 0.95, 0.94);
 }
 
 void MaterialBackground::paint(QPainter &painter, const QRectF &rect, bool frosted, bool compositing, qreal radius)

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void dragHandleMovesThePanelAndLeavesTheFocus();
     void escapeOutsideTheEditorReachesThePanel();
     void cornersAreCutWithoutACompositor();
+    void materialIsOpaqueWithoutACompositor_data();
+    void materialIsOpaqueWithoutACompositor();
 };
 
 void TestCapturePanel::builtAsAFloatingToolPanel()
@@ -282,6 +285,41 @@ void TestCapturePanel::cornersAreCutWithoutACompositor()
     panel.resize(700, 500);
     QVERIFY(panel.mask().contains(QPoint(600, 480)));
     QVERIFY(!panel.mask().contains(QPoint(699, 499)));
+}
+
+void TestCapturePanel::materialIsOpaqueWithoutACompositor_data()
+{
+    QTest::addColumn<bool>("frosted");
+    QTest::addColumn<bool>("compositing");
+    QTest::newRow("plain") << false << false;
+    QTest::newRow("frosted") << true << false;
+    QTest::newRow("plain, composited") << false << true;
+    QTest::newRow("frosted, composited") << true << true;
+}
+
+void TestCapturePanel::materialIsOpaqueWithoutACompositor()
+{
+    QFETCH(bool, frosted);
+    QFETCH(bool, compositing);
+    QImage image(200, 120, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        MaterialBackground::paint(painter, image.rect(), frosted, compositing, CapturePanel::cornerRadius);
+    }
+    const QColor middle = image.pixelColor(100, 60);
+    QVERIFY(middle.lightness() > 200);
+    if (compositing) {
+        // The corners are left to what lies behind the window; the card may let it through.
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(image.pixelColor(199, 119).alpha(), 0);
+        QCOMPARE(middle.alpha() < 255, frosted);
+    } else {
+        // Translucent pixels would turn dark: everything is opaque, the window's shape rounds it.
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 255);
+        QCOMPARE(middle.alpha(), 255);
+    }
+    QVERIFY(image.pixelColor(0, 0).lightness() > 200 || compositing);
 }
 
 QTEST_MAIN(TestCapturePanel)
