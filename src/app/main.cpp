@@ -1,4 +1,5 @@
 #include "app/solvaneapp.h"
+#include "ui/look.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Kesu"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kesu"));
     QApplication::setDesktopFileName(QStringLiteral("kesu"));
+    kesu::installLook(app);
 
     kesu::SolvaneApp kesu;
     kesu.showMainWindow();

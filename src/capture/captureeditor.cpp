@@ -1,0 +1,151 @@
+#include "capture/captureeditor.h"
+
+#include "ui/look.h"
+
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kesu {
+
+namespace {
+
+// toPlainText() turns no-break spaces into plain ones; the draft keeps what was typed.
+QString documentText(const QPlainTextEdit *view)
+{
+    QString text = view->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
+CaptureNativeTextView::CaptureNativeTextView(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTabChangesFocus(false);
+    setBackgroundVisible(false);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    setFont(systemFont(19));
+    const QColor ink = Palette::captureInk();
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Window, Qt::transparent);
+    // The caret is drawn in the text colour.
+    pal.setColor(QPalette::Text, ink);
+    pal.setColor(QPalette::Disabled, QPalette::Text, ink);
+    setPalette(pal);
+
+    document()->setDocumentMargin(6);
+    setAccessibleName(QStringLiteral("What just unfolded?"));
+    resize(518, 76);
+}
+
+void CaptureNativeTextView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Only Shift turns Return into a line break; with any other modifier it still saves.
+        if (event->modifiers() & Qt::ShiftModifier) {
+            if (!isReadOnly())
+                insertPlainText(QStringLiteral("\n"));
+        } else {
+            Q_EMIT save();
+        }
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        Q_EMIT cancel();
+        event->accept();
+        return;
+    default:
+        QPlainTextEdit::keyPressEvent(event);
+    }
+}
+
+void CaptureNativeTextView::focusInEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    reportFocusLater(true);
+}
+
+void CaptureNativeTextView::focusOutEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    reportFocusLater(false);
+}
+
+void CaptureNativeTextView::reportFocusLater(bool focused)
+{
+    // The host may rebuild itself when told; never do that inside Qt's focus change.
+    QTimer::singleShot(0, this, [this, focused] { Q_EMIT focusChanged(focused); });
+}
+
+void CaptureNativeTextView::showEvent(QShowEvent *event)
+{
+    QPlainTextEdit::showEvent(event);
+    // Once the window is really on screen, typing should land here without a click.
+    QTimer::singleShot(0, this, [this] {
+        QWidget *w = window();
+        if (w && w->isVisible() && isVisible())
+            setFocus(Qt::OtherFocusReason);
+    });
+}
+
+CaptureEditor::CaptureEditor(QWidget *parent)
+    : QWidget(parent)
+    , m_view(new CaptureNativeTextView(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
+
+    connect(m_view, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_settingText)
+            Q_EMIT textEdited(documentText(m_view));
+    });
+    connect(m_view, &CaptureNativeTextView::focusChanged, this, &CaptureEditor::focusChanged);
+    connect(m_view, &CaptureNativeTextView::save, this, &CaptureEditor::save);
+    connect(m_view, &CaptureNativeTextView::cancel, this, &CaptureEditor::cancel);
+}
+
+QString CaptureEditor::text() const
+{
+    return documentText(m_view);
+}
+
+void CaptureEditor::setText(const QString &text)
+{
+    if (documentText(m_view) == text)
+        return;
+    m_settingText = true;
+    m_view->setPlainText(text);
+    m_settingText = false;
+    m_view->moveCursor(QTextCursor::End);
+}
+
+bool CaptureEditor::isEditingEnabled() const
+{
+    return !m_view->isReadOnly();
+}
+
+void CaptureEditor::setEditingEnabled(bool enabled)
+{
+    m_view->setReadOnly(!enabled);
+    // Read-only still shows where the text ends, so the view does not look dead.
+    m_view->setTextInteractionFlags(enabled ? Qt::TextEditorInteraction
+                                            : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+} // namespace kesu

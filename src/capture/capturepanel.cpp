@@ -1,0 +1,207 @@
+#include "capture/capturepanel.h"
+
+#include "capture/captureplacement.h"
+#include "platform/settings.h"
+#include "platform/x11windows.h"
+#include "ui/look.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QRegion>
+#include <QScreen>
+#include <QWindow>
+
+#include <cmath>
+
+namespace kesu {
+
+namespace {
+
+const QString keyX = QStringLiteral("captureX");
+const QString keyY = QStringLiteral("captureY");
+const QString keyWidth = QStringLiteral("captureWidth");
+const QString keyHeight = QStringLiteral("captureHeight");
+
+// A rounded rectangle as whole pixel rows, for the window's shape.
+QRegion roundedRegion(const QRect &rect, qreal radius)
+{
+    const int r = int(std::ceil(std::min<qreal>(radius, std::min(rect.width(), rect.height()) / 2.0)));
+    QRegion region(rect.adjusted(0, r, 0, -r));
+    for (int row = 0; row < r; ++row) {
+        const qreal dy = r - row - 0.5;
+        const int inset = qRound(r - std::sqrt(std::max<qreal>(0, qreal(r) * r - dy * dy)));
+        const int width = rect.width() - 2 * inset;
+        if (width <= 0)
+            continue;
+        region += QRect(rect.left() + inset, rect.top() + row, width, 1);
+        region += QRect(rect.left() + inset, rect.bottom() - row, width, 1);
+    }
+    return region;
+}
+
+} // namespace
+
+CaptureHostingView::CaptureHostingView(QWidget *rootView, QWidget *parent)
+    : QWidget(parent)
+    , m_root(rootView)
+{
+    m_root->setParent(this);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+}
+
+void CaptureHostingView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_root->setGeometry(rect());
+}
+
+CapturePanel::CapturePanel(Settings &settings, QWidget *rootView, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_settings(settings)
+    , m_hosting(new CaptureHostingView(rootView, this))
+{
+    // Before the native window exists, so that it gets a visual with alpha.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
+    setWindowTitle(QStringLiteral("Kesu quick capture"));
+
+    // One light look, whatever the desktop's theme.
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Palette::captureInk());
+    pal.setColor(QPalette::Text, Palette::captureInk());
+    setPalette(pal);
+
+    setMinimumSize(minimumFrameSize);
+    setMaximumSize(maximumFrameSize);
+    resize(storedSize(settings));
+    m_hosting->setGeometry(rect());
+}
+
+QSize CapturePanel::storedSize(const Settings &settings)
+{
+    const double width = settings.number(keyWidth).value_or(0);
+    const double height = settings.number(keyHeight).value_or(0);
+    const double w = width >= minimumFrameSize.width() ? std::min(width, double(maximumFrameSize.width()))
+                                                       : double(defaultFrameSize.width());
+    const double h = height >= minimumFrameSize.height() ? std::min(height, double(maximumFrameSize.height()))
+                                                         : double(defaultFrameSize.height());
+    return {int(std::lround(w)), int(std::lround(h))};
+}
+
+std::optional<QPointF> CapturePanel::savedOrigin(const Settings &settings)
+{
+    const auto x = settings.number(keyX);
+    const auto y = settings.number(keyY);
+    if (!x || !y)
+        return std::nullopt;
+    return QPointF(*x, *y);
+}
+
+QPointF CapturePanel::frameOrigin() const
+{
+    return PlacementSpace::current().origin(geometry());
+}
+
+void CapturePanel::placeOnScreen()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return;
+    QScreen *main = QGuiApplication::primaryScreen();
+    if (!main)
+        main = screens.first();
+    const PlacementSpace space(main->geometry());
+    QList<QRectF> frames;
+    for (const QScreen *screen : screens)
+        frames.append(space.frame(screen->availableGeometry()));
+    const QPointF origin =
+        CapturePlacement::origin(savedOrigin(m_settings), size(), frames, space.frame(main->availableGeometry()));
+    move(space.topLeft(origin, size()));
+}
+
+void CapturePanel::rememberOrigin()
+{
+    const QPointF origin = frameOrigin();
+    m_settings.setNumber(keyX, origin.x());
+    m_settings.setNumber(keyY, origin.y());
+}
+
+void CapturePanel::orderFrontAsKey()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void CapturePanel::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        // Window-manager hints go on before the window is mapped.
+        winId();
+        x11::keepOnAllWorkspaces(windowHandle());
+        m_compositing = x11::compositingActive(windowHandle());
+        updateShape();
+    }
+    QWidget::setVisible(visible);
+}
+
+void CapturePanel::updateShape()
+{
+    // Without a compositor the card's transparent corners would show black:
+    // cut them off the window instead.
+    if (m_compositing)
+        clearMask();
+    else
+        setMask(roundedRegion(rect(), cornerRadius));
+}
+
+void CapturePanel::rememberFrame(bool withSize)
+{
+    // A hidden panel is being placed for its next show; that is no choice of the user's.
+    if (!isVisible())
+        return;
+    rememberOrigin();
+    if (withSize) {
+        m_settings.setNumber(keyWidth, width());
+        m_settings.setNumber(keyHeight, height());
+    }
+}
+
+void CapturePanel::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    rememberFrame(false);
+}
+
+void CapturePanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_hosting->setGeometry(rect());
+    updateShape();
+    // With the top-left corner fixed, a new height also moves the origin, which counts from the bottom.
+    rememberFrame(true);
+}
+
+void CapturePanel::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (onEscape)
+            onEscape();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CapturePanel::mousePressEvent(QMouseEvent *event)
+{
+    // Presses no view inside took land on the card's background, which moves the panel.
+    if (event->button() == Qt::LeftButton && windowHandle() && windowHandle()->startSystemMove()) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+} // namespace kesu

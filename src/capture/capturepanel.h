@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QPointF>
+#include <QSize>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace kesu {
+
+class Settings;
+
+// Carries the quick-capture view inside the panel. It draws nothing itself, so
+// the card's rounded corners show what lies behind the panel, and it gives its
+// root view exactly its own size: the view's size hints never size the panel.
+class CaptureHostingView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CaptureHostingView(QWidget *rootView, QWidget *parent = nullptr);
+
+    QWidget *rootView() const { return m_root; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *m_root;
+};
+
+// The floating panel quick capture lives in: frameless, above other windows,
+// on every workspace, taking the keyboard focus when shown. It is built once
+// and afterwards only shown and hidden. While visible it remembers its place
+// and size in the settings (captureX, captureY, captureWidth, captureHeight).
+class CapturePanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize minimumFrameSize{460, 400};
+    static constexpr QSize maximumFrameSize{1100, 1000};
+    static constexpr QSize defaultFrameSize{570, 400};
+    // The quick-capture card fills the panel and rounds its corners by this much.
+    static constexpr qreal cornerRadius = 22;
+
+    // rootView is the quick-capture view (FloatingCapture); the panel owns it.
+    CapturePanel(Settings &settings, QWidget *rootView, QWidget *parent = nullptr);
+
+    // Called for Escape that no view inside the panel handled.
+    std::function<void()> onEscape;
+
+    CaptureHostingView *hostingView() const { return m_hosting; }
+
+    // The size a new panel gets from the remembered one.
+    static QSize storedSize(const Settings &settings);
+    // The remembered origin, only when both coordinates are stored as numbers.
+    static std::optional<QPointF> savedOrigin(const Settings &settings);
+
+    // The frame's origin in the placement's coordinates (y up).
+    QPointF frameOrigin() const;
+    // Puts the panel at its remembered place, or the default one, inside the
+    // screen it overlaps most. Leaves it alone when there is no screen.
+    void placeOnScreen();
+    // Writes the current origin, whether or not the panel is visible.
+    void rememberOrigin();
+    // Shows the panel in front of other windows with the keyboard focus.
+    void orderFrontAsKey();
+
+    // Whether a compositor shows the panel's translucent pixels; checked each
+    // time the panel is shown.
+    bool compositing() const { return m_compositing; }
+
+    void setVisible(bool visible) override;
+
+protected:
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void updateShape();
+    void rememberFrame(bool size);
+
+    Settings &m_settings;
+    CaptureHostingView *m_hosting;
+    bool m_compositing = false;
+};
+
+} // namespace kesu

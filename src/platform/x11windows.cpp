@@ -1,0 +1,107 @@
+#include "platform/x11windows.h"
+
+#include <QGuiApplication>
+#include <QList>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace kesu::x11 {
+
+namespace {
+
+struct FreeDeleter
+{
+    void operator()(void *p) const { std::free(p); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_connection_t *connection()
+{
+    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    const Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The number of the X screen a window lives on; screen 0 without a window.
+int screenNumber(xcb_connection_t *c, const QWindow *window)
+{
+    if (!window || !window->handle())
+        return 0;
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_drawable_t(window->winId())), nullptr));
+    if (!geometry)
+        return 0;
+    int n = 0;
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it), ++n) {
+        if (it.data->root == geometry->root)
+            return n;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool available()
+{
+    return connection() != nullptr;
+}
+
+bool compositingActive(const QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screenNumber(c, window));
+    const xcb_atom_t selection = atom(c, name.constData());
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    const Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+void keepOnAllWorkspaces(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return;
+    const auto id = xcb_window_t(window->winId());
+    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+    const xcb_atom_t wanted[] = {atom(c, "_NET_WM_STATE_STICKY"), atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                 atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+
+    // Qt merges its own states into what the property already holds when it
+    // maps the window, so ours survive alongside "above".
+    QList<xcb_atom_t> atoms;
+    const Reply<xcb_get_property_reply_t> current(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr));
+    if (current && current->format == 32 && current->type == XCB_ATOM_ATOM) {
+        const auto *data = static_cast<const xcb_atom_t *>(xcb_get_property_value(current.get()));
+        const int count = xcb_get_property_value_length(current.get()) / int(sizeof(xcb_atom_t));
+        for (int i = 0; i < count; ++i)
+            atoms.append(data[i]);
+    }
+    for (xcb_atom_t a : wanted) {
+        if (a != XCB_ATOM_NONE && !atoms.contains(a))
+            atoms.append(a);
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()),
+                        atoms.constData());
+
+    const uint32_t allDesktops = 0xFFFFFFFF;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
+                        &allDesktops);
+    xcb_flush(c);
+}
+
+} // namespace kesu::x11

@@ -1,0 +1,266 @@
+#include "ui/widgets.h"
+
+#include "ui/symbols.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+namespace kesu {
+
+QString escapeMnemonic(const QString &text)
+{
+    QString out = text;
+    return out.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+PlainLabel::PlainLabel(const QString &text, QWidget *parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+}
+
+PlainLabel::PlainLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+    : PlainLabel(text, parent)
+{
+    setFont(font);
+    setTextColor(color);
+}
+
+void PlainLabel::setTextColor(const QColor &color)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::Text, color);
+    setPalette(pal);
+}
+
+SymbolView::SymbolView(const QString &name, int pixelSize, QWidget *parent)
+    : QWidget(parent)
+    , m_name(name)
+    , m_pixelSize(pixelSize)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void SymbolView::setSymbolName(const QString &name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    update();
+}
+
+void SymbolView::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
+void SymbolView::setPixelSize(int pixelSize)
+{
+    if (pixelSize == m_pixelSize)
+        return;
+    m_pixelSize = pixelSize;
+    updateGeometry();
+    update();
+}
+
+QSize SymbolView::sizeHint() const
+{
+    return {m_pixelSize, m_pixelSize};
+}
+
+void SymbolView::paintEvent(QPaintEvent *)
+{
+    QColor color = m_color.value_or(palette().color(foregroundRole()));
+    if (!isEnabled())
+        color = withOpacity(color, 0.4);
+    const qreal dpr = devicePixelRatioF();
+    const int side = qMin(qMin(width(), height()), m_pixelSize);
+    const QPixmap pm = Symbols::pixmap(m_name, side, color, dpr);
+    QPainter painter(this);
+    painter.drawPixmap(QPointF((width() - side) / 2.0, (height() - side) / 2.0), pm);
+}
+
+SymbolLabel::SymbolLabel(const QString &symbol, const QString &text, TextStyle style, QWidget *parent)
+    : QWidget(parent)
+    , m_symbol(new SymbolView(symbol, pixelSize(style) + 3, this))
+    , m_label(new PlainLabel(text, this))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(m_symbol, 0, Qt::AlignVCenter);
+    row->addWidget(m_label, 1, Qt::AlignVCenter);
+    m_label->setFont(textFont(style));
+}
+
+QString SymbolLabel::symbolName() const
+{
+    return m_symbol->symbolName();
+}
+
+void SymbolLabel::setSymbolName(const QString &name)
+{
+    m_symbol->setSymbolName(name);
+}
+
+QString SymbolLabel::text() const
+{
+    return m_label->text();
+}
+
+void SymbolLabel::setText(const QString &text)
+{
+    m_label->setText(text);
+}
+
+void SymbolLabel::setTextFont(const QFont &font)
+{
+    m_label->setFont(font);
+    // Symbols sit a little larger than the text they lead, as in the system's labels.
+    m_symbol->setPixelSize(QFontInfo(font).pixelSize() + 3);
+}
+
+void SymbolLabel::setColor(const QColor &color)
+{
+    m_symbol->setColor(color);
+    m_label->setTextColor(color);
+}
+
+SymbolButton::SymbolButton(const QString &symbol, int pixelSize, QWidget *parent)
+    : QToolButton(parent)
+    , m_name(symbol)
+    , m_color(Palette::ink())
+{
+    setAutoRaise(true);
+    setFocusPolicy(Qt::TabFocus);
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setIconSize(QSize(pixelSize, pixelSize));
+    setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 2px; }"
+                                 "QToolButton:hover { background: rgba(0, 0, 0, 14); border-radius: 6px; }"
+                                 "QToolButton:pressed { background: rgba(0, 0, 0, 28); border-radius: 6px; }"));
+    refreshIcon();
+}
+
+void SymbolButton::setSymbolName(const QString &name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    refreshIcon();
+}
+
+void SymbolButton::setColor(const QColor &color)
+{
+    m_color = color;
+    QPalette pal = palette();
+    pal.setColor(QPalette::ButtonText, color);
+    setPalette(pal);
+    refreshIcon();
+}
+
+void SymbolButton::setLabelText(const QString &text)
+{
+    setText(escapeMnemonic(text));
+    setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+}
+
+void SymbolButton::refreshIcon()
+{
+    setIcon(Symbols::icon(m_name, m_color));
+}
+
+RoundedBox::RoundedBox(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+void RoundedBox::setFill(const QColor &color)
+{
+    m_fill = color;
+    update();
+}
+
+void RoundedBox::setStroke(const QColor &color, qreal width)
+{
+    m_stroke = color;
+    m_strokeWidth = width;
+    update();
+}
+
+void RoundedBox::setRadius(qreal radius)
+{
+    m_radius = radius;
+    update();
+}
+
+void RoundedBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = m_strokeWidth / 2;
+    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    painter.setPen(m_strokeWidth > 0 ? QPen(m_stroke, m_strokeWidth) : QPen(Qt::NoPen));
+    painter.setBrush(m_fill);
+    painter.drawRoundedRect(box, m_radius, m_radius);
+}
+
+Divider::Divider(QWidget *parent)
+    : QFrame(parent)
+{
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void Divider::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 30));
+}
+
+void styleButton(QAbstractButton *button, ButtonStyle style, const QColor &tint, ControlSize size)
+{
+    if (auto *push = qobject_cast<QPushButton *>(button)) {
+        push->setAutoDefault(false);
+        push->setDefault(false);
+    }
+    const QString padding = size == ControlSize::large ? QStringLiteral("7px 16px") : QStringLiteral("4px 11px");
+    const QString radius = size == ControlSize::large ? QStringLiteral("8px") : QStringLiteral("6px");
+    const auto rgba = [](const QColor &c) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+    };
+    QString sheet;
+    switch (style) {
+    case ButtonStyle::plain:
+        sheet = QStringLiteral("QAbstractButton { border: none; background: transparent; padding: 2px; color: %1; }"
+                               "QAbstractButton:disabled { color: %2; }")
+                    .arg(rgba(tint), rgba(withOpacity(tint, 0.4)));
+        break;
+    case ButtonStyle::bordered:
+        sheet = QStringLiteral("QAbstractButton { background: white; color: %1; border: 1px solid rgba(0, 0, 0, 40);"
+                               " border-radius: %2; padding: %3; }"
+                               "QAbstractButton:hover { background: %4; }"
+                               "QAbstractButton:pressed { background: %5; }"
+                               "QAbstractButton:disabled { color: %6; background: rgba(255, 255, 255, 150); }")
+                    .arg(rgba(tint), radius, padding, rgba(srgb(0.97, 0.97, 0.96)), rgba(srgb(0.92, 0.93, 0.91)),
+                         rgba(withOpacity(tint, 0.4)));
+        break;
+    case ButtonStyle::borderedProminent:
+        sheet = QStringLiteral("QAbstractButton { background: %1; color: white; border: none; border-radius: %2;"
+                               " padding: %3; font-weight: 600; }"
+                               "QAbstractButton:hover { background: %4; }"
+                               "QAbstractButton:pressed { background: %5; }"
+                               "QAbstractButton:disabled { background: %6; color: rgba(255, 255, 255, 200); }")
+                    .arg(rgba(tint), radius, padding, rgba(tint.lighter(110)), rgba(tint.darker(115)),
+                         rgba(withOpacity(tint, 0.38)));
+        break;
+    }
+    button->setStyleSheet(sheet);
+}
+
+} // namespace kesu
