@@ -2,6 +2,9 @@
 
 #include "app/runtime.h"
 #include "capture/capturecoordinator.h"
+#include "capture/shortcutsettings.h"
+#include "ui/look.h"
+#include "ui/symbols.h"
 #include "window/contentview.h"
 
 #include <QApplication>
@@ -17,6 +20,7 @@ SolvaneApp::SolvaneApp(QObject *parent)
 {
     Runtime &rt = *m_runtime;
     m_window = std::make_unique<ContentView>(rt.store(), rt.voice(), rt.capture(), rt.fetch());
+    m_settingsWindow = std::make_unique<ShortcutSettings>(rt.capture(), rt.settings());
     buildTray();
 }
 
@@ -29,6 +33,13 @@ void SolvaneApp::showMainWindow()
     m_window->activateWindow();
 }
 
+void SolvaneApp::showSettingsWindow()
+{
+    m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->activateWindow();
+}
+
 void SolvaneApp::buildTray()
 {
     m_menu = std::make_unique<QMenu>();
@@ -37,10 +48,15 @@ void SolvaneApp::buildTray()
     connect(m_captureAction, &QAction::triggered, this, [this] { m_runtime->capture().show(); });
     connect(&m_runtime->capture(), &CaptureCoordinator::shortcutLabelChanged, this, &SolvaneApp::updateCaptureTitle);
     m_menu->addSeparator();
+    // Where a desktop has no application menu, the tray carries the
+    // standard settings action, beside Quit as an application menu has it.
+    QAction *settings = m_menu->addAction(QStringLiteral("Settings…"));
+    connect(settings, &QAction::triggered, this, &SolvaneApp::showSettingsWindow);
     QAction *quit = m_menu->addAction(QStringLiteral("Quit Kesu"));
     connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
-    m_tray = std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/icons/pencil.tip.crop.circle.svg")));
+    m_tray = std::make_unique<QSystemTrayIcon>(
+        Symbols::icon(QStringLiteral("pencil.tip.crop.circle"), Palette::ink()));
     m_tray->setToolTip(QStringLiteral("Kesu"));
     m_tray->setContextMenu(m_menu.get());
     m_tray->show();

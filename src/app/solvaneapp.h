@@ -12,6 +12,7 @@ namespace kesu {
 
 class ContentView;
 class Runtime;
+class ShortcutSettings;
 
 // The application: its runtime, the main window and the tray item.
 class SolvaneApp : public QObject
@@ -28,6 +29,9 @@ public:
     QSystemTrayIcon *trayIcon() const { return m_tray.get(); }
 
     void showMainWindow();
+    // The application's standard settings action.
+    void showSettingsWindow();
+    ShortcutSettings *settingsWindow() const { return m_settingsWindow.get(); }
 
 private:
     void buildTray();
@@ -35,6 +39,7 @@ private:
 
     std::unique_ptr<Runtime> m_runtime;
     std::unique_ptr<ContentView> m_window;
+    std::unique_ptr<ShortcutSettings> m_settingsWindow;
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     QAction *m_captureAction = nullptr;

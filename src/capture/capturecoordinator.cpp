@@ -1,7 +1,15 @@
 #include "capture/capturecoordinator.h"
 
-#include "platform/activewindow.h"
+#include "capture/captureeditor.h"
+#include "capture/capturepanel.h"
+#include "capture/floatingcapture.h"
+#include "capture/voicecapture.h"
+#include "platform/notifier.h"
 #include "platform/settings.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
 
 namespace kesu {
 
@@ -36,9 +44,11 @@ CaptureCoordinator::CaptureCoordinator(Store &store, VoiceCapture &voice, Settin
 {
     // The backend may report from inside X event dispatch; the toggle runs
     // as a main-thread task of its own.
-    connect(&m_hotKeys, &HotKeyBackend::pressed, this, &CaptureCoordinator::show, Qt::QueuedConnection);
+    connect(&m_hotKeys, &HotKeyBackend::pressed, this, &CaptureCoordinator::toggle, Qt::QueuedConnection);
     registerShortcut();
 }
+
+CaptureCoordinator::~CaptureCoordinator() = default;
 
 CaptureCoordinator::Shortcut CaptureCoordinator::resolveShortcut(const QString &key, const QString &modifier)
 {
@@ -71,8 +81,55 @@ void CaptureCoordinator::registerShortcut()
     }
 }
 
+void CaptureCoordinator::toggle()
+{
+    if (m_panel && m_panel->isVisible())
+        dismiss();
+    else
+        show();
+}
+
 void CaptureCoordinator::show()
 {
+    // Our own panel in front is not "the window in front": showing it again
+    // must not make it the place the focus returns to.
+    const auto front = m_windows.frontmost();
+    if (!(front && m_panel && front->window == m_panel->winId()))
+        m_previous = front;
+
+    if (!m_panel) {
+        m_panel = std::make_unique<CapturePanel>(m_settings,
+                                                 new FloatingCapture(m_store, m_voice, *this, m_settings));
+        m_panel->onEscape = [self = QPointer(this)] {
+            if (self)
+                self->dismiss();
+        };
+    }
+    m_panel->placeOnScreen();
+    m_panel->orderFrontAsKey();
+
+    // After this turn, so the panel's content is in place; a panel hidden
+    // again meanwhile announces nothing.
+    QTimer::singleShot(0, m_panel.get(), [panel = QPointer(m_panel.get())] {
+        if (!panel || !panel->isVisible())
+            return;
+        if (auto *editor = panel->findChild<CaptureNativeTextView *>())
+            editor->setFocus(Qt::OtherFocusReason);
+        Notifier::defaultCenter().post(captureOpened);
+    });
+}
+
+void CaptureCoordinator::dismiss()
+{
+    if (m_panel)
+        m_panel->rememberOrigin();
+    m_voice.stop();
+    if (m_panel)
+        m_panel->hide();
+    // Focus never goes back to Kesu itself; a window without a process id is
+    // somebody else's.
+    if (m_previous && m_previous->pid != QCoreApplication::applicationPid())
+        m_windows.activate(*m_previous);
 }
 
 void CaptureCoordinator::setShortcutLabel(const QString &label)

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "platform/activewindow.h"
 #include "platform/hotkeybackend.h"
 
 #include <QObject>
+
+#include <memory>
 #include <QString>
 
 #include <optional>
 
 namespace kesu {
 
-class ActiveWindowTracker;
+class CapturePanel;
 class Settings;
 class Store;
 class VoiceCapture;
@@ -24,6 +27,7 @@ public:
     // the coordinator.
     CaptureCoordinator(Store &store, VoiceCapture &voice, Settings &settings, HotKeyBackend &hotKeys,
                        ActiveWindowTracker &windows, QObject *parent = nullptr);
+    ~CaptureCoordinator() override;
 
     Store &store() const { return m_store; }
     VoiceCapture &voice() const { return m_voice; }
@@ -35,8 +39,20 @@ public:
     // the registered shortcut; a refusal is published as shortcutError.
     void registerShortcut();
 
-    // Opens quick capture; CapturePanel is built and shown here.
+    // Shows the panel at its place over the window in front, building it on
+    // first use; one event-loop turn later focuses its editor and posts
+    // captureOpened.
     void show();
+    // Remembers the panel's origin, stops dictation, hides the panel and
+    // gives the focus back to the window that was in front at the last show.
+    void dismiss();
+
+    // Posted on the default notifier one turn after each show, while the
+    // panel is still visible.
+    static inline const QString captureOpened = QStringLiteral("SolvaneCaptureOpened");
+
+    // None until the first show; afterwards the same panel for the process.
+    CapturePanel *panel() const { return m_panel.get(); }
 
     // The combination a stored key and modifier register: values outside the
     // tables fall back to Option and F. The label is made from the same
@@ -59,6 +75,8 @@ Q_SIGNALS:
     void shortcutErrorChanged();
 
 private:
+    // The shortcut's task: a visible panel hides, anything else shows.
+    void toggle();
     void setShortcutLabel(const QString &label);
     void setShortcutError(const std::optional<QString> &error);
 
@@ -67,6 +85,8 @@ private:
     Settings &m_settings;
     HotKeyBackend &m_hotKeys;
     ActiveWindowTracker &m_windows;
+    std::unique_ptr<CapturePanel> m_panel;
+    std::optional<ActiveWindow> m_previous;
     QString m_shortcutLabel = QStringLiteral("⌥F");
     std::optional<QString> m_shortcutError;
 };

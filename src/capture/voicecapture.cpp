@@ -7,4 +7,8 @@ VoiceCapture::VoiceCapture(QObject *parent)
 {
 }
 
+void VoiceCapture::stop()
+{
+}
+
 } // namespace kesu

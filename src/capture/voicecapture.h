@@ -22,6 +22,9 @@ public:
     QString transcript() const { return m_transcript; }
     std::optional<QString> error() const { return m_error; }
 
+    // Ends any recording or pending start.
+    void stop();
+
 Q_SIGNALS:
     void isRecordingChanged();
     void isPreparingChanged();

@@ -1,6 +1,8 @@
 #include "app/runtime.h"
 #include "app/solvaneapp.h"
 #include "capture/capturecoordinator.h"
+#include "capture/shortcutsettings.h"
+#include "platform/settings.h"
 #include "journal/store.h"
 #include "window/contentview.h"
 #include "testsupport/tempfolder.h"
@@ -67,15 +69,25 @@ void TestApp::trayMenuOffersCaptureAndQuit()
 {
     SolvaneApp app;
     const QList<QAction *> actions = app.trayMenu()->actions();
-    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions.size(), 4);
     QCOMPARE(actions.at(0)->text(), QStringLiteral("Catch a thought · ⌥F"));
     QVERIFY(actions.at(1)->isSeparator());
-    QCOMPARE(actions.at(2)->text(), QStringLiteral("Quit Kesu"));
-    QVERIFY(actions.at(0)->shortcut().isEmpty());
+    QCOMPARE(actions.at(2)->text(), QStringLiteral("Settings…"));
+    QCOMPARE(actions.at(3)->text(), QStringLiteral("Quit Kesu"));
+    for (const QAction *action : actions)
+        QVERIFY(action->shortcut().isEmpty());
+
+    actions.at(2)->trigger();
+    QVERIFY(app.settingsWindow()->isVisible());
+
+    // The capture entry follows a change of shortcut.
+    app.runtime().settings().setText(QStringLiteral("shortcutModifier"), QStringLiteral("Control"));
+    app.runtime().capture().registerShortcut();
+    QCOMPARE(actions.at(0)->text(), QStringLiteral("Catch a thought · ⌃F"));
 
     // "Quit Kesu" ends the event loop; the guard fails the test if it does not.
     bool timedOut = false;
-    QTimer::singleShot(0, actions.at(2), &QAction::trigger);
+    QTimer::singleShot(0, actions.at(3), &QAction::trigger);
     QTimer::singleShot(5000, qApp, [&] {
         timedOut = true;
         QCoreApplication::exit(1);

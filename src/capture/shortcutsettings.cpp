@@ -1,0 +1,153 @@
+#include "capture/shortcutsettings.h"
+
+#include "capture/capturecoordinator.h"
+#include "platform/settings.h"
+#include "ui/look.h"
+#include "ui/widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace kesu {
+
+namespace {
+
+const QString profileNameKey = QStringLiteral("profileName");
+const QString threadIncludeWeekendsKey = QStringLiteral("threadIncludeWeekends");
+const QString shortcutKeyKey = QStringLiteral("shortcutKey");
+const QString shortcutModifierKey = QStringLiteral("shortcutModifier");
+const QString showFoxKey = QStringLiteral("showFox");
+
+PlainLabel *label(const QString &text, const QFont &font, QWidget *parent)
+{
+    auto *l = new PlainLabel(text, font, Palette::ink(), parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+PlainLabel *secondary(const QString &text, TextStyle style, QWidget *parent)
+{
+    auto *l = new PlainLabel(text, textFont(style), Palette::secondary(), parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+// A picker whose rows store their own text; a stored value outside the rows
+// shows as no selection rather than as a wrong one.
+QComboBox *picker(const QStringList &rows, const QString &stored, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->addItems(rows);
+    box->setCurrentIndex(int(rows.indexOf(stored)));
+    return box;
+}
+
+} // namespace
+
+ShortcutSettings::ShortcutSettings(CaptureCoordinator &capture, Settings &settings, QWidget *parent)
+    : QWidget(parent)
+    , m_capture(capture)
+    , m_settings(settings)
+{
+    setWindowTitle(QStringLiteral("Settings"));
+    setFixedWidth(450 + 2 * 30);
+
+    auto *form = new QVBoxLayout(this);
+    form->setContentsMargins(30, 30, 30, 30);
+
+    form->addWidget(label(QStringLiteral("Make room for a thought."), serifFont(25), this));
+    form->addWidget(label(QStringLiteral("Your profile"), textFont(TextStyle::headline), this));
+
+    m_name = new QLineEdit(settings.text(profileNameKey, QString()), this);
+    m_name->setObjectName(QStringLiteral("profileName"));
+    m_name->setPlaceholderText(QStringLiteral("Your name"));
+    m_name->setAccessibleName(QStringLiteral("Your name"));
+    connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) { m_settings.setText(profileNameKey, text); });
+    form->addWidget(m_name);
+    form->addWidget(secondary(QStringLiteral("Shown in your Kesu sidebar."), TextStyle::caption, this));
+    form->addWidget(new Divider(this));
+
+    auto *shortcutRow = new QHBoxLayout;
+    shortcutRow->addWidget(label(QStringLiteral("Shortcut"), textFont(TextStyle::body), this));
+    m_modifier = picker(CaptureCoordinator::modifiers, settings.text(shortcutModifierKey, QStringLiteral("Option")), this);
+    m_modifier->setObjectName(QStringLiteral("shortcutModifier"));
+    m_modifier->setAccessibleName(QStringLiteral("Shortcut"));
+    m_key = picker(CaptureCoordinator::keys, settings.text(shortcutKeyKey, QStringLiteral("F")), this);
+    m_key->setObjectName(QStringLiteral("shortcutKey"));
+    m_key->setAccessibleName(QStringLiteral("Key"));
+    m_key->setFixedWidth(80);
+    shortcutRow->addWidget(m_modifier);
+    shortcutRow->addWidget(m_key);
+    shortcutRow->addStretch();
+    form->addLayout(shortcutRow);
+
+    // Only a real change of the stored value re-registers; choosing the row
+    // that is already stored does nothing.
+    const auto choose = [this](const QString &key, const QString &value) {
+        if (m_settings.text(key) == value)
+            return;
+        m_settings.setText(key, value);
+        m_capture.registerShortcut();
+    };
+    connect(m_modifier, &QComboBox::activated, this,
+            [this, choose](int row) { choose(shortcutModifierKey, CaptureCoordinator::modifiers.value(row)); });
+    connect(m_key, &QComboBox::activated, this,
+            [this, choose](int row) { choose(shortcutKeyKey, CaptureCoordinator::keys.value(row)); });
+
+    form->addWidget(secondary(QStringLiteral("Two keys. Opens quick capture from any app while Kesu is "
+                                                        "running. No Accessibility permission is required."),
+                                         TextStyle::callout, this));
+    m_error = new PlainLabel(QString(), textFont(TextStyle::callout), Palette::error(), this);
+    m_error->setWordWrap(true);
+    m_error->setObjectName(QStringLiteral("shortcutError"));
+    form->addWidget(m_error);
+
+    m_showFox = new QCheckBox(QStringLiteral("Show the dog companion"), this);
+    m_showFox->setObjectName(QStringLiteral("showFox"));
+    m_showFox->setChecked(settings.flag(showFoxKey, true));
+    connect(m_showFox, &QCheckBox::toggled, this, [this](bool on) { m_settings.setFlag(showFoxKey, on); });
+    form->addWidget(m_showFox);
+    form->addWidget(new Divider(this));
+
+    form->addWidget(label(QStringLiteral("Leave a thread"), textFont(TextStyle::headline), this));
+    m_weekends = new QCheckBox(QStringLiteral("Include weekends · all 7 days"), this);
+    m_weekends->setObjectName(QStringLiteral("threadIncludeWeekends"));
+    m_weekends->setChecked(settings.flag(threadIncludeWeekendsKey, false));
+    connect(m_weekends, &QCheckBox::toggled, this, [this](bool on) { m_settings.setFlag(threadIncludeWeekendsKey, on); });
+    form->addWidget(m_weekends);
+    m_threadRule = secondary(QString(), TextStyle::callout, this);
+    m_threadRule->setObjectName(QStringLiteral("threadRule"));
+    form->addWidget(m_threadRule);
+    form->addWidget(secondary(QStringLiteral("Existing threads keep their dates."), TextStyle::caption, this));
+    form->addStretch();
+
+    connect(&capture, &CaptureCoordinator::shortcutErrorChanged, this, &ShortcutSettings::showError);
+    connect(&settings, &Settings::changed, this, [this](const QString &key) {
+        if (key == threadIncludeWeekendsKey)
+            showThreadRule();
+    });
+    showError();
+    showThreadRule();
+}
+
+void ShortcutSettings::showError()
+{
+    const auto error = m_capture.shortcutError();
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
+}
+
+void ShortcutSettings::showThreadRule()
+{
+    const bool weekends = m_settings.flag(threadIncludeWeekendsKey, false);
+    m_threadRule->setText(weekends
+                              ? QStringLiteral("New threads default to the next calendar day, including Saturday and Sunday.")
+                              : QStringLiteral("New threads default to the next weekday, Monday–Friday."));
+}
+
+} // namespace kesu

@@ -1,0 +1,168 @@
+#include "capture/captureeditor.h"
+#include "capture/capturecoordinator.h"
+#include "capture/capturepanel.h"
+#include "capture/voicecapture.h"
+#include "journal/store.h"
+#include "platform/notifier.h"
+#include "platform/settings.h"
+#include "platform/x11activewindow.h"
+#include "platform/x11hotkeybackend.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+using namespace kesu;
+
+namespace {
+
+void xdotool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    QVERIFY(p.waitForFinished(5000));
+    QCOMPARE(p.exitCode(), 0);
+}
+
+} // namespace
+
+// The shortcut over another application, on a real X server with a window
+// manager: the real grab, the real panel, the real focus hand-back.
+class TestQuickCaptureX11 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void shortcutShowsAndHidesOverAnotherClient();
+    void captureOpenedOnlyForAPanelStillShown();
+    void combinationTakenElsewhereShowsItsNumber();
+
+private:
+    int openedCount() const { return m_opened->count(); }
+
+    QTemporaryDir m_dir;
+    QProcess m_peer;
+    std::unique_ptr<Store> m_store;
+    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<VoiceCapture> m_voice;
+    std::unique_ptr<X11HotKeyBackend> m_hotKeys;
+    std::unique_ptr<X11ActiveWindowTracker> m_windows;
+    std::unique_ptr<CaptureCoordinator> m_capture;
+    std::unique_ptr<QSignalSpy> m_opened;
+    ActiveWindow m_peerWindow;
+};
+
+void TestQuickCaptureX11::initTestCase()
+{
+    m_store = std::make_unique<Store>(m_dir.path());
+    m_settings = std::make_unique<Settings>(m_dir.path() + QStringLiteral("/settings.json"));
+    m_voice = std::make_unique<VoiceCapture>();
+    m_hotKeys = std::make_unique<X11HotKeyBackend>();
+    m_windows = std::make_unique<X11ActiveWindowTracker>();
+    m_capture = std::make_unique<CaptureCoordinator>(*m_store, *m_voice, *m_settings, *m_hotKeys, *m_windows);
+    QVERIFY(!m_capture->shortcutError());
+    m_opened = std::make_unique<QSignalSpy>(&Notifier::defaultCenter(), &Notifier::posted);
+
+    m_peer.start(QStringLiteral(KESU_X11_PEER), {});
+    QVERIFY(m_peer.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(m_windows->frontmost() && m_windows->frontmost()->pid == m_peer.processId(), 10000);
+    m_peerWindow = *m_windows->frontmost();
+}
+
+void TestQuickCaptureX11::cleanupTestCase()
+{
+    m_capture.reset();
+    m_peer.kill();
+    m_peer.waitForFinished();
+}
+
+void TestQuickCaptureX11::shortcutShowsAndHidesOverAnotherClient()
+{
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+    QTRY_VERIFY(m_capture->panel() && m_capture->panel()->isVisible());
+    CapturePanel *panel = m_capture->panel();
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CaptureNativeTextView *>(QApplication::focusWidget()), 10000);
+    QTRY_COMPARE(openedCount(), 1);
+    QCOMPARE(m_opened->at(0).at(0).toString(), CaptureCoordinator::captureOpened);
+    QTRY_VERIFY(m_windows->frontmost() && m_windows->frontmost()->window == panel->winId());
+
+    xdotool({QStringLiteral("type"), QStringLiteral("hi there")});
+    auto *editor = panel->findChild<CaptureEditor *>();
+    QTRY_COMPARE(editor->text(), QStringLiteral("hi there"));
+
+    // Again: the panel hides, its place is remembered, the peer has the focus back.
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+    QTRY_VERIFY(!panel->isVisible());
+    QVERIFY(m_settings->number(QStringLiteral("captureX")));
+    QVERIFY(m_settings->number(QStringLiteral("captureY")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_windows->frontmost() == m_peerWindow, 5000);
+
+    // Holding the keys toggles once; NumLock does not stop the shortcut.
+    xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")});
+    xdotool({QStringLiteral("keydown"), QStringLiteral("alt+f")});
+    QTest::qWait(1200);
+    xdotool({QStringLiteral("keyup"), QStringLiteral("f")});
+    xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")});
+    QTRY_VERIFY(panel->isVisible());
+    QTest::qWait(300);
+    QVERIFY(panel->isVisible());
+    QCOMPARE(m_capture->panel(), panel); // built once
+    QCOMPARE(editor->text(), QStringLiteral("hi there"));
+
+    // Escape dismisses too.
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CaptureNativeTextView *>(QApplication::focusWidget()), 10000);
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    QTRY_VERIFY(!panel->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(m_windows->frontmost() == m_peerWindow, 5000);
+}
+
+void TestQuickCaptureX11::captureOpenedOnlyForAPanelStillShown()
+{
+    const int before = openedCount();
+    m_capture->show();
+    m_capture->dismiss();
+    QTest::qWait(100);
+    QCOMPARE(openedCount(), before);
+
+    m_capture->show();
+    QTRY_COMPARE(openedCount(), before + 1);
+    m_capture->dismiss();
+}
+
+void TestQuickCaptureX11::combinationTakenElsewhereShowsItsNumber()
+{
+    xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(other);
+    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, 'E');
+    QVERIFY(!xcb_request_check(other, xcb_grab_key_checked(other, 0, root, XCB_MOD_MASK_CONTROL, codes[0],
+                                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+    std::free(codes);
+    xcb_key_symbols_free(symbols);
+
+    m_settings->setText(QStringLiteral("shortcutModifier"), QStringLiteral("Control"));
+    m_settings->setText(QStringLiteral("shortcutKey"), QStringLiteral("E"));
+    m_capture->registerShortcut();
+    QCOMPARE(*m_capture->shortcutError(),
+             QStringLiteral("This shortcut could not be registered (10). Choose another combination."));
+    QCOMPARE(m_capture->shortcutLabel(), QStringLiteral("⌃E"));
+
+    m_settings->setText(QStringLiteral("shortcutKey"), QStringLiteral("S"));
+    m_capture->registerShortcut();
+    QVERIFY(!m_capture->shortcutError());
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")});
+    QTRY_VERIFY(m_capture->panel()->isVisible());
+    m_capture->dismiss();
+    xcb_disconnect(other);
+}
+
+QTEST_MAIN(TestQuickCaptureX11)
+#include "test_quickcapture_x11.moc"
