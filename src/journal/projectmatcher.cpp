@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
+#include <QVarLengthArray>
 
 #include <unicode/ucol.h>
 #include <unicode/uchar.h>
@@ -14,6 +15,8 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <map>
 #include <memory>
 
@@ -59,11 +62,26 @@ bool isAccent(UChar32 c)
            (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
 }
 
+bool hasBoundaryBefore(const UNormalizer2 *normalizer, QStringView text)
+{
+    if (text.isEmpty())
+        return true;
+    const auto *units = reinterpret_cast<const UChar *>(text.utf16());
+    int32_t i = 0;
+    UChar32 c;
+    U16_NEXT(units, i, int32_t(text.size()), c);
+    return unorm2_hasBoundaryBefore(normalizer, c);
+}
+
 // Full case folding, then the accents stripped from the canonical
 // decomposition, recomposed. The result does not depend on the user's
-// language.
-void foldWithIcu(QStringView text, QString &out)
+// language. With *independent given, also tells whether the text's folded
+// form can neither reorder nor combine with what comes before it, so that a
+// text of such characters folds character by character.
+void foldWithIcu(QStringView text, QString &out, bool *independent = nullptr)
 {
+    if (independent)
+        *independent = false;
     QString folded;
     const bool ok = icuInto(folded, text.size() * 2 + 8, [&](UChar *dest, int32_t capacity, UErrorCode *error) {
         return u_strFoldCase(dest, capacity, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()),
@@ -97,6 +115,8 @@ void foldWithIcu(QStringView text, QString &out)
             continue;
         stripped.append(QStringView(decomposed).mid(start, i - start));
     }
+    if (independent)
+        *independent = hasBoundaryBefore(nfd, decomposed) && hasBoundaryBefore(nfc, stripped);
     if (!icuInto(out, stripped.size() + 8, [&](UChar *dest, int32_t capacity, UErrorCode *e) {
             return unorm2_normalize(nfc, reinterpret_cast<const UChar *>(stripped.utf16()), int32_t(stripped.size()),
                                     dest, capacity, e);
@@ -107,41 +127,107 @@ void foldWithIcu(QStringView text, QString &out)
 
 bool isWordCharacter(UChar32 c)
 {
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
     return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
 }
 
-// Calls word(QStringView) for each word of the text, in order. The views
-// point into scratch, which the caller keeps for reuse so that matching many
-// keywords allocates nothing once it has warmed up.
-template <typename Word>
-void forEachWord(QStringView text, QString &scratch, Word word)
+// How one character folds, remembered: quick capture matches every
+// keystroke against every project, and ICU's whole pipeline for each name
+// would cost the most of it. A character is independent when its folded form
+// can neither reorder with nor combine into the one before it (an accent
+// alone, or a Hangul vowel jamo, can); a text of such characters folds as
+// the concatenation of their folds.
+struct CharacterFold
 {
+    static constexpr int capacity = 4;
+    char16_t units[capacity] = {};
+    quint8 length = 0;
+    bool independent = false;
+};
+
+// Characters are remembered a block of 256 at a time, so that a lookup is
+// two array steps; a block is folded the first time one of its characters
+// is met (well under a millisecond).
+const CharacterFold &characterFold(char32_t c)
+{
+    using Block = std::array<CharacterFold, 256>;
+    thread_local std::array<std::unique_ptr<Block>, 0x110000 / 256> blocks;
+    std::unique_ptr<Block> &block = blocks[std::min<char32_t>(c, 0x10FFFF) / 256];
+    if (!block) {
+        block = std::make_unique<Block>();
+        const char32_t first = std::min<char32_t>(c, 0x10FFFF) / 256 * 256;
+        QString folded;
+        for (char32_t i = 0; i < 256; ++i) {
+            const char32_t character = first + i;
+            CharacterFold &fold = (*block)[i];
+            foldWithIcu(QString::fromUcs4(&character, 1), folded, &fold.independent);
+            // The rare longer fold takes the whole-text road.
+            if (folded.size() > CharacterFold::capacity) {
+                fold.independent = false;
+                continue;
+            }
+            std::copy(folded.utf16(), folded.utf16() + folded.size(), fold.units);
+            fold.length = quint8(folded.size());
+        }
+    }
+    return (*block)[std::min<char32_t>(c, 0x10FFFF) % 256];
+}
+
+// Folds the text into scratch, then appends its words to out as views into
+// scratch. The caller keeps scratch (and out) for reuse, so that matching many
+// keywords allocates nothing once it has warmed up.
+using WordViews = QVarLengthArray<QStringView, 8>;
+
+void wordsInto(QStringView text, QString &scratch, WordViews &out)
+{
+    out.clear();
     if (isAscii(text)) {
         // Folding ASCII is lower-casing, and its only word characters are
-        // letters and digits.
+        // letters and digits: one pass does both.
         scratch.resize(text.size());
-        QChar *out = scratch.data();
-        for (QChar c : text) {
-            const char16_t u = c.unicode();
-            *out++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
-        }
-        const char16_t *units = reinterpret_cast<const char16_t *>(scratch.constData());
+        char16_t *to = reinterpret_cast<char16_t *>(scratch.data());
+        const char16_t *from = text.utf16();
+        const qsizetype length = text.size();
         qsizetype start = -1;
-        const qsizetype length = scratch.size();
-        for (qsizetype i = 0; i <= length; ++i) {
-            const bool inWord = i < length && ((units[i] >= u'a' && units[i] <= u'z') ||
-                                               (units[i] >= u'0' && units[i] <= u'9'));
-            if (inWord && start < 0)
-                start = i;
-            else if (!inWord && start >= 0) {
-                word(QStringView(units + start, i - start));
+        for (qsizetype i = 0; i < length; ++i) {
+            char16_t u = from[i];
+            if (u >= u'A' && u <= u'Z')
+                u = char16_t(u + 32);
+            to[i] = u;
+            const bool inWord = (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9');
+            if (inWord) {
+                if (start < 0)
+                    start = i;
+            } else if (start >= 0) {
+                out.append(QStringView(to + start, i - start));
                 start = -1;
             }
         }
+        if (start >= 0)
+            out.append(QStringView(to + start, length - start));
         return;
     }
+    bool independent = true;
+    scratch.resize(text.size() * CharacterFold::capacity);
+    char16_t *to = reinterpret_cast<char16_t *>(scratch.data());
+    const auto *from = reinterpret_cast<const UChar *>(text.utf16());
+    for (int32_t i = 0, length = int32_t(text.size()); i < length && independent;) {
+        UChar32 c;
+        U16_NEXT(from, i, length, c);
+        if (c < 0x80) {
+            *to++ = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : char16_t(c);
+            continue;
+        }
+        const CharacterFold &fold = characterFold(char32_t(c));
+        independent = fold.independent;
+        to = std::copy(fold.units, fold.units + fold.length, to);
+    }
+    if (independent)
+        scratch.resize(to - reinterpret_cast<char16_t *>(scratch.data()));
+    else
+        foldWithIcu(text, scratch);
 
-    foldWithIcu(text, scratch);
     const auto *units = reinterpret_cast<const UChar *>(scratch.utf16());
     const int32_t length = int32_t(scratch.size());
     int32_t start = -1;
@@ -153,23 +239,23 @@ void forEachWord(QStringView text, QString &scratch, Word word)
             if (start < 0)
                 start = here;
         } else if (start >= 0) {
-            word(QStringView(scratch).mid(start, here - start));
+            out.append(QStringView(scratch).mid(start, here - start));
             start = -1;
         }
     }
     if (start >= 0)
-        word(QStringView(scratch).mid(start));
+        out.append(QStringView(scratch).mid(start));
 }
 
-// The normalised form into out (reused between calls).
-void normalizeInto(QStringView text, QString &scratch, QString &out)
+QString joined(const WordViews &words)
 {
-    out.resize(0);
-    forEachWord(text, scratch, [&](QStringView word) {
-        if (!out.isEmpty())
-            out.append(u' ');
-        out.append(word);
-    });
+    QString result;
+    for (QStringView word : words) {
+        if (!result.isEmpty())
+            result.append(u' ');
+        result.append(word);
+    }
+    return result;
 }
 
 bool isSpace(QChar c)
@@ -185,52 +271,50 @@ class WordIndex
 {
 public:
     explicit WordIndex(QStringView text)
-        : m_words(ProjectMatcher::words(text))
     {
+        WordViews views;
+        wordsInto(text, m_folded, views);
+        m_words = QList<QStringView>(views.begin(), views.end());
         m_next.resize(m_words.size(), -1);
         m_first.reserve(m_words.size());
         for (qsizetype i = m_words.size() - 1; i >= 0; --i) {
-            const QStringView word(m_words.at(i));
-            const auto it = m_first.constFind(word);
+            m_seen.set(sketch(m_words.at(i)));
+            const auto it = m_first.constFind(m_words.at(i));
             m_next[i] = it == m_first.constEnd() ? -1 : *it;
-            m_first.insert(word, i);
+            m_first.insert(m_words.at(i), i);
         }
     }
 
-    // Whether the normalised keyword occurs as whole consecutive words.
-    bool contains(QStringView keyword) const
+    // Whether the keyword's words occur in the text as whole consecutive words.
+    bool contains(const QStringView *keyword, qsizetype count) const
     {
-        if (keyword.isEmpty())
+        if (count == 0 || !m_seen.test(sketch(keyword[0])))
             return false;
-        const qsizetype firstSpace = keyword.indexOf(u' ');
-        const QStringView head = firstSpace < 0 ? keyword : keyword.left(firstSpace);
-        const auto it = m_first.constFind(head);
+        const auto it = m_first.constFind(keyword[0]);
         if (it == m_first.constEnd())
             return false;
         for (qsizetype at = *it; at >= 0; at = m_next.at(at)) {
-            if (followsFrom(at, keyword))
+            if (at + count > m_words.size())
+                return false;
+            if (std::equal(keyword + 1, keyword + count, m_words.begin() + at + 1))
                 return true;
         }
         return false;
     }
+    bool contains(const WordViews &keyword) const { return contains(keyword.data(), keyword.size()); }
 
 private:
-    bool followsFrom(qsizetype at, QStringView keyword) const
+    // A cheap fingerprint of a word (length, first and last character): most
+    // keywords are not in the text, and this rules them out before hashing.
+    static std::size_t sketch(QStringView word)
     {
-        qsizetype pos = 0;
-        for (qsizetype w = at; w < m_words.size(); ++w) {
-            const qsizetype space = keyword.indexOf(u' ', pos);
-            const QStringView part = space < 0 ? keyword.mid(pos) : keyword.mid(pos, space - pos);
-            if (part != QStringView(m_words.at(w)))
-                return false;
-            if (space < 0)
-                return true;
-            pos = space + 1;
-        }
-        return false;
+        return (std::size_t(word.size()) & 0xF) | ((std::size_t(word.front().unicode()) & 0x3F) << 4) |
+               ((std::size_t(word.back().unicode()) & 0xF) << 10);
     }
 
-    QStringList m_words;
+    QString m_folded;
+    std::bitset<1 << 14> m_seen;
+    QList<QStringView> m_words;
     QHash<QStringView, qsizetype> m_first;
     QList<qsizetype> m_next;
 };
@@ -249,23 +333,23 @@ public:
 
     std::optional<ProjectMatch> find(const Project &project)
     {
-        normalizeInto(project.name, m_scratch, m_nameKey);
-        if (m_index.contains(m_nameKey))
+        wordsInto(project.name, m_nameScratch, m_name);
+        if (m_index.contains(m_name))
             return ProjectMatch{project, project.name, true};
         if (!project.aliases)
             return std::nullopt;
         for (const QString &alias : *project.aliases) {
-            normalizeInto(alias, m_scratch, m_aliasKey);
-            if (m_index.contains(m_aliasKey))
-                return ProjectMatch{project, m_aliasKey, false};
-            if (!m_aliasKey.contains(u' ') || m_nameKey.isEmpty())
+            wordsInto(alias, m_aliasScratch, m_alias);
+            if (m_index.contains(m_alias))
+                return ProjectMatch{project, joined(m_alias), false};
+            // A one-word name key can equal one word of a longer alias, and
+            // then each of the alias's words counts on its own.
+            if (m_alias.size() < 2 || m_name.size() != 1 ||
+                std::find(m_alias.begin(), m_alias.end(), m_name.first()) == m_alias.end())
                 continue;
-            const auto parts = QStringView(m_aliasKey).split(u' ');
-            if (std::find(parts.begin(), parts.end(), QStringView(m_nameKey)) == parts.end())
-                continue;
-            for (QStringView part : parts) {
-                if (m_index.contains(part))
-                    return ProjectMatch{project, part.toString(), false};
+            for (const QStringView &word : m_alias) {
+                if (m_index.contains(&word, 1))
+                    return ProjectMatch{project, word.toString(), false};
             }
         }
         return std::nullopt;
@@ -273,9 +357,10 @@ public:
 
 private:
     WordIndex m_index;
-    QString m_scratch;
-    QString m_nameKey;
-    QString m_aliasKey;
+    QString m_nameScratch;
+    QString m_aliasScratch;
+    WordViews m_name;
+    WordViews m_alias;
 };
 
 QList<ProjectMatch> unsortedMatches(QStringView text, const QList<Project> &projects)
@@ -352,18 +437,22 @@ int compareNames(const NameCollators &collators, QStringView a, QStringView b)
 
 QStringList ProjectMatcher::words(QStringView text)
 {
-    QStringList result;
     QString scratch;
-    forEachWord(text, scratch, [&](QStringView word) { result.append(word.toString()); });
+    WordViews views;
+    wordsInto(text, scratch, views);
+    QStringList result;
+    result.reserve(views.size());
+    for (QStringView word : views)
+        result.append(word.toString());
     return result;
 }
 
 QString ProjectMatcher::normalized(QStringView text)
 {
     QString scratch;
-    QString out;
-    normalizeInto(text, scratch, out);
-    return out;
+    WordViews views;
+    wordsInto(text, scratch, views);
+    return joined(views);
 }
 
 QStringList ProjectMatcher::cleanAliases(const QStringList &aliases)

@@ -67,6 +67,10 @@ void TestProjectMatcher::words_data()
     // Marks belong to their letter: a vowel sign does not break a word, and a
     // virama is spelling, not an accent.
     QTest::newRow("Devanagari marks") << "कुछ नमस्ते" << QStringList{"कुछ", "नमस्ते"};
+    QTest::newRow("Greek and Cyrillic lose their accents") << "ΆΛΦΑ Ёлка-Йод" << QStringList{"αλφα", "елка", "иод"};
+    // Characters that join the one before them fold together with it.
+    QTest::newRow("Hangul trailing jamo") << "가\u11A8 각" << QStringList{"각", "각"};
+    QTest::newRow("accent after a Cyrillic letter") << "Е\u0308лка" << QStringList{"елка"};
     QTest::newRow("other scripts keep their letters") << "Ørsted łódź Ωmega" << QStringList{"ørsted", "łodz", "ωmega"};
 }
 
