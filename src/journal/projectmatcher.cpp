@@ -8,8 +8,8 @@
 #include <QTextBoundaryFinder>
 #include <QVarLengthArray>
 
-#include <unicode/ucol.h>
 #include <unicode/uchar.h>
+#include <unicode/ucol.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
@@ -31,8 +31,7 @@ bool isAscii(QStringView text)
 
 // Runs one ICU string function into dest, growing dest once when ICU asks
 // for more room. Answers false when ICU fails.
-template <typename Call>
-bool icuInto(QString &dest, qsizetype guess, Call call)
+template <typename Call> bool icuInto(QString &dest, qsizetype guess, Call call)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         dest.resize(std::max<qsizetype>(guess, 1));
@@ -97,8 +96,8 @@ void foldWithIcu(QStringView text, QString &out, bool *independent = nullptr)
     }
     QString decomposed;
     if (!icuInto(decomposed, folded.size() * 3 + 8, [&](UChar *dest, int32_t capacity, UErrorCode *e) {
-            return unorm2_normalize(nfd, reinterpret_cast<const UChar *>(folded.utf16()), int32_t(folded.size()),
-                                    dest, capacity, e);
+            return unorm2_normalize(nfd, reinterpret_cast<const UChar *>(folded.utf16()), int32_t(folded.size()), dest,
+                                    capacity, e);
         })) {
         out = folded;
         return;

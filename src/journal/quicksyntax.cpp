@@ -22,8 +22,8 @@ std::optional<Kind> flagKind(QStringView piece)
         const char16_t *flag;
         Kind kind;
     } flags[] = {
-        {u"-p", Kind::task},       {u"-t", Kind::note}, {u"-i", Kind::idea},   {u"-e", Kind::experiment},
-        {u"-d", Kind::done},       {u"-c", Kind::resume}, {u"-n", Kind::resume},
+        {u"-p", Kind::task}, {u"-t", Kind::note},   {u"-i", Kind::idea},   {u"-e", Kind::experiment},
+        {u"-d", Kind::done}, {u"-c", Kind::resume}, {u"-n", Kind::resume},
     };
     for (const auto &row : flags) {
         if (lower == QStringView(row.flag))

@@ -10,8 +10,7 @@ namespace kesu {
 // time zone; the time of day of the given moment plays no part.
 namespace ThreadSchedule {
 
-QDateTime nextDate(const QDateTime &after, bool includeWeekends,
-                   const QTimeZone &zone = QTimeZone::systemTimeZone());
+QDateTime nextDate(const QDateTime &after, bool includeWeekends, const QTimeZone &zone = QTimeZone::systemTimeZone());
 QDateTime nextWeekday(const QDateTime &after, const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 } // namespace ThreadSchedule

@@ -255,6 +255,9 @@ void TestProjectMatcher::captureProject()
     QCOMPARE(name(ProjectMatcher::captureProject(u"kt only", projects, QString(), false)), "Kitchen");
     QCOMPARE(name(ProjectMatcher::captureProject(u"gd and kt", projects, QString(), false)), "");
     QCOMPARE(name(ProjectMatcher::captureProject(u"neither", projects, QString(), false)), "");
+    // Two names in one phrase leave the choice to the user.
+    const QList<Project> nested{project("Garden"), project("Garden Plan")};
+    QCOMPARE(name(ProjectMatcher::captureProject(u"the garden plan", nested, QString(), false)), "");
 }
 
 QTEST_GUILESS_MAIN(TestProjectMatcher)
