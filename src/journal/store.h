@@ -3,8 +3,11 @@
 #include "journal/records.h"
 
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QTimeZone>
 #include <QUuid>
 
 #include <functional>
@@ -51,6 +54,38 @@ public:
     // Writes the whole journal; true on success. Clears the error on success
     // and sets "Could not save: …" on failure; the caller undoes its change.
     bool save();
+
+    // ---- Entries and projects (storeentries.cpp) ----
+    // Every change is refused silently (false, none) on bad input or a
+    // read-only journal, and is saved at once or undone when the save fails.
+
+    // Appends a new entry with the trimmed text; the optional fields are
+    // stored exactly as passed, with no check that the project or parent exists.
+    bool add(const QString &text, Kind kind, DateStamp date = dateStampNow(),
+             const std::optional<QUuid> &projectID = std::nullopt, const std::optional<QUuid> &parentID = std::nullopt,
+             const std::optional<QString> &link = std::nullopt, const std::optional<QString> &imageName = std::nullopt,
+             const std::optional<QString> &fetchID = std::nullopt);
+    // Applies the edit to the stored entry with the given entry's id (the
+    // rest of the given value is ignored, so a stale copy is fine). The id
+    // stays whatever the edit does, and a text it changes is trimmed; an
+    // edit that leaves the text empty is refused. True when saved.
+    bool update(const Entry &entry, const std::function<void(Entry &)> &edit);
+    // The new project's id; the name is trimmed and the aliases cleaned.
+    std::optional<QUuid> addProject(const QString &name, qint64 color, const QString &symbol,
+                                    const QStringList &aliases = {});
+    bool updateProject(const Project &project, const QString &name, qint64 color, const QString &symbol,
+                       const QStringList &aliases);
+    std::optional<Project> project(const std::optional<QUuid> &id) const;
+    // The thread that leads to the entry: its oldest reachable ancestor
+    // first, the entry itself last. A missing parent ends it, and so does an
+    // entry that would come a second time.
+    QList<Entry> lineage(const Entry &entry) const;
+    // Every stored entry whose lineage holds the entry, by date, ties in
+    // journal order.
+    QList<Entry> descendants(const Entry &entry) const;
+    // The entries as a Markdown list for the clipboard (see weekmarkdown.h).
+    QString markdown(const QList<Entry> &entries, const QLocale &locale = QLocale(),
+                     const QTimeZone &zone = QTimeZone::systemTimeZone()) const;
 
     // ---- Task boards, their cards and lists (storeboards.cpp) ----
     // A refusal (blank title, unknown project, board, list or card, a
