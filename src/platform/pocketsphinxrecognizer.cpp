@@ -23,9 +23,22 @@ namespace {
 // Samples given to the decoder at a time; partial results are read after each.
 constexpr qsizetype decodeBlockSamples = 1024;
 
+bool hasContent(const QString &file)
+{
+    const QFileInfo info(file);
+    return info.isFile() && info.size() > 0;
+}
+
+// PocketSphinx ends the whole process on some unreadable model files (an
+// empty one among them), so a model counts as installed only when every file
+// it reads is there and not empty.
 bool isAcousticModel(const QString &folder)
 {
-    return QFileInfo(folder + QStringLiteral("/mdef")).isFile();
+    for (const char *name : {"mdef", "means", "variances", "transition_matrices", "noisedict"}) {
+        if (!hasContent(folder + QLatin1Char('/') + QLatin1String(name)))
+            return false;
+    }
+    return hasContent(folder + QStringLiteral("/sendump")) || hasContent(folder + QStringLiteral("/mixture_weights"));
 }
 
 // Locale identifiers such as "fi-FI" or "en_US"; anything else (paths
@@ -290,7 +303,7 @@ private:
 PocketSphinxCatalog::Options PocketSphinxCatalog::standardOptions()
 {
     Options options;
-    options.systemModelFolder = QStringLiteral(KESU_POCKETSPHINX_MODEL_DIR);
+    options.systemModelFolder = QStringLiteral(KESU_EN_US_MODEL_DIR);
     const QString data = Store::defaultFolder();
     if (!data.isEmpty())
         options.userModelFolder = data + QStringLiteral("/SpeechModels");
@@ -343,8 +356,7 @@ std::optional<SpeechModel> PocketSphinxCatalog::model(const QString &locale) con
         const QString folder = m_options.systemModelFolder;
         SpeechModel model{folder + QStringLiteral("/en-us"), folder + QStringLiteral("/en-us.lm.bin"),
                           folder + QStringLiteral("/cmudict-en-us.dict")};
-        if (isAcousticModel(model.acousticModel) && QFileInfo(model.languageModel).isFile()
-            && QFileInfo(model.dictionary).isFile())
+        if (isAcousticModel(model.acousticModel) && hasContent(model.languageModel) && hasContent(model.dictionary))
             return model;
     }
     return std::nullopt;
@@ -363,6 +375,8 @@ std::optional<SpeechModel> PocketSphinxCatalog::modelInFolder(const QString &fol
     QStringList language;
     QStringList dictionary;
     for (const QFileInfo &file : dir.entryInfoList(QDir::Files)) {
+        if (file.size() == 0)
+            continue;
         const QString name = file.fileName();
         if (name.endsWith(QLatin1String(".lm.bin")) || name.endsWith(QLatin1String(".lm"))
             || name.endsWith(QLatin1String(".lm.DMP")))

@@ -17,7 +17,8 @@ class ThreadGate;
 // The three pieces of an on-device PocketSphinx model.
 struct SpeechModel
 {
-    QString acousticModel; // a folder holding "mdef" and the rest of the acoustic model
+    QString acousticModel; // a folder holding mdef, means, variances, transition_matrices,
+                           // noisedict and sendump or mixture_weights
     QString languageModel; // an n-gram language model
     QString dictionary;    // the pronunciation dictionary
 };
@@ -52,7 +53,7 @@ public:
     std::optional<SpeechModel> model(const QString &locale) const;
 
     // The model in a folder: exactly one acoustic model folder, one language
-    // model (.lm.bin, .lm or .lm.DMP) and one dictionary (.dict).
+    // model (.lm.bin, .lm or .lm.DMP) and one dictionary (.dict), none empty.
     static std::optional<SpeechModel> modelInFolder(const QString &folder);
 
 private:
