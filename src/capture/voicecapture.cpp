@@ -136,16 +136,15 @@ void VoiceCapture::continueAfterRecognizerPrepared(const QUuid &token, bool avai
         [request](const QString &failure) { request->endAudio(failure); });
 
     std::shared_ptr<ThreadGate> gate = m_mainThread;
-    m_task = m_recognizer->startTask(
-        request, [this, gate, token](const std::optional<RecognitionResult> &result,
-                                     const std::optional<QString> &error) {
-            // Read here, on the recogniser's thread; only plain values cross.
-            std::optional<QString> text;
-            if (result)
-                text = result->bestTranscription;
-            const bool isFinal = result && result->isFinal;
-            gate->post([this, token, text, isFinal, error] { receiveResult(token, text, isFinal, error); });
-        });
+    m_task = m_recognizer->startTask(request, [this, gate, token](const std::optional<RecognitionResult> &result,
+                                                                  const std::optional<QString> &error) {
+        // Read here, on the recogniser's thread; only plain values cross.
+        std::optional<QString> text;
+        if (result)
+            text = result->bestTranscription;
+        const bool isFinal = result && result->isFinal;
+        gate->post([this, token, text, isFinal, error] { receiveResult(token, text, isFinal, error); });
+    });
 
     m_engine->prepare();
     if (const std::optional<QString> failure = m_engine->start())
@@ -165,7 +164,8 @@ void VoiceCapture::receiveResult(const QUuid &token, const std::optional<QString
     if (isFinal || errorText) {
         stop();
         if (errorText)
-            setError(QStringLiteral("Dictation stopped: ") + *errorText + QStringLiteral(". Your captured text is kept."));
+            setError(QStringLiteral("Dictation stopped: ") + *errorText +
+                     QStringLiteral(". Your captured text is kept."));
     }
 }
 

@@ -66,6 +66,9 @@ public:
 
     ~SphinxSession()
     {
+        // The grammar search leaks what an open utterance holds.
+        if (m_decoder && m_inUtterance)
+            ps_end_utt(m_decoder);
         if (m_decoder)
             ps_free(m_decoder);
         if (m_config)
@@ -378,8 +381,8 @@ std::optional<SpeechModel> PocketSphinxCatalog::modelInFolder(const QString &fol
         if (file.size() == 0)
             continue;
         const QString name = file.fileName();
-        if (name.endsWith(QLatin1String(".lm.bin")) || name.endsWith(QLatin1String(".lm"))
-            || name.endsWith(QLatin1String(".lm.DMP")))
+        if (name.endsWith(QLatin1String(".lm.bin")) || name.endsWith(QLatin1String(".lm")) ||
+            name.endsWith(QLatin1String(".lm.DMP")))
             language.append(file.filePath());
         else if (name.endsWith(QLatin1String(".dict")))
             dictionary.append(file.filePath());

@@ -40,8 +40,8 @@ void TestDictationAudio::initTestCase()
     QVERIFY2(!m_first.isEmpty(), qPrintable(problem));
     m_second = testsupport::synthesizedSpeech(testsupport::secondPhrase, &problem);
     QVERIFY2(!m_second.isEmpty(), qPrintable(problem));
-    QVERIFY(testsupport::writeAll(m_scratch.filePath(QStringLiteral("dictation.gram")),
-                                  testsupport::dictationGrammar()));
+    QVERIFY(
+        testsupport::writeAll(m_scratch.filePath(QStringLiteral("dictation.gram")), testsupport::dictationGrammar()));
 }
 
 DictationBackends TestDictationAudio::backends() const

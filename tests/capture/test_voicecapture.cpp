@@ -27,7 +27,7 @@ struct Announcements
     {
         auto note = [this](const QString &what) {
             log.append(what);
-            allOnMainThread = allOnMainThread && QThread::currentThread() == qApp->thread();
+            allOnMainThread = allOnMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
         };
         QObject::connect(&voice, &VoiceCapture::isPreparingChanged, &context, [&voice, note] {
             note(QStringLiteral("preparing ") + (voice.isPreparing() ? QStringLiteral("yes") : QStringLiteral("no")));
@@ -157,12 +157,10 @@ void TestVoiceCapture::failures_data()
     QTest::addColumn<int>("failing");
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("callsMade"); // how many of the calls up to recording were made
-    QTest::addColumn<bool>("stopped"); // whether the recording's parts were released
+    QTest::addColumn<bool>("stopped");  // whether the recording's parts were released
 
-    const QString speech =
-        QStringLiteral("Allow Speech Recognition for Kesu in System Settings → Privacy & Security.");
-    const QString unavailable =
-        QStringLiteral("Speech recognition is unavailable for this language. Try again later.");
+    const QString speech = QStringLiteral("Allow Speech Recognition for Kesu in System Settings → Privacy & Security.");
+    const QString unavailable = QStringLiteral("Speech recognition is unavailable for this language. Try again later.");
     const QString noMicrophone =
         QStringLiteral("No microphone is available. Check your Mac\u2019s sound input settings.");
 

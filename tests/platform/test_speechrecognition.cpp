@@ -43,7 +43,7 @@ struct Reports
                 report.isFinal = result->isFinal;
             }
             report.error = error;
-            report.onMainThread = QThread::currentThread() == qApp->thread();
+            report.onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
             QMutexLocker lock(&reports->mutex);
             reports->list.append(report);
         };
@@ -66,8 +66,8 @@ struct Reports
 void writeModel(const QString &folder, const QString &acoustic, const QString &language, const QString &dictionary)
 {
     for (const char *name : {"mdef", "means", "variances", "transition_matrices", "noisedict", "sendump"})
-        QVERIFY(testsupport::writeAll(folder + QLatin1Char('/') + acoustic + QLatin1Char('/') + QLatin1String(name),
-                                      "x"));
+        QVERIFY(
+            testsupport::writeAll(folder + QLatin1Char('/') + acoustic + QLatin1Char('/') + QLatin1String(name), "x"));
     QVERIFY(testsupport::writeAll(folder + QLatin1Char('/') + language, "x"));
     QVERIFY(testsupport::writeAll(folder + QLatin1Char('/') + dictionary, "x"));
 }
@@ -78,7 +78,8 @@ Preparation prepareAndWait(SpeechRecognizer &recognizer)
 {
     auto answer = std::make_shared<std::atomic<int>>(NoAnswer);
     recognizer.prepare([answer](bool available) { *answer = available ? Available : Unavailable; });
-    QTest::qWaitFor([answer] { return *answer != NoAnswer; }, 30000);
+    if (!QTest::qWaitFor([answer] { return *answer != NoAnswer; }, 30000))
+        return NoAnswer;
     return Preparation(answer->load());
 }
 
@@ -116,8 +117,8 @@ void TestSpeechRecognition::initTestCase()
     QVERIFY2(!m_first.isEmpty(), qPrintable(problem));
     m_second = testsupport::synthesizedSpeech(testsupport::secondPhrase, &problem);
     QVERIFY2(!m_second.isEmpty(), qPrintable(problem));
-    QVERIFY(testsupport::writeAll(m_scratch.filePath(QStringLiteral("dictation.gram")),
-                                  testsupport::dictationGrammar()));
+    QVERIFY(
+        testsupport::writeAll(m_scratch.filePath(QStringLiteral("dictation.gram")), testsupport::dictationGrammar()));
 }
 
 PocketSphinxCatalog::Options TestSpeechRecognition::grammarOptions() const
@@ -144,22 +145,45 @@ void TestSpeechRecognition::permissionsGrantLater()
 void TestSpeechRecognition::modelLookup_data()
 {
     QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("layout"); // how the folders are filled, see modelLookup()
+    QTest::addColumn<QString>("layout");   // how the folders are filled, see modelLookup()
     QTest::addColumn<QString>("expected"); // the language model found, relative; empty for none
 
-    QTest::newRow("en-US from the system folder") << "en-US" << "system" << "system/en-us.lm.bin";
-    QTest::newRow("en_US from the system folder") << "en_US" << "system" << "system/en-us.lm.bin";
-    QTest::newRow("system folder without its dictionary") << "en-US" << "system-no-dict" << "";
-    QTest::newRow("system folder with an empty acoustic file") << "en-US" << "system-empty-means" << "";
-    QTest::newRow("no system model for fi-FI") << "fi-FI" << "system" << "";
-    QTest::newRow("fi-FI from the user folder") << "fi-FI" << "user-fi" << "user/fi-FI/suomi.lm.bin";
-    QTest::newRow("fi_FI finds the fi-FI folder") << "fi_FI" << "user-fi" << "user/fi-FI/suomi.lm.bin";
-    QTest::newRow("user folder with two dictionaries") << "fi-FI" << "user-fi-two-dicts" << "";
-    QTest::newRow("user folder with an empty dictionary") << "fi-FI" << "user-fi-empty-dict" << "";
-    QTest::newRow("user folder without an acoustic model") << "fi-FI" << "user-fi-no-acoustic" << "";
-    QTest::newRow("the user's en-US comes first") << "en-US" << "system+user-en" << "user/en-US/own.lm";
-    QTest::newRow("a broken user en-US leaves the system one")
-        << "en-US" << "system+user-en-broken" << "system/en-us.lm.bin";
+    QTest::newRow("en-US from the system folder") << "en-US"
+                                                  << "system"
+                                                  << "system/en-us.lm.bin";
+    QTest::newRow("en_US from the system folder") << "en_US"
+                                                  << "system"
+                                                  << "system/en-us.lm.bin";
+    QTest::newRow("system folder without its dictionary") << "en-US"
+                                                          << "system-no-dict"
+                                                          << "";
+    QTest::newRow("system folder with an empty acoustic file") << "en-US"
+                                                               << "system-empty-means"
+                                                               << "";
+    QTest::newRow("no system model for fi-FI") << "fi-FI"
+                                               << "system"
+                                               << "";
+    QTest::newRow("fi-FI from the user folder") << "fi-FI"
+                                                << "user-fi"
+                                                << "user/fi-FI/suomi.lm.bin";
+    QTest::newRow("fi_FI finds the fi-FI folder") << "fi_FI"
+                                                  << "user-fi"
+                                                  << "user/fi-FI/suomi.lm.bin";
+    QTest::newRow("user folder with two dictionaries") << "fi-FI"
+                                                       << "user-fi-two-dicts"
+                                                       << "";
+    QTest::newRow("user folder with an empty dictionary") << "fi-FI"
+                                                          << "user-fi-empty-dict"
+                                                          << "";
+    QTest::newRow("user folder without an acoustic model") << "fi-FI"
+                                                           << "user-fi-no-acoustic"
+                                                           << "";
+    QTest::newRow("the user's en-US comes first") << "en-US"
+                                                  << "system+user-en"
+                                                  << "user/en-US/own.lm";
+    QTest::newRow("a broken user en-US leaves the system one") << "en-US"
+                                                               << "system+user-en-broken"
+                                                               << "system/en-us.lm.bin";
 }
 
 void TestSpeechRecognition::modelLookup()
@@ -264,8 +288,8 @@ void TestSpeechRecognition::decodesSpeechAcrossPauses()
     auto reports = std::make_shared<Reports>();
     const auto task = recognizer->startTask(request, Reports::handlerFor(reports));
 
-    const QByteArray audio = testsupport::silence(0.5) + m_first + testsupport::silence(1.0) + m_second
-        + testsupport::silence(1.0);
+    const QByteArray audio =
+        testsupport::silence(0.5) + m_first + testsupport::silence(1.0) + m_second + testsupport::silence(1.0);
     // In blocks of 1023 bytes, so samples are split between blocks.
     for (qsizetype at = 0; at < audio.size(); at += 1023)
         request->append(audio.mid(at, 1023));

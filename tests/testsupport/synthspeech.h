@@ -37,10 +37,10 @@ inline QByteArray synthesizedSpeech(const QString &text, QString *problem)
     auto run = [problem](const QString &program, const QStringList &arguments) {
         QProcess process;
         process.start(program, arguments);
-        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit
-            || process.exitCode() != 0) {
-            *problem = program + QStringLiteral(" failed: ") + process.errorString() + QLatin1Char(' ')
-                + QString::fromLocal8Bit(process.readAllStandardError());
+        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0) {
+            *problem = program + QStringLiteral(" failed: ") + process.errorString() + QLatin1Char(' ') +
+                       QString::fromLocal8Bit(process.readAllStandardError());
             return false;
         }
         return true;
@@ -48,10 +48,10 @@ inline QByteArray synthesizedSpeech(const QString &text, QString *problem)
     if (!run(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-s"),
                                            QStringLiteral("150"), QStringLiteral("-w"), wav, text}))
         return {};
-    if (!run(QStringLiteral("sox"), {wav, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
-                                     QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
-                                     QStringLiteral("-e"), QStringLiteral("signed-integer"), QStringLiteral("-L"),
-                                     QStringLiteral("-t"), QStringLiteral("raw"), raw}))
+    if (!run(QStringLiteral("sox"),
+             {wav, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
+              QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-e"), QStringLiteral("signed-integer"),
+              QStringLiteral("-L"), QStringLiteral("-t"), QStringLiteral("raw"), raw}))
         return {};
     QFile file(raw);
     if (!file.open(QIODevice::ReadOnly)) {
