@@ -83,14 +83,17 @@ public:
             return failure;
         }
         m_running = true;
-        QObject::connect(m_input, &QIODevice::readyRead, m_source.get(), [this] { deliver(); });
-        QObject::connect(m_source.get(), &QAudioSource::stateChanged, m_source.get(), [this](QAudio::State state) {
-            if (state != QAudio::StoppedState || !m_running || m_source->error() == QAudio::NoError)
-                return;
-            m_running = false;
-            if (m_interrupted)
-                m_interrupted(describe(m_source->error()));
-        });
+        m_readyRead = QObject::connect(m_input, &QIODevice::readyRead, m_source.get(), [this] { deliver(); });
+        m_stateChanged =
+            QObject::connect(m_source.get(), &QAudioSource::stateChanged, m_source.get(), [this](QAudio::State state) {
+                // Qt 6.4's PulseAudio backend stays active, silently, when
+                // its source goes away; other failures arrive here.
+                if (state != QAudio::StoppedState || !m_running || m_source->error() == QAudio::NoError)
+                    return;
+                m_running = false;
+                if (m_interrupted)
+                    m_interrupted(describe(m_source->error()));
+            });
         return std::nullopt;
     }
 
@@ -99,9 +102,8 @@ public:
         m_running = false;
         if (!m_source)
             return;
-        m_source->disconnect();
-        if (m_input)
-            m_input->disconnect(m_source.get());
+        QObject::disconnect(m_readyRead);
+        QObject::disconnect(m_stateChanged);
         m_source->stop();
         m_input = nullptr;
     }
@@ -120,6 +122,8 @@ private:
     QAudioFormat m_format;
     std::unique_ptr<QAudioSource> m_source;
     QIODevice *m_input = nullptr;
+    QMetaObject::Connection m_readyRead;
+    QMetaObject::Connection m_stateChanged;
     TapBlock m_tap;
     InterruptionBlock m_interrupted;
     qsizetype m_blockBytes = 2048;
