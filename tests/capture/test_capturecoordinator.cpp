@@ -1,4 +1,5 @@
 #include "capture/capturecoordinator.h"
+#include "capture/capturepanel.h"
 #include "capture/voicecapture.h"
 #include "journal/store.h"
 #include "platform/settings.h"
@@ -22,6 +23,11 @@ private Q_SLOTS:
     void storedShortcutIsRegisteredAndLabelled_data();
     void storedShortcutIsRegisteredAndLabelled();
     void refusalIsPublishedAndAcceptanceClearsIt();
+    void dismissBeforeAnyShowTouchesNothing();
+    void focusGoesBackOnlyToAnotherProgram_data();
+    void focusGoesBackOnlyToAnotherProgram();
+    void ownPanelInFrontIsNotRecorded();
+    void shortcutTogglesByVisibility();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -111,6 +117,76 @@ void TestCaptureCoordinator::refusalIsPublishedAndAcceptanceClearsIt()
     QCOMPARE(capture.shortcutLabel(), QStringLiteral("⌘A"));
     QCOMPARE(errors.count(), 3);
     QCOMPARE(labels.count(), 3);
+}
+
+void TestCaptureCoordinator::dismissBeforeAnyShowTouchesNothing()
+{
+    m_windows.front = ActiveWindow{7, 4242};
+    m_windows.activated.clear();
+    CaptureCoordinator capture(*m_store, *m_voice, *m_settings, m_hotKeys, m_windows);
+    capture.dismiss();
+    QVERIFY(!capture.panel());
+    QVERIFY(!m_settings->contains(QStringLiteral("captureX")));
+    QVERIFY(m_windows.activated.isEmpty());
+}
+
+void TestCaptureCoordinator::focusGoesBackOnlyToAnotherProgram_data()
+{
+    QTest::addColumn<bool>("anyFront");
+    QTest::addColumn<qint64>("pid"); // -1: the window names no process
+    QTest::addColumn<bool>("activated");
+    QTest::newRow("another program") << true << qint64(4242) << true;
+    QTest::newRow("a window without a pid") << true << qint64(-1) << true;
+    QTest::newRow("Kesu itself") << true << QCoreApplication::applicationPid() << false;
+    QTest::newRow("nothing in front") << false << qint64(0) << false;
+}
+
+void TestCaptureCoordinator::focusGoesBackOnlyToAnotherProgram()
+{
+    QFETCH(bool, anyFront);
+    QFETCH(qint64, pid);
+    QFETCH(bool, activated);
+    m_windows.activated.clear();
+    m_windows.front.reset();
+    if (anyFront)
+        m_windows.front = ActiveWindow{7, pid < 0 ? std::nullopt : std::optional(pid)};
+
+    CaptureCoordinator capture(*m_store, *m_voice, *m_settings, m_hotKeys, m_windows);
+    capture.show();
+    QVERIFY(capture.panel()->isVisible());
+    capture.dismiss();
+    QVERIFY(!capture.panel()->isVisible());
+    QVERIFY(m_settings->number(QStringLiteral("captureX")));
+    QCOMPARE(m_windows.activated.size(), activated ? 1 : 0);
+    if (activated)
+        QCOMPARE(m_windows.activated.at(0), *m_windows.front);
+}
+
+void TestCaptureCoordinator::ownPanelInFrontIsNotRecorded()
+{
+    m_windows.activated.clear();
+    const ActiveWindow other{7, 4242};
+    m_windows.front = other;
+    CaptureCoordinator capture(*m_store, *m_voice, *m_settings, m_hotKeys, m_windows);
+    capture.show();
+    // Shown again while it has the focus itself: the other program stays the
+    // one that gets the focus back.
+    m_windows.front = ActiveWindow{quint32(capture.panel()->winId()), QCoreApplication::applicationPid()};
+    capture.show();
+    capture.dismiss();
+    QCOMPARE(m_windows.activated, QList<ActiveWindow>{other});
+}
+
+void TestCaptureCoordinator::shortcutTogglesByVisibility()
+{
+    CaptureCoordinator capture(*m_store, *m_voice, *m_settings, m_hotKeys, m_windows);
+    m_hotKeys.press();
+    QTRY_VERIFY(capture.panel() && capture.panel()->isVisible());
+    m_hotKeys.press();
+    QTRY_VERIFY(!capture.panel()->isVisible());
+    m_hotKeys.press();
+    QTRY_VERIFY(capture.panel()->isVisible());
+    capture.dismiss();
 }
 
 QTEST_MAIN(TestCaptureCoordinator)
