@@ -5,7 +5,7 @@ cd "$(dirname "$0")"
 source scripts/setup.sh
 
 ensure_packages "${build_packages[@]}"
-build_kesu build-release Release
+build_kesu build-release Release -DKESU_BUILD_TESTS=OFF
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Kesu is built (build-release/src/kesu) but cannot start: no display is set." >&2
