@@ -51,12 +51,9 @@ bool TabSuggestionHandler::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (!isPlainTab(*static_cast<QKeyEvent *>(event)))
         return false;
-    // The application also hands an unused key on to each parent in turn;
-    // only the widget it was typed into counts, so one press is one Tab.
-    auto *target = static_cast<QWidget *>(watched);
-    QWidget *window = target->window();
-    const bool typedHere = window->focusWidget() ? window->focusWidget() == target : target == window;
-    if (!typedHere || window != m_row->window() || !rowOnScreen())
+    // A Tab typed into another window, or while the row is off screen, is
+    // never ours, whatever the host last said about accepting it.
+    if (static_cast<QWidget *>(watched)->window() != m_row->window() || !rowOnScreen())
         return false;
     return m_accept();
 }
