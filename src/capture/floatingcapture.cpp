@@ -1,8 +1,8 @@
 #include "capture/floatingcapture.h"
 
+#include "capture/capturecoordinator.h"
 #include "capture/captureeditor.h"
 #include "capture/capturehandles.h"
-#include "capture/capturecoordinator.h"
 #include "capture/capturepanel.h"
 #include "capture/materialbackground.h"
 #include "capture/projectsuggestions.h"
@@ -143,8 +143,8 @@ void CaptureMenuButton::paintEvent(QPaintEvent *)
     painter.fillPath(shape, m_active ? srgb(0.83, 0.91, 0.82, dim) : QColor(255, 255, 255, int(255 * dim)));
     if (isDown() || (underMouse() && isEnabled()))
         painter.fillPath(shape, QColor(0, 0, 0, isDown() ? 20 : 8));
-    painter.strokePath(shape, QPen(m_active ? srgb(0.28, 0.46, 0.3, dim) : QColor(0, 0, 0, int(64 * dim)),
-                                   strokeWidth));
+    painter.strokePath(shape,
+                       QPen(m_active ? srgb(0.28, 0.46, 0.3, dim) : QColor(0, 0, 0, int(64 * dim)), strokeWidth));
 
     const QColor ink = withOpacity(m_active ? srgb(0.1, 0.27, 0.16) : Palette::captureInk(), isEnabled() ? 1 : 0.4);
     const qreal dpr = devicePixelRatioF();
@@ -152,8 +152,7 @@ void CaptureMenuButton::paintEvent(QPaintEvent *)
     painter.drawPixmap(QPoint(chipInsetX, middle - chipSymbol / 2), Symbols::pixmap(m_icon, chipSymbol, ink, dpr));
     const QString trailing = m_active ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("chevron.down");
     const int trailingX = width() - chipInsetX - chipTrailing;
-    painter.drawPixmap(QPoint(trailingX, middle - chipTrailing / 2),
-                       Symbols::pixmap(trailing, chipTrailing, ink, dpr));
+    painter.drawPixmap(QPoint(trailingX, middle - chipTrailing / 2), Symbols::pixmap(trailing, chipTrailing, ink, dpr));
 
     const QFont font = chipTitleFont();
     painter.setFont(font);
@@ -214,10 +213,11 @@ FloatingCapture::FloatingCapture(Store &store, VoiceCapture &voice, CaptureCoord
 
     auto *hints = new QVBoxLayout;
     hints->setSpacing(4);
-    for (const QString &line : {QStringLiteral("Enter to save · Shift+Enter for a new line"),
-                                QStringLiteral("-t thought · -p plan · -i idea · -e experiment · -d done · -c continue")}) {
-        auto *hint = new PlainLabel(line, textFont(TextStyle::caption2), withOpacity(Palette::captureInk(), 0.68),
-                                    content);
+    for (const QString &line :
+         {QStringLiteral("Enter to save · Shift+Enter for a new line"),
+          QStringLiteral("-t thought · -p plan · -i idea · -e experiment · -d done · -c continue")}) {
+        auto *hint =
+            new PlainLabel(line, textFont(TextStyle::caption2), withOpacity(Palette::captureInk(), 0.68), content);
         hint->setWordWrap(true);
         hints->addWidget(hint);
     }
@@ -232,8 +232,8 @@ FloatingCapture::FloatingCapture(Store &store, VoiceCapture &voice, CaptureCoord
     auto *continueLayout = new QHBoxLayout(m_continueRow);
     continueLayout->setContentsMargins(0, 0, 0, 0);
     continueLayout->setSpacing(10);
-    continueLayout->addWidget(new PlainLabel(QStringLiteral("Continue on"), textFont(TextStyle::body),
-                                             Palette::captureInk(), m_continueRow));
+    continueLayout->addWidget(
+        new PlainLabel(QStringLiteral("Continue on"), textFont(TextStyle::body), Palette::captureInk(), m_continueRow));
     m_continueOn = new QDateEdit(m_continueRow);
     m_continueOn->setCalendarPopup(true);
     m_continueOn->setDisplayFormat(QStringLiteral("d MMM yyyy"));

@@ -32,8 +32,7 @@ TabSuggestionHandler::~TabSuggestionHandler()
 bool TabSuggestionHandler::isPlainTab(const QKeyEvent &event)
 {
     // Caps Lock and the keypad flag do not count as held modifiers.
-    constexpr Qt::KeyboardModifiers held =
-        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    constexpr Qt::KeyboardModifiers held = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     return event.key() == Qt::Key_Tab && !(event.modifiers() & held);
 }
 
@@ -85,7 +84,8 @@ ProjectSuggestions::ProjectSuggestions(Store &store, QWidget *parent)
     m_scroller->setWidget(m_chipRow);
     stack->addWidget(m_scroller);
 
-    m_tab = new TabSuggestionHandler(this, [this] { return acceptTab(); }, this);
+    m_tab = new TabSuggestionHandler(
+        this, [this] { return acceptTab(); }, this);
 
     connect(&m_store, &Store::projectsChanged, this, [this] {
         route();
@@ -199,8 +199,7 @@ void ProjectSuggestions::route()
 void ProjectSuggestions::render()
 {
     const QList<ProjectMatch> found = matches();
-    const bool content =
-        !found.isEmpty() && !(found.size() == 1 && uuidText(found.first().id()) == m_selection);
+    const bool content = !found.isEmpty() && !(found.size() == 1 && uuidText(found.first().id()) == m_selection);
 
     if (found.size() == 1)
         m_caption->setText(m_autoSelect ? QStringLiteral("Project detected automatically")
@@ -212,8 +211,8 @@ void ProjectSuggestions::render()
     // click on one of them may be what brought us here.
     QStringList made;
     for (const ProjectMatch &match : found)
-        made.append(uuidText(match.id()) + QLatin1Char('\n') + match.project.name + QLatin1Char('\n') +
-                    match.keyword + QLatin1Char('\n') + match.project.symbol + QLatin1Char('\n') +
+        made.append(uuidText(match.id()) + QLatin1Char('\n') + match.project.name + QLatin1Char('\n') + match.keyword +
+                    QLatin1Char('\n') + match.project.symbol + QLatin1Char('\n') +
                     QString::number(match.project.color));
     const QString chipsFor = made.join(QLatin1Char('\t'));
     if (chipsFor != m_chipsFor) {

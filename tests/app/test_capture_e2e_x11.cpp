@@ -61,11 +61,8 @@ void TestCaptureEndToEnd::shortcutTypeEnterSavesIntoTheJournal()
     const QString data = home.path() + QStringLiteral("/data/Solvane");
     const QString journal = data + QStringLiteral("/entries.json");
     const QString settings = home.path() + QStringLiteral("/config/Kesu/settings.json");
-    const QJsonObject garden{{"id", gardenID},
-                             {"name", "Garden"},
-                             {"color", 0},
-                             {"symbol", "leaf"},
-                             {"aliases", QJsonArray{"gd"}}};
+    const QJsonObject garden{
+        {"id", gardenID}, {"name", "Garden"}, {"color", 0}, {"symbol", "leaf"}, {"aliases", QJsonArray{"gd"}}};
     const QJsonObject file{{"version", 2}, {"entries", QJsonArray()}, {"projects", QJsonArray{garden}}};
     QVERIFY(testsupport::writeAll(journal, QJsonDocument(file).toJson()));
 
@@ -93,8 +90,8 @@ void TestCaptureEndToEnd::shortcutTypeEnterSavesIntoTheJournal()
     QTRY_VERIFY_WITH_TIMEOUT(activeName().startsWith(QStringLiteral("Kesu quick capture")), 10000);
     // The editor takes the focus one turn after the panel shows.
     QTest::qWait(300);
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
-             QStringLiteral("gd -i plant roses")});
+    xdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("gd -i plant roses")});
     // The draft is kept as it is typed.
     QTRY_COMPARE_WITH_TIMEOUT(readJson(settings).value(QStringLiteral("captureDraft")).toString(),
                               QStringLiteral("gd -i plant roses"), 10000);

@@ -1,5 +1,5 @@
-#include "capture/captureeditor.h"
 #include "capture/capturecoordinator.h"
+#include "capture/captureeditor.h"
 #include "capture/capturepanel.h"
 #include "capture/floatingcapture.h"
 #include "capture/projectsuggestions.h"
@@ -192,34 +192,45 @@ void TestFloatingCapture::capturesAsTyped_data()
     const QString ambiguous = QStringLiteral("Several projects match. Press Tab to choose, then Enter.");
     const QStringList greenhouse{QStringLiteral("Greenhouse:gd")};
     QTest::newRow("shortcut and flag") << QStringList() << QStringList{"type:gd -i plant roses", "enter"} << true
-                                       << "plant roses" << Kind::idea << "Garden" << "";
+                                       << "plant roses" << Kind::idea << "Garden"
+                                       << "";
     QTest::newRow("shortcut without a flag keeps its words")
         << QStringList() << QStringList{"type:gd plant roses", "enter"} << true << "gd plant roses" << Kind::note
-        << "Garden" << "";
-    QTest::newRow("two flags count as none") << QStringList() << QStringList{"type:-i -e plan", "enter"} << true
-                                             << "-i -e plan" << Kind::note << "" << "";
-    QTest::newRow("shortcut and flag alone") << QStringList() << QStringList{"type:gd -i", "enter"} << true << "gd"
-                                             << Kind::idea << "Garden" << "";
-    QTest::newRow("a lone flag saves nothing") << QStringList() << QStringList{"type:-i", "enter"} << false << ""
-                                               << Kind::note << "" << "";
-    QTest::newRow("an empty draft saves nothing") << QStringList() << QStringList{"enter"} << false << ""
-                                                  << Kind::note << "" << "";
+        << "Garden"
+        << "";
+    QTest::newRow("two flags count as none")
+        << QStringList() << QStringList{"type:-i -e plan", "enter"} << true << "-i -e plan" << Kind::note << ""
+        << "";
+    QTest::newRow("shortcut and flag alone")
+        << QStringList() << QStringList{"type:gd -i", "enter"} << true << "gd" << Kind::idea << "Garden"
+        << "";
+    QTest::newRow("a lone flag saves nothing")
+        << QStringList() << QStringList{"type:-i", "enter"} << false << "" << Kind::note << ""
+        << "";
+    QTest::newRow("an empty draft saves nothing")
+        << QStringList() << QStringList{"enter"} << false << "" << Kind::note << ""
+        << "";
     QTest::newRow("two projects share the shortcut")
         << greenhouse << QStringList{"type:gd plant roses", "enter"} << false << "" << Kind::note << "" << ambiguous;
     QTest::newRow("Tab resolves it") << greenhouse << QStringList{"type:gd plant roses", "enter", "tab", "enter"}
-                                     << true << "gd plant roses" << Kind::note << "Garden" << "";
+                                     << true << "gd plant roses" << Kind::note << "Garden"
+                                     << "";
     QTest::newRow("Tab again takes the next")
         << greenhouse << QStringList{"type:gd -p plant roses", "tab", "tab", "enter"} << true << "plant roses"
-        << Kind::task << "Greenhouse" << "";
+        << Kind::task << "Greenhouse"
+        << "";
     QTest::newRow("Unsorted picked by hand")
         << greenhouse << QStringList{"type:gd plant roses", "enter", "project:Unsorted", "enter"} << true
-        << "gd plant roses" << Kind::note << "" << "";
+        << "gd plant roses" << Kind::note << ""
+        << "";
     QTest::newRow("a project picked in the menu")
         << greenhouse << QStringList{"project:Greenhouse", "type:gd -e compost", "enter"} << true << "compost"
-        << Kind::experiment << "Greenhouse" << "";
+        << Kind::experiment << "Greenhouse"
+        << "";
     QTest::newRow("one name match among alias matches")
-        << greenhouse << QStringList{"type:gd greenhouse roses", "enter"} << true << "gd greenhouse roses"
-        << Kind::note << "Greenhouse" << "";
+        << greenhouse << QStringList{"type:gd greenhouse roses", "enter"} << true << "gd greenhouse roses" << Kind::note
+        << "Greenhouse"
+        << "";
     QTest::newRow("the choice stays on screen until the save")
         << greenhouse << QStringList{"type:gd plant roses", "enter", "tab"} << false << "" << Kind::note << ""
         << ambiguous;
@@ -276,24 +287,41 @@ void TestFloatingCapture::typeFollowsFlagsAndMenu_data()
     QTest::addColumn<QString>("typeName");  // its accessibility label
     QTest::addColumn<QString>("projectLabel");
 
-    QTest::newRow("nothing typed") << QStringList() << "" << "Thought" << "Type: Thought" << "Unsorted";
-    QTest::newRow("a flag sets the type") << QStringList{"type:plant roses -i"} << "plant roses -i" << "Idea"
-                                          << "Type: Idea" << "Unsorted";
+    QTest::newRow("nothing typed") << QStringList() << ""
+                                   << "Thought"
+                                   << "Type: Thought"
+                                   << "Unsorted";
+    QTest::newRow("a flag sets the type") << QStringList{"type:plant roses -i"} << "plant roses -i"
+                                          << "Idea"
+                                          << "Type: Idea"
+                                          << "Unsorted";
     QTest::newRow("deleting the flag sets it back")
-        << QStringList{"type:plant roses -i", "backspace:3"} << "plant roses" << "Thought" << "Type: Thought"
+        << QStringList{"type:plant roses -i", "backspace:3"} << "plant roses"
+        << "Thought"
+        << "Type: Thought"
         << "Unsorted";
     QTest::newRow("a menu pick removes the flag and stays")
-        << QStringList{"type:plant roses -i", "kind:Plan", "type: soon"} << "plant roses soon" << "Plan"
-        << "Type: Plan" << "Unsorted";
-    QTest::newRow("a new flag wins over the pick")
-        << QStringList{"kind:Experiment", "type:water -d"} << "water -d" << "Done" << "Type: Done" << "Unsorted";
-    QTest::newRow("a flag typed after a pick takes over, and deleted leaves Thought")
-        << QStringList{"kind:Plan", "type:x -i", "backspace:3"} << "x" << "Thought" << "Type: Thought"
+        << QStringList{"type:plant roses -i", "kind:Plan", "type: soon"} << "plant roses soon"
+        << "Plan"
+        << "Type: Plan"
         << "Unsorted";
-    QTest::newRow("continue is short") << QStringList{"kind:Continue from here"} << "" << "Continue"
-                                       << "Type: Continue from here" << "Unsorted";
-    QTest::newRow("the shortcut names the project") << QStringList{"type:gd roses"} << "gd roses" << "Thought"
-                                                    << "Type: Thought" << "Garden";
+    QTest::newRow("a new flag wins over the pick") << QStringList{"kind:Experiment", "type:water -d"} << "water -d"
+                                                   << "Done"
+                                                   << "Type: Done"
+                                                   << "Unsorted";
+    QTest::newRow("a flag typed after a pick takes over, and deleted leaves Thought")
+        << QStringList{"kind:Plan", "type:x -i", "backspace:3"} << "x"
+        << "Thought"
+        << "Type: Thought"
+        << "Unsorted";
+    QTest::newRow("continue is short") << QStringList{"kind:Continue from here"} << ""
+                                       << "Continue"
+                                       << "Type: Continue from here"
+                                       << "Unsorted";
+    QTest::newRow("the shortcut names the project") << QStringList{"type:gd roses"} << "gd roses"
+                                                    << "Thought"
+                                                    << "Type: Thought"
+                                                    << "Garden";
 }
 
 void TestFloatingCapture::typeFollowsFlagsAndMenu()
@@ -328,18 +356,18 @@ void TestFloatingCapture::continuationIsDated_data()
     QTest::addColumn<QDateTime>("date");
 
     const QDate none;
-    QTest::newRow("Friday, next weekday") << at(8) << false << QStringList{"type:fix the fence -c"} << none
-                                          << Kind::resume << at(11, 0);
-    QTest::newRow("Friday, weekends count") << at(8) << true << QStringList{"type:fix the fence -n"} << none
-                                            << Kind::resume << at(9, 0);
+    QTest::newRow("Friday, next weekday")
+        << at(8) << false << QStringList{"type:fix the fence -c"} << none << Kind::resume << at(11, 0);
+    QTest::newRow("Friday, weekends count")
+        << at(8) << true << QStringList{"type:fix the fence -n"} << none << Kind::resume << at(9, 0);
     QTest::newRow("Sunday") << at(10) << false << QStringList{"type:-c fix"} << none << Kind::resume << at(11, 0);
     QTest::newRow("from the menu") << at(6) << false << QStringList{"kind:Continue from here", "type:fix"} << none
                                    << Kind::resume << at(7, 0);
-    QTest::newRow("picked day") << at(6) << false << QStringList{"type:fix -c"} << QDate(2026, 5, 20)
-                                << Kind::resume << at(20, 0);
+    QTest::newRow("picked day") << at(6) << false << QStringList{"type:fix -c"} << QDate(2026, 5, 20) << Kind::resume
+                                << at(20, 0);
     QTest::newRow("picked day ignored by other types")
-        << at(6) << false << QStringList{"type:fix -c", "backspace:2", "type:-i"} << QDate(2026, 5, 20)
-        << Kind::idea << at(6);
+        << at(6) << false << QStringList{"type:fix -c", "backspace:2", "type:-i"} << QDate(2026, 5, 20) << Kind::idea
+        << at(6);
 }
 
 void TestFloatingCapture::continuationIsDated()
@@ -546,13 +574,15 @@ void TestFloatingCapture::glassLook_data()
     QTest::addColumn<QString>("symbol");
     QTest::addColumn<QString>("tooltip");
     QTest::addColumn<QString>("accessible");
-    QTest::newRow("default") << false << false << false << 0.97 << 0.1 << "circle" << "Switch to translucent glass"
+    QTest::newRow("default") << false << false << false << 0.97 << 0.1 << "circle"
+                             << "Switch to translucent glass"
                              << "Use glass appearance";
     QTest::newRow("glass") << true << false << true << 0.45 << 0.65 << "circle.lefthalf.filled"
-                           << "Glass on · click for default" << "Use default appearance";
-    QTest::newRow("glass, less transparency")
-        << true << true << false << 0.97 << 0.65 << "circle.lefthalf.filled" << "Glass on · click for default"
-        << "Use default appearance";
+                           << "Glass on · click for default"
+                           << "Use default appearance";
+    QTest::newRow("glass, less transparency") << true << true << false << 0.97 << 0.65 << "circle.lefthalf.filled"
+                                              << "Glass on · click for default"
+                                              << "Use default appearance";
 }
 
 void TestFloatingCapture::glassLook()

@@ -1,5 +1,5 @@
-#include "capture/captureeditor.h"
 #include "capture/capturecoordinator.h"
+#include "capture/captureeditor.h"
 #include "capture/capturepanel.h"
 #include "capture/floatingcapture.h"
 #include "capture/projectsuggestions.h"
@@ -53,7 +53,8 @@ void keepScreenshot(const QWidget *panel, const QString &name)
     const QByteArray folder = qgetenv("KESU_SCREENSHOT");
     if (folder.isEmpty())
         return;
-    QVERIFY(grabPanel(panel, 24).save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png")));
+    QVERIFY(
+        grabPanel(panel, 24).save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
 } // namespace
@@ -165,6 +166,13 @@ void TestFloatingCaptureX11::looksAsDescribedAtTheDefaultSize()
     QTRY_VERIFY(card->manuallySelectedProject());
     QTest::qWait(200);
     keepScreenshot(panel, QStringLiteral("capture-glass-chosen"));
+
+    // Narrow, the controls stack.
+    panel->resize(460, 560);
+    QTRY_VERIFY(card->typeMenu()->y() > card->projectMenu()->y());
+    QTest::qWait(200);
+    keepScreenshot(panel, QStringLiteral("capture-narrow"));
+    panel->resize(570, 400);
 
     // Leave the card as the other tests expect it.
     card->setGlass(false);

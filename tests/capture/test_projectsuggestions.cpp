@@ -119,22 +119,25 @@ void TestProjectSuggestions::showsTheMatches_data()
     QTest::addColumn<QStringList>("chips");
     QTest::addColumn<QStringList>("symbols");
 
-    QTest::newRow("no match") << "buy milk" << "" << false << "" << QStringList() << QStringList();
+    QTest::newRow("no match") << "buy milk"
+                              << "" << false << "" << QStringList() << QStringList();
     QTest::newRow("one match, not selected")
-        << "roses by the fence" << "" << false << "Suggested project · Tab to select" << QStringList{"Roses · Roses"}
-        << QStringList{"leaf"};
+        << "roses by the fence"
+        << "" << false << "Suggested project · Tab to select" << QStringList{"Roses · Roses"} << QStringList{"leaf"};
     QTest::newRow("one match, another project selected")
-        << "roses by the fence" << "Garden" << true << "Project detected automatically"
-        << QStringList{"Roses · Roses"} << QStringList{"leaf"};
-    QTest::newRow("one match, already selected") << "roses" << "Roses" << false << "" << QStringList{"Roses · Roses"}
-                                                 << QStringList{"checkmark.circle.fill"};
-    QTest::newRow("several, one selected")
-        << "gd beans" << "Greenhouse" << false << "Several matches · Tab cycles projects"
-        << QStringList{"Garden · gd", "Greenhouse · gd", "Grove · gd"}
-        << QStringList{"leaf", "checkmark.circle.fill", "camera"};
-    QTest::newRow("name before alias")
-        << "gd grove" << "" << true << "Several matches · Tab cycles projects"
-        << QStringList{"Grove · Grove", "Garden · gd", "Greenhouse · gd"} << QStringList{"camera", "leaf", "book"};
+        << "roses by the fence"
+        << "Garden" << true << "Project detected automatically" << QStringList{"Roses · Roses"} << QStringList{"leaf"};
+    QTest::newRow("one match, already selected")
+        << "roses"
+        << "Roses" << false << "" << QStringList{"Roses · Roses"} << QStringList{"checkmark.circle.fill"};
+    QTest::newRow("several, one selected") << "gd beans"
+                                           << "Greenhouse" << false << "Several matches · Tab cycles projects"
+                                           << QStringList{"Garden · gd", "Greenhouse · gd", "Grove · gd"}
+                                           << QStringList{"leaf", "checkmark.circle.fill", "camera"};
+    QTest::newRow("name before alias") << "gd grove"
+                                       << "" << true << "Several matches · Tab cycles projects"
+                                       << QStringList{"Grove · Grove", "Garden · gd", "Greenhouse · gd"}
+                                       << QStringList{"camera", "leaf", "book"};
 }
 
 void TestProjectSuggestions::showsTheMatches()
@@ -170,20 +173,34 @@ void TestProjectSuggestions::tabCyclesOnlyWhenAccepted_data()
 
     const int tab = Qt::Key_Tab;
     const int none = Qt::NoModifier;
-    QTest::newRow("no match") << "buy milk" << "" << true << tab << none << "-";
-    QTest::newRow("one match, selected, row hidden") << "roses" << "Roses" << true << tab << none << "Roses";
-    QTest::newRow("one match, not selected") << "roses" << "" << true << tab << none << "Roses";
-    QTest::newRow("second of three") << "gd" << "Greenhouse" << true << tab << none << "Grove";
-    QTest::newRow("last wraps to the first") << "gd" << "Grove" << true << tab << none << "Garden";
-    QTest::newRow("selection not among them") << "gd" << "Roses" << true << tab << none << "Garden";
-    QTest::newRow("keypad flag does not count") << "gd" << "" << true << tab << int(Qt::KeypadModifier) << "Garden";
-    QTest::newRow("not accepted") << "gd" << "Garden" << false << tab << none << "-";
-    QTest::newRow("Shift") << "gd" << "Garden" << true << tab << int(Qt::ShiftModifier) << "-";
-    QTest::newRow("Backtab") << "gd" << "Garden" << true << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "-";
-    QTest::newRow("Control") << "gd" << "Garden" << true << tab << int(Qt::ControlModifier) << "-";
-    QTest::newRow("Alt") << "gd" << "Garden" << true << tab << int(Qt::AltModifier) << "-";
-    QTest::newRow("Super") << "gd" << "Garden" << true << tab << int(Qt::MetaModifier) << "-";
-    QTest::newRow("another key") << "gd" << "Garden" << true << int(Qt::Key_Space) << none << "-";
+    QTest::newRow("no match") << "buy milk"
+                              << "" << true << tab << none << "-";
+    QTest::newRow("one match, selected, row hidden") << "roses"
+                                                     << "Roses" << true << tab << none << "Roses";
+    QTest::newRow("one match, not selected") << "roses"
+                                             << "" << true << tab << none << "Roses";
+    QTest::newRow("second of three") << "gd"
+                                     << "Greenhouse" << true << tab << none << "Grove";
+    QTest::newRow("last wraps to the first") << "gd"
+                                             << "Grove" << true << tab << none << "Garden";
+    QTest::newRow("selection not among them") << "gd"
+                                              << "Roses" << true << tab << none << "Garden";
+    QTest::newRow("keypad flag does not count") << "gd"
+                                                << "" << true << tab << int(Qt::KeypadModifier) << "Garden";
+    QTest::newRow("not accepted") << "gd"
+                                  << "Garden" << false << tab << none << "-";
+    QTest::newRow("Shift") << "gd"
+                           << "Garden" << true << tab << int(Qt::ShiftModifier) << "-";
+    QTest::newRow("Backtab") << "gd"
+                             << "Garden" << true << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "-";
+    QTest::newRow("Control") << "gd"
+                             << "Garden" << true << tab << int(Qt::ControlModifier) << "-";
+    QTest::newRow("Alt") << "gd"
+                         << "Garden" << true << tab << int(Qt::AltModifier) << "-";
+    QTest::newRow("Super") << "gd"
+                           << "Garden" << true << tab << int(Qt::MetaModifier) << "-";
+    QTest::newRow("another key") << "gd"
+                                 << "Garden" << true << int(Qt::Key_Space) << none << "-";
 }
 
 void TestProjectSuggestions::tabCyclesOnlyWhenAccepted()
@@ -284,12 +301,10 @@ void TestProjectSuggestions::automaticSelection_data()
     QTest::newRow("a pick from the host's picker stays")
         << QStringList{"text=roses here", "expect=Roses", "host=Garden", "text=tulips here", "expect=Garden"};
     QTest::newRow("new matches with one automatic replace the user's chip")
-        << QStringList{"text=gd", "expect=", "chip=Greenhouse", "expect=Greenhouse", "text=gd grove",
-                       "expect=Grove"};
+        << QStringList{"text=gd", "expect=", "chip=Greenhouse", "expect=Greenhouse", "text=gd grove", "expect=Grove"};
     QTest::newRow("same matches keep the user's chip")
         << QStringList{"text=gd", "chip=Greenhouse", "text=gd beans", "expect=Greenhouse"};
-    QTest::newRow("two name matches choose nothing")
-        << QStringList{"add=Grove Plan", "text=grove plan", "expect="};
+    QTest::newRow("two name matches choose nothing") << QStringList{"add=Grove Plan", "text=grove plan", "expect="};
     QTest::newRow("a new project is looked at like typing")
         << QStringList{"text=tulips here", "expect=", "add=Tulips", "expect=Tulips"};
 }
