@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -53,6 +54,7 @@ void keepScreenshot(const QWidget *panel, const QString &name)
     const QByteArray folder = qgetenv("KESU_SCREENSHOT");
     if (folder.isEmpty())
         return;
+    QVERIFY(QDir().mkpath(QString::fromLocal8Bit(folder)));
     QVERIFY(
         grabPanel(panel, 24).save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
