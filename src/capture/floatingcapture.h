@@ -1,6 +1,22 @@
 #pragma once
 
+#include "journal/records.h"
+
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QToolButton>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QBoxLayout;
+class QDateEdit;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace kesu {
 
@@ -9,12 +25,54 @@ class CaptureEditor;
 class CaptureResizeHandle;
 class CaptureWindowDragHandle;
 class PlainLabel;
+class ProjectSuggestions;
 class Settings;
 class Store;
+class SymbolButton;
 class SymbolView;
 class VoiceCapture;
+class VoiceInput;
 
-// The quick-capture view: the card inside the floating panel.
+// A menu of the capture card, drawn as a chip: symbol, title on one line and
+// a trailing chevron, or a check mark while it names an active choice.
+class CaptureMenuButton : public QToolButton
+{
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title)
+    Q_PROPERTY(QString symbolName READ symbolName)
+    Q_PROPERTY(bool active READ isActive)
+
+public:
+    explicit CaptureMenuButton(QWidget *parent = nullptr);
+
+    // The chip's content: title, symbol name, and whether a choice is active.
+    void controlLabel(const QString &title, const QString &icon, bool active);
+
+    QString title() const { return m_title; }
+    QString symbolName() const { return m_icon; }
+    bool isActive() const { return m_active; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_title;
+    QString m_icon;
+    bool m_active = false;
+};
+
+// The quick-capture view: the card inside the floating panel in which one
+// thought is typed or dictated, given a project and a type, and saved.
+//
+// The draft, the project chosen by hand and the glass look are settings
+// (captureDraft, captureProject, captureManualProject, captureGlass) and
+// survive a restart; the type, the picked continuation day and the routing
+// message live as long as the view, which the coordinator keeps for the whole
+// process, so they survive closing and reopening the panel. A successful save
+// resets all of them; a refused or failed one changes nothing.
 class FloatingCapture : public QWidget
 {
     Q_OBJECT
@@ -22,23 +80,135 @@ class FloatingCapture : public QWidget
 public:
     FloatingCapture(Store &store, VoiceCapture &voice, CaptureCoordinator &capture, Settings &settings,
                     QWidget *parent = nullptr);
+    ~FloatingCapture() override;
+
+    // The card's colours, from the glass setting and the desktop's wish for
+    // less transparency.
+    struct CardLook
+    {
+        bool frosted;
+        QColor fill;
+        bool gradient;
+        QColor stroke;
+    };
+    static CardLook cardLook(bool glass, bool reduceTransparency);
+
+    bool glass() const;
+    void setGlass(bool glass);
+    // This desktop has no such accessibility setting; it stays off unless set.
+    bool reduceTransparency() const { return m_reduceTransparency; }
+    void setReduceTransparency(bool reduce);
+
+    // The draft. Setting it is the same change as typing it: the editor shows
+    // it and the type follows a flag in it. Dictation writes here.
+    QString draft() const;
+    void setDraft(const QString &text);
+
+    QString project() const;
+    bool manuallySelectedProject() const;
+    // The project the thought goes to: the one chosen by hand, else the
+    // automatic match in the draft.
+    std::optional<Project> activeProject() const;
+    // The suggestions row's selection: the active project's UUID text, or "".
+    // Writing it is a choice by hand.
+    QString projectBinding() const;
+    void setProjectBinding(const QString &projectID);
+
+    Kind kind() const { return m_kind; }
+    // A single type flag in the draft wins over the picked type.
+    Kind effectiveKind() const;
+    std::optional<Kind> lastShortcutKind() const { return m_lastShortcutKind; }
+    std::optional<QDate> continueDate() const { return m_continueDate; }
+    // The day a "Continue from here" thought gets: the picked one, else the thread rule's.
+    QDateTime continuationDate() const;
+    std::optional<QString> routingError() const { return m_routingError; }
+    bool focused() const { return m_focused; }
+
+    // The type menu's and the project menu's choices ("" is Unsorted), and the date picker's.
+    void pickKind(Kind kind);
+    void pickProject(const QString &projectID);
+    void pickContinueDate(const QDate &day);
+
+    // Enter in the editor and the Save button.
+    void save();
+    // Keeps the type in step with a typed flag.
+    void updateType();
+
+    // Where "now" comes from; the clock by default.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     CaptureEditor *editor() const { return m_editor; }
+    ProjectSuggestions *suggestions() const { return m_suggestions; }
+    CaptureMenuButton *projectMenu() const { return m_projectMenu; }
+    CaptureMenuButton *typeMenu() const { return m_typeMenu; }
+    QPushButton *saveButton() const { return m_saveButton; }
+    SymbolButton *glassButton() const { return m_glassButton; }
+    SymbolButton *closeButton() const { return m_closeButton; }
+    QDateEdit *continueOn() const { return m_continueOn; }
+    QWidget *continueRow() const { return m_continueRow; }
+    QWidget *controls() const { return m_controls; }
+    PlainLabel *placeholder() const { return m_placeholder; }
+    PlainLabel *routingErrorLabel() const { return m_routingErrorLabel; }
+    PlainLabel *storeErrorLabel() const { return m_storeErrorLabel; }
+    CaptureWindowDragHandle *dragHandle() const { return m_dragHandle; }
+    CaptureResizeHandle *resizeHandle() const { return m_resizeHandle; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void buildHeader(QVBoxLayout *stack);
+    void buildEditor(QVBoxLayout *stack);
+    void buildControls(QVBoxLayout *stack);
+    void fillProjectMenu();
+    void setFocused(bool focused);
+    void opened();
+    void setProjectChoice(const QString &projectID, bool manual);
+    // Brings every control in line with the state; changes no state.
+    void refresh();
+    void layoutForSize();
+    QDateTime now() const { return m_clock(); }
+
     Store &m_store;
     VoiceCapture &m_voice;
     CaptureCoordinator &m_capture;
     Settings &m_settings;
-    CaptureEditor *m_editor = nullptr;
+
+    bool m_reduceTransparency = false;
+    Kind m_kind = Kind::note;
+    std::optional<QDate> m_continueDate;
+    bool m_focused = false;
+    std::optional<Kind> m_lastShortcutKind;
+    std::optional<QString> m_routingError;
+    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
+
+    QScrollArea *m_scroll = nullptr;
     QWidget *m_header = nullptr;
+    QWidget *m_titleBlock = nullptr;
     CaptureWindowDragHandle *m_dragHandle = nullptr;
-    CaptureResizeHandle *m_resizeHandle = nullptr;
+    SymbolButton *m_glassButton = nullptr;
+    SymbolButton *m_closeButton = nullptr;
+    CaptureEditor *m_editor = nullptr;
+    PlainLabel *m_placeholder = nullptr;
+    ProjectSuggestions *m_suggestions = nullptr;
+    QWidget *m_controls = nullptr;
+    QBoxLayout *m_controlsLayout = nullptr;
+    CaptureMenuButton *m_projectMenu = nullptr;
+    QMenu *m_projectItems = nullptr;
+    CaptureMenuButton *m_typeMenu = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QWidget *m_continueRow = nullptr;
+    QDateEdit *m_continueOn = nullptr;
+    PlainLabel *m_routingErrorLabel = nullptr;
+    // The dictation row (VoiceInput) goes here, between the routing message
+    // and the store's error. Empty, it takes no room.
+    VoiceInput *m_voiceInput = nullptr;
+    PlainLabel *m_storeErrorLabel = nullptr;
     SymbolView *m_corner = nullptr;
+    CaptureResizeHandle *m_resizeHandle = nullptr;
 };
 
 } // namespace kesu

@@ -45,6 +45,18 @@ QString icon(Kind kind)
     return QString::fromUtf16(info(kind).icon);
 }
 
+QString captureLabel(Kind kind)
+{
+    switch (kind) {
+    case Kind::resume:
+        return QStringLiteral("Continue");
+    case Kind::done:
+        return QStringLiteral("Done");
+    default:
+        return displayName(kind);
+    }
+}
+
 std::optional<Kind> kindFromRawValue(QStringView text)
 {
     for (const KindInfo &k : kindTable) {

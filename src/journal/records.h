@@ -20,6 +20,8 @@ QString rawValue(Kind kind);
 QString displayName(Kind kind);
 // A system symbol name; src/ui maps it to an icon.
 QString icon(Kind kind);
+// The short name quick capture's type menu shows: "Continue", "Done", else the display name.
+QString captureLabel(Kind kind);
 // Exact, case-sensitive: anything else is no kind.
 std::optional<Kind> kindFromRawValue(QStringView text);
 
