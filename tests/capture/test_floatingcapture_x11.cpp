@@ -9,6 +9,7 @@
 #include "platform/settings.h"
 #include "platform/x11activewindow.h"
 #include "platform/x11hotkeybackend.h"
+#include "testsupport/x11tools.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
@@ -25,12 +26,10 @@ using namespace kesu;
 
 namespace {
 
+// Gives the application a moment to take in what xdotool sent.
 void xdotool(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    QVERIFY(p.waitForFinished(10000));
-    QCOMPARE(p.exitCode(), 0);
+    testsupport::xdotool(args);
     QTest::qWait(100);
 }
 

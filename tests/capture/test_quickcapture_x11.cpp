@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "platform/x11activewindow.h"
 #include "platform/x11hotkeybackend.h"
+#include "testsupport/x11tools.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -14,22 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 using namespace kesu;
-
-namespace {
-
-void xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    QVERIFY(p.waitForFinished(5000));
-    QCOMPARE(p.exitCode(), 0);
-}
-
-} // namespace
+using testsupport::xdotool;
 
 // The shortcut over another application, on a real X server with a window
 // manager: the real grab, the real panel, the real focus hand-back.
@@ -139,14 +127,8 @@ void TestQuickCaptureX11::captureOpenedOnlyForAPanelStillShown()
 
 void TestQuickCaptureX11::combinationTakenElsewhereShowsItsNumber()
 {
-    xcb_connection_t *other = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
-    xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(other);
-    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, 'E');
-    QVERIFY(!xcb_request_check(other, xcb_grab_key_checked(other, 0, root, XCB_MOD_MASK_CONTROL, codes[0],
-                                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
-    std::free(codes);
-    xcb_key_symbols_free(symbols);
+    testsupport::ForeignGrab other('E', XCB_MOD_MASK_CONTROL);
+    QVERIFY(other.held());
 
     m_settings->setText(QStringLiteral("shortcutModifier"), QStringLiteral("Control"));
     m_settings->setText(QStringLiteral("shortcutKey"), QStringLiteral("E"));
@@ -161,7 +143,6 @@ void TestQuickCaptureX11::combinationTakenElsewhereShowsItsNumber()
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")});
     QTRY_VERIFY(m_capture->panel()->isVisible());
     m_capture->dismiss();
-    xcb_disconnect(other);
 }
 
 QTEST_MAIN(TestQuickCaptureX11)

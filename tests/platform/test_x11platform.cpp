@@ -1,5 +1,6 @@
 #include "platform/x11activewindow.h"
 #include "platform/x11hotkeybackend.h"
+#include "testsupport/x11tools.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -7,20 +8,12 @@
 #include <QTest>
 #include <QWidget>
 
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
+#include <memory>
 
 using namespace kesu;
+using testsupport::xdotool;
 
 namespace {
-
-void xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    QVERIFY(p.waitForFinished(5000));
-    QCOMPARE(p.exitCode(), 0);
-}
 
 constexpr HotKey optionF{3, 2048};
 
@@ -95,23 +88,14 @@ void TestX11Platform::locksDoNotStopTheShortcut()
 void TestX11Platform::combinationHeldByAnotherClientIsRefused()
 {
     // A second connection is another client as far as the server is concerned.
-    xcb_connection_t *other = xcb_connect(nullptr, nullptr);
-    QVERIFY(!xcb_connection_has_error(other));
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
-    xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(other);
-    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, 'W');
-    QVERIFY(codes && codes[0] != XCB_NO_SYMBOL);
-    xcb_generic_error_t *error = xcb_request_check(
-        other, xcb_grab_key_checked(other, 0, root, XCB_MOD_MASK_4, codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-    QVERIFY(!error);
-    std::free(codes);
-    xcb_key_symbols_free(symbols);
+    auto other = std::make_unique<testsupport::ForeignGrab>('W', XCB_MOD_MASK_4);
+    QVERIFY(other->held());
 
     X11HotKeyBackend backend;
     QCOMPARE(backend.registerHotKey(HotKey{13, 256}), 10); // Command-W: BadAccess
     QCOMPARE(backend.registerHotKey(HotKey{12, 256}), 0);  // Command-Q is free
 
-    xcb_disconnect(other);
+    other.reset();
     QCOMPARE(backend.registerHotKey(HotKey{13, 256}), 0);
 }
 

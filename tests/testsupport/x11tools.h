@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+#include <QTest>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <cstdlib>
+
+// Driving a real X server the way a user would, for the X11 tests.
+namespace testsupport {
+
+// Runs xdotool with the arguments; the test fails when it does.
+inline void xdotool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 0);
+}
+
+// Another client holding a key combination, as a second program would.
+class ForeignGrab
+{
+public:
+    ForeignGrab(uint32_t keysym, uint16_t modifiers)
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(m_connection);
+        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, keysym);
+        if (codes && codes[0] != XCB_NO_SYMBOL) {
+            xcb_generic_error_t *error = xcb_request_check(
+                m_connection, xcb_grab_key_checked(m_connection, 0, root, modifiers, codes[0], XCB_GRAB_MODE_ASYNC,
+                                                   XCB_GRAB_MODE_ASYNC));
+            m_held = !error;
+            std::free(error);
+        }
+        std::free(codes);
+        xcb_key_symbols_free(symbols);
+    }
+    ~ForeignGrab() { xcb_disconnect(m_connection); }
+    ForeignGrab(const ForeignGrab &) = delete;
+    ForeignGrab &operator=(const ForeignGrab &) = delete;
+
+    bool held() const { return m_held; }
+
+private:
+    xcb_connection_t *m_connection;
+    bool m_held = false;
+};
+
+} // namespace testsupport
