@@ -2,6 +2,7 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -21,7 +22,10 @@ DateStamp dateStampFrom(const QDateTime &moment)
 
 QDateTime dateTimeFrom(DateStamp stamp, const QTimeZone &zone)
 {
-    const double msecs = std::floor((stamp + double(referenceDateUnixOffset)) * 1000.0);
+    // A hand-edited file may hold any finite number; keep the conversion
+    // defined by staying within ±273,790 years of 1970.
+    constexpr double limit = 8.64e15;
+    const double msecs = std::clamp(std::floor((stamp + double(referenceDateUnixOffset)) * 1000.0), -limit, limit);
     return QDateTime::fromMSecsSinceEpoch(qint64(msecs), zone);
 }
 

@@ -373,7 +373,7 @@ bool Store::removeTaskColumn(const QUuid &projectID, const QUuid &columnID, cons
         if (moving > 0 && highest && *highest > maxOrder - moving)
             return false;
         // The last card may take the very largest order; nothing is counted past it.
-        const qint64 first = highest ? *highest + 1 : 0;
+        const qint64 first = (moving > 0 && highest) ? *highest + 1 : 0;
         qint64 moved = 0;
         const bool marksDone = receiving->marksDone;
         for (TaskCard &card : board.cards) {

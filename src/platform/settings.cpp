@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -104,17 +105,38 @@ void Settings::load()
 {
     if (m_path.isEmpty())
         return;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QFileInfo info(m_path);
+    if (!info.exists() && !info.isSymLink())
         return;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    if (doc.isObject())
-        m_values = doc.object();
+    // A file we cannot read is the user's settings all the same: keep
+    // changes in memory rather than write an empty set over it.
+    const auto damaged = [this](const QString &why) {
+        m_damaged = true;
+        m_writeError = QStringLiteral("The settings file “%1” %2; changes are kept until Kesu quits and the file "
+                                      "is left as it is.")
+                           .arg(QDir::toNativeSeparators(m_path), why);
+    };
+    if (!info.isFile()) {
+        damaged(QStringLiteral("is not a regular file"));
+        return;
+    }
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        damaged(QStringLiteral("couldn’t be opened (%1)").arg(file.errorString()));
+        return;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
+        damaged(QStringLiteral("isn’t valid"));
+        return;
+    }
+    m_values = doc.object();
 }
 
 void Settings::write()
 {
-    if (m_path.isEmpty())
+    if (m_path.isEmpty() || m_damaged)
         return;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);

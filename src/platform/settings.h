@@ -45,7 +45,9 @@ public:
     void setValue(const QString &key, const QJsonValue &value);
     void remove(const QString &key);
 
-    // Why the last write to disk failed; empty after a good one.
+    // Why changes are not reaching the disk: the last write failed, or the
+    // file was there but could not be read and so is never overwritten.
+    // Empty while all is well.
     QString writeError() const { return m_writeError; }
 
 Q_SIGNALS:
@@ -58,6 +60,7 @@ private:
     QString m_path;
     QJsonObject m_values;
     QString m_writeError;
+    bool m_damaged = false;
 };
 
 } // namespace kesu

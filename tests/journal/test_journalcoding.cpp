@@ -1,4 +1,5 @@
 #include "journal/journalcoding.h"
+#include "journal/referencedate.h"
 #include "journal/uuidtext.h"
 
 #include <QJsonArray>
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void colourIndexStaysInTheTable_data();
     void colourIndexStaysInTheTable();
     void emptyBoardsAreFreshAndListOrderIsStable();
+    void anyFiniteDateConvertsToAMoment();
 };
 
 void TestJournalCoding::kindsReadOnlyTheirExactRawValue_data()
@@ -326,6 +328,19 @@ void TestJournalCoding::emptyBoardsAreFreshAndListOrderIsStable()
     for (const TaskCard &c : board.liveCards(list))
         shown << c.title;
     QCOMPARE(shown, (QStringList{"zero", "two", "two again", "five"}));
+}
+
+void TestJournalCoding::anyFiniteDateConvertsToAMoment()
+{
+    const QTimeZone utc = QTimeZone::utc();
+    QCOMPARE(dateTimeFrom(0, utc), QDateTime(QDate(2001, 1, 1), QTime(0, 0), utc));
+    QCOMPARE(dateTimeFrom(86400.5, utc), QDateTime(QDate(2001, 1, 2), QTime(0, 0, 0, 500), utc));
+    // Numbers a hand-edited file may hold: far-off but valid moments.
+    for (const double far : {1e300, -1e300, 9.3e15}) {
+        const QDateTime moment = dateTimeFrom(far, utc);
+        QVERIFY(moment.isValid());
+        QCOMPARE(moment > dateTimeFrom(0, utc), far > 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestJournalCoding)

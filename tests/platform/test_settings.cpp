@@ -1,5 +1,8 @@
 #include "platform/settings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +18,8 @@ private Q_SLOTS:
     void readersAnswerOnlyForTheirType();
     void oneSignalPerRealChange();
     void memoryStoreWritesNoFile();
+    void unreadableFileIsNeverOverwritten_data();
+    void unreadableFileIsNeverOverwritten();
 };
 
 void TestSettings::typesSurviveARestart()
@@ -71,6 +76,39 @@ void TestSettings::memoryStoreWritesNoFile()
     Settings s;
     s.setFlag(QStringLiteral("x"), true);
     QVERIFY(QDir(tmp.path()).isEmpty());
+}
+
+void TestSettings::unreadableFileIsNeverOverwritten_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: a folder stands there
+    QTest::newRow("trailing comma") << QByteArray(R"({"shortcutKey": "D", "showFox": false,})");
+    QTest::newRow("a list") << QByteArray("[1, 2]");
+    QTest::newRow("a folder") << QByteArray();
+}
+
+void TestSettings::unreadableFileIsNeverOverwritten()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + QStringLiteral("/settings.json");
+    if (content.isEmpty()) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    Settings s(path);
+    QVERIFY(!s.writeError().isEmpty());
+    s.setFlag(QStringLiteral("showFox"), true);
+    QCOMPARE(s.flag(QStringLiteral("showFox")), std::optional(true)); // kept for this run
+    if (!content.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+    } else {
+        QVERIFY(QFileInfo(path).isDir());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
