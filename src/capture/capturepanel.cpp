@@ -5,6 +5,7 @@
 #include "platform/x11windows.h"
 #include "ui/look.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QRegion>
@@ -192,6 +193,18 @@ void CapturePanel::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void CapturePanel::closeEvent(QCloseEvent *event)
+{
+    // The panel is never closed, only hidden, and always the way Escape
+    // hides it: a window manager's close must stop dictation and remember
+    // the place like any other dismissal.
+    event->ignore();
+    if (onEscape)
+        onEscape();
+    else
+        hide();
 }
 
 void CapturePanel::mousePressEvent(QMouseEvent *event)

@@ -89,7 +89,8 @@ ShortcutSettings::ShortcutSettings(CaptureCoordinator &capture, Settings &settin
     // Only a real change of the stored value re-registers; choosing the row
     // that is already stored does nothing.
     const auto choose = [this](const QString &key, const QString &value) {
-        if (m_settings.text(key) == value)
+        const QString fallback = key == shortcutKeyKey ? QStringLiteral("F") : QStringLiteral("Option");
+        if (m_settings.text(key, fallback) == value)
             return;
         m_settings.setText(key, value);
         m_capture.registerShortcut();

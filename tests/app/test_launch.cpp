@@ -14,7 +14,21 @@ class TestLaunch : public QObject
 private Q_SLOTS:
     void startsAndKeepsRunning_data();
     void startsAndKeepsRunning();
+    void oneKesuPerJournal();
+
+private:
+    QProcessEnvironment environment(const QString &home) const;
 };
+
+QProcessEnvironment TestLaunch::environment(const QString &home) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
 
 void TestLaunch::startsAndKeepsRunning_data()
 {
@@ -32,12 +46,7 @@ void TestLaunch::startsAndKeepsRunning()
         QVERIFY(testsupport::writeAll(data + QStringLiteral("/entries.json"), journal));
 
     QProcess kesu;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    kesu.setProcessEnvironment(env);
+    kesu.setProcessEnvironment(environment(home.path()));
     kesu.setProcessChannelMode(QProcess::ForwardedChannels);
     kesu.start(QStringLiteral(KESU_BINARY), {});
     QVERIFY(kesu.waitForStarted());
@@ -53,6 +62,38 @@ void TestLaunch::startsAndKeepsRunning()
 
     kesu.terminate();
     QVERIFY(kesu.waitForFinished(5000));
+}
+
+void TestLaunch::oneKesuPerJournal()
+{
+    QTemporaryDir home;
+    const QString data = home.path() + QStringLiteral("/data/Solvane");
+    const auto start = [&](QProcess &p) {
+        p.setProcessEnvironment(environment(home.path()));
+        p.start(QStringLiteral(KESU_BINARY), {});
+        QVERIFY(p.waitForStarted());
+    };
+
+    QProcess first;
+    start(first);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(data + QStringLiteral("/Images")).isDir(), 10000);
+
+    // A second start on the same journal hands over to the first and leaves.
+    QProcess second;
+    start(second);
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(second.readAllStandardError().contains("already running"));
+    QCOMPARE(first.state(), QProcess::Running);
+
+    // A Kesu that died without cleaning up does not keep the journal locked.
+    first.kill();
+    QVERIFY(first.waitForFinished(5000));
+    QProcess third;
+    start(third);
+    QVERIFY(!third.waitForFinished(1500));
+    third.terminate();
+    QVERIFY(third.waitForFinished(5000));
 }
 
 QTEST_GUILESS_MAIN(TestLaunch)

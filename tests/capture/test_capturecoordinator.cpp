@@ -28,6 +28,7 @@ private Q_SLOTS:
     void focusGoesBackOnlyToAnotherProgram();
     void ownPanelInFrontIsNotRecorded();
     void shortcutTogglesByVisibility();
+    void windowManagerCloseIsADismissal();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -187,6 +188,20 @@ void TestCaptureCoordinator::shortcutTogglesByVisibility()
     m_hotKeys.press();
     QTRY_VERIFY(capture.panel()->isVisible());
     capture.dismiss();
+}
+
+void TestCaptureCoordinator::windowManagerCloseIsADismissal()
+{
+    m_windows.activated.clear();
+    m_windows.front = ActiveWindow{7, 4242};
+    CaptureCoordinator capture(*m_store, *m_voice, *m_settings, m_hotKeys, m_windows);
+    capture.show();
+    QVERIFY(capture.panel()->close() == false); // refused as a close, carried out as a dismissal
+    QVERIFY(!capture.panel()->isVisible());
+    QVERIFY(m_settings->number(QStringLiteral("captureX")));
+    QCOMPARE(m_windows.activated.size(), 1);
+    capture.show();
+    QVERIFY(capture.panel()->isVisible());
 }
 
 QTEST_MAIN(TestCaptureCoordinator)

@@ -70,6 +70,10 @@ void TestShortcutSettings::choose(const char *picker, const QString &row)
 void TestShortcutSettings::choosingAShortcutRegistersItOnce()
 {
     QCOMPARE(m_hotKeys.registrations, 1); // at start-up
+    // The rows shown for a never-written setting are no change either.
+    choose("shortcutModifier", QStringLiteral("Option"));
+    choose("shortcutKey", QStringLiteral("F"));
+    QCOMPARE(m_hotKeys.registrations, 1);
     QCOMPARE(m_view->findChild<QComboBox *>(QStringLiteral("shortcutModifier"))->currentText(), QStringLiteral("Option"));
     QCOMPARE(m_view->findChild<QComboBox *>(QStringLiteral("shortcutKey"))->currentText(), QStringLiteral("F"));
 
