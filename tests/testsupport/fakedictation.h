@@ -21,7 +21,32 @@ namespace testsupport {
 
 using CallLog = std::shared_ptr<QStringList>;
 
-class FakeSpeechAuthorizer : public kesu::SpeechAuthorizer
+// An asynchronous request answered at once, or held for the test to answer
+// later, first come first answered.
+template<typename Answer>
+class AnswerQueue
+{
+public:
+    std::vector<std::function<void(Answer)>> pending;
+
+    void answer(Answer answer)
+    {
+        auto reply = pending.front();
+        pending.erase(pending.begin());
+        reply(answer);
+    }
+
+protected:
+    void respond(std::function<void(Answer)> reply, bool hold, Answer now)
+    {
+        if (hold)
+            pending.push_back(std::move(reply));
+        else
+            reply(now);
+    }
+};
+
+class FakeSpeechAuthorizer : public kesu::SpeechAuthorizer, public AnswerQueue<kesu::SpeechAuthorizationStatus>
 {
 public:
     explicit FakeSpeechAuthorizer(CallLog log)
@@ -31,29 +56,18 @@ public:
 
     kesu::SpeechAuthorizationStatus status = kesu::SpeechAuthorizationStatus::Authorized;
     bool holdAnswers = false;
-    std::vector<std::function<void(kesu::SpeechAuthorizationStatus)>> pending;
 
     void requestAuthorization(std::function<void(kesu::SpeechAuthorizationStatus)> reply) override
     {
         m_log->append(QStringLiteral("speech authorisation"));
-        if (holdAnswers)
-            pending.push_back(std::move(reply));
-        else
-            reply(status);
-    }
-
-    void answer(kesu::SpeechAuthorizationStatus answer)
-    {
-        auto reply = pending.front();
-        pending.erase(pending.begin());
-        reply(answer);
+        respond(std::move(reply), holdAnswers, status);
     }
 
 private:
     CallLog m_log;
 };
 
-class FakeMicrophoneAccess : public kesu::MicrophoneAccess
+class FakeMicrophoneAccess : public kesu::MicrophoneAccess, public AnswerQueue<bool>
 {
 public:
     explicit FakeMicrophoneAccess(CallLog log)
@@ -63,22 +77,11 @@ public:
 
     bool granted = true;
     bool holdAnswers = false;
-    std::vector<std::function<void(bool)>> pending;
 
     void requestAccess(std::function<void(bool)> reply) override
     {
         m_log->append(QStringLiteral("microphone access"));
-        if (holdAnswers)
-            pending.push_back(std::move(reply));
-        else
-            reply(granted);
-    }
-
-    void answer(bool answer)
-    {
-        auto reply = pending.front();
-        pending.erase(pending.begin());
-        reply(answer);
+        respond(std::move(reply), holdAnswers, granted);
     }
 
 private:
@@ -115,7 +118,7 @@ struct FakeTaskHandle
     }
 };
 
-class FakeRecognizer : public kesu::SpeechRecognizer
+class FakeRecognizer : public kesu::SpeechRecognizer, public AnswerQueue<bool>
 {
 public:
     FakeRecognizer(CallLog log, bool available, bool onDevice, bool holdPreparation)
@@ -129,16 +132,12 @@ public:
     bool available;
     bool onDevice;
     bool holdPreparation;
-    std::vector<std::function<void(bool)>> pending;
     std::vector<FakeTaskHandle> tasks;
 
     void prepare(std::function<void(bool)> reply) override
     {
         m_log->append(QStringLiteral("recogniser prepare"));
-        if (holdPreparation)
-            pending.push_back(std::move(reply));
-        else
-            reply(available);
+        respond(std::move(reply), holdPreparation, available);
     }
 
     bool supportsOnDeviceRecognition() const override { return onDevice; }
@@ -149,13 +148,6 @@ public:
         m_log->append(QStringLiteral("task start"));
         tasks.push_back(FakeTaskHandle{request, handler});
         return std::make_unique<FakeRecognitionTask>(m_log);
-    }
-
-    void answer(bool answer)
-    {
-        auto reply = pending.front();
-        pending.erase(pending.begin());
-        reply(answer);
     }
 
 private:
