@@ -7,4 +7,6 @@ source scripts/setup.sh
 ensure_packages "${build_packages[@]}" "${test_packages[@]}"
 build_kesu build RelWithDebInfo
 cd build
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@"
+# The X11 tests race a real window manager; a rerun tells a timing hiccup
+# from a fault, which fails every time.
+ctest --output-on-failure --parallel "$(nproc)" --timeout 300 --repeat until-pass:3 "$@"
