@@ -6,10 +6,13 @@ build_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-image-formats-plugins libgl-dev
   libicu-dev libasio-dev libsecret-1-dev libxcb1-dev libxcb-keysyms1-dev
-  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
+  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us libheif-dev
   fonts-dejavu-core fonts-noto-color-emoji
 )
-test_packages=(xvfb xauth xdotool openbox pulseaudio espeak-ng sox curl python3)
+test_packages=(
+  xvfb xauth xdotool x11-utils openbox xclip pulseaudio espeak-ng sox curl python3
+  dbus gnome-keyring libheif-examples
+)
 
 ensure_packages() {
   local missing=()
