@@ -248,6 +248,8 @@ EntryCard::EntryCard(Store &store, const Entry &entry, bool showDate, QWidget *p
     connect(m_menuButton, &QAbstractButton::clicked, this, &EntryCard::openMenu);
     main->addWidget(m_menuButton, 0, Qt::AlignTop);
     m_rows->addLayout(main);
+    // Room beyond what the rows ask for stays below them.
+    m_rows->addStretch();
 
     connect(&m_store, &Store::projectsChanged, this, &EntryCard::showTypeLine);
     showEntry();
@@ -338,7 +340,7 @@ void EntryCard::showImage()
         connect(m_image, &QAbstractButton::clicked, this,
                 [this] { opener().open(QUrl::fromLocalFile(m_image->path())); });
         connect(m_image, &CardImage::unreadable, m_image, &QWidget::hide);
-        m_rows->addWidget(m_image, 0, Qt::AlignLeft);
+        m_rows->insertWidget(m_rows->count() - 1, m_image, 0, Qt::AlignLeft);
     }
     if (m_image)
         m_image->setVisible(path && m_image->setFile(*path));

@@ -81,8 +81,11 @@ QString cardDateText(const QDateTime &moment, const QLocale &locale)
     static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*"));
     format.remove(weekday);
     format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return locale.toString(moment, format.trimmed()) + QStringLiteral(", ") +
-           locale.toString(moment.time(), QLocale::ShortFormat);
+    // The short time without seconds, which some locales' short form keeps.
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
+    time.remove(seconds);
+    return locale.toString(moment, format.trimmed()) + QStringLiteral(", ") + locale.toString(moment, time);
 }
 
 } // namespace kesu
