@@ -232,7 +232,7 @@ EntryCard::EntryCard(Store &store, const Entry &entry, bool showDate, QWidget *p
 
     auto *typeLine = new QHBoxLayout;
     typeLine->setContentsMargins(0, 0, 0, 0);
-    typeLine->setSpacing(6);
+    typeLine->setSpacing(4);
     const QFont caption = textFont(TextStyle::caption);
     m_type = new PlainLabel(QString(), caption, Palette::secondary(), this);
     typeLine->addWidget(m_type, 0, Qt::AlignVCenter);
