@@ -10,6 +10,7 @@
 #include "window/entryrules.h"
 #include "window/thumbnails.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -226,8 +227,10 @@ EntryCard::EntryCard(Store &store, const Entry &entry, bool showDate, QWidget *p
     m_textBlock->setSpacing(7);
     m_text = new PlainLabel(QString(), this);
     m_text->setWordWrap(true);
-    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_text->setCursor(Qt::IBeamCursor);
+    // Selectable once the pointer comes near: a selectable label lays its
+    // text out through a whole text document, which a page of cards would
+    // pay for on every card.
+    m_text->installEventFilter(this);
     m_textBlock->addWidget(m_text);
 
     auto *typeLine = new QHBoxLayout;
@@ -253,6 +256,16 @@ EntryCard::EntryCard(Store &store, const Entry &entry, bool showDate, QWidget *p
 
     connect(&m_store, &Store::projectsChanged, this, &EntryCard::showTypeLine);
     showEntry();
+}
+
+bool EntryCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_text && event->type() == QEvent::Enter &&
+        !m_text->textInteractionFlags().testFlag(Qt::TextSelectableByMouse)) {
+        m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_text->setCursor(Qt::IBeamCursor);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void EntryCard::setEntry(const Entry &entry)

@@ -481,6 +481,21 @@ private Q_SLOTS:
         QCOMPARE(thread.count(), 2);
     }
 
+    void textTurnsSelectableUnderThePointerWithoutMoving()
+    {
+        Scratch j;
+        const Entry entry = j.add(QStringLiteral("A thought long enough to wrap onto a second and maybe a third line "
+                                                 "when the card is narrow, with words of every length in it"),
+                                  Kind::note);
+        EntryCard card(j.store, entry, true);
+        const int before = card.heightForWidth(320);
+        QVERIFY(!(card.textLabel()->textInteractionFlags() & Qt::TextSelectableByMouse));
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(card.textLabel(), &enter);
+        QVERIFY(card.textLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QCOMPARE(card.heightForWidth(320), before);
+    }
+
     void everyButtonIsNamedAndReachable()
     {
         Scratch j;
