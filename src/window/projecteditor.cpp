@@ -136,7 +136,7 @@ ProjectEditor::ProjectEditor(Store &store, std::optional<Project> project, QWidg
     auto *symbolRow = new QHBoxLayout;
     auto *symbolLabel = new PlainLabel(QStringLiteral("Symbol"), this);
     m_symbolPicker = new SegmentedPicker(QStringLiteral("Symbol"), this);
-    m_symbolPicker->setObjectName(QStringLiteral("segmentedPicker"));
+    m_symbolPicker->setObjectName(QStringLiteral("symbol"));
     for (const QString &name : symbols())
         m_symbolPicker->addSegment(name, {}, name);
     // A symbol from a hand-edited file stays as it is unless one is picked.

@@ -14,14 +14,14 @@ SegmentedPicker::SegmentedPicker(const QString &accessibleName, QWidget *parent)
 {
     setAccessibleName(accessibleName);
     setAttribute(Qt::WA_StyledBackground);
-    setObjectName(QStringLiteral("segmentedPicker"));
+    // Styled by class, so callers may name the picker as they like.
     setStyleSheet(
         QStringLiteral(
-            "#segmentedPicker { background: rgba(0, 0, 0, 16); border-radius: 7px; }"
-            "#segmentedPicker QToolButton { border: 1px solid transparent; border-radius: 5px; background: transparent;"
-            " padding: 2px 8px; }"
-            "#segmentedPicker QToolButton:checked { background: white; border: 1px solid rgba(0, 0, 0, 38); }"
-            "#segmentedPicker QToolButton:focus { border: 1px solid %1; }")
+            "kesu--SegmentedPicker { background: rgba(0, 0, 0, 16); border-radius: 7px; }"
+            "kesu--SegmentedPicker QToolButton { border: 1px solid transparent; border-radius: 5px;"
+            " background: transparent; padding: 2px 8px; }"
+            "kesu--SegmentedPicker QToolButton:checked { background: white; border: 1px solid rgba(0, 0, 0, 38); }"
+            "kesu--SegmentedPicker QToolButton:focus { border: 1px solid %1; }")
             .arg(Palette::accent().name()));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);

@@ -43,7 +43,7 @@ struct Sheet
         conflicts = editor.findChild<QLabel *>(QStringLiteral("conflicts"));
         confirm = editor.findChild<QPushButton *>(QStringLiteral("confirm"));
         error = editor.findChild<QLabel *>(QStringLiteral("error"));
-        symbols = editor.findChild<SegmentedPicker *>(QStringLiteral("segmentedPicker"));
+        symbols = editor.findChild<SegmentedPicker *>(QStringLiteral("symbol"));
         editor.open();
     }
     QString conflictText() const { return conflicts->isVisibleTo(&editor) ? conflicts->text() : QString(); }

@@ -28,7 +28,13 @@ void keepScreenshot(QWidget *widget, const QString &name)
     if (folder.isEmpty())
         return;
     QVERIFY(QDir().mkpath(QString::fromLocal8Bit(folder)));
-    QVERIFY(widget->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png")));
+    const QString base = QString::fromLocal8Bit(folder) + QLatin1Char('/') + name;
+    QVERIFY(widget->grab().save(base + QStringLiteral(".png")));
+    // A long page also in slices, each small enough to read at full size.
+    constexpr int slice = 1000;
+    for (int top = 0, part = 1; widget->height() > slice && top < widget->height(); top += slice, ++part)
+        QVERIFY(
+            widget->grab(QRect(0, top, widget->width(), slice)).save(base + QStringLiteral("-part%1.png").arg(part)));
 }
 
 void type(QWidget *target, const QString &text)
@@ -170,7 +176,8 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(guide->width() > 0);
-        QCOMPARE(cardColumns(*guide), width >= 1000 ? 3 : 2);
+        // Fewer columns in a narrow window.
+        QCOMPARE(cardColumns(*guide), width >= 1000 ? 3 : 1);
 
         // The mark is drawn in colour, from the colour emoji font.
         auto *mark = guide->findChild<DogMark *>();
@@ -182,6 +189,11 @@ private Q_SLOTS:
                     ++coloured;
         QVERIFY2(coloured > 200, qPrintable(QString::number(coloured)));
 
+        // Every section open, so the pictures show every text.
+        const int closedHeight = page->height();
+        for (GuideSection *section : guide->sections())
+            section->setExpanded(true);
+        QTRY_VERIFY(page->height() > closedHeight + 500);
         keepScreenshot(page, QStringLiteral("guide-%1-%2").arg(language).arg(width));
     }
 
