@@ -5,11 +5,9 @@
 #include <QDialog>
 #include <QList>
 
-class QVBoxLayout;
-
 namespace kesu {
 
-class JourneyStep;
+class JourneyList;
 class Store;
 
 // The read-only sheet of an idea's journey: the chain of entries that led to
@@ -23,7 +21,7 @@ class ThreadView : public QDialog
 public:
     ThreadView(Store &store, const Entry &entry, QWidget *parent = nullptr);
 
-    // The entries shown, in order.
+    // The entries of the journey, in order.
     QList<Entry> shown() const;
 
     // Draws the journey again from the store at once (a store change does so
@@ -35,8 +33,7 @@ private:
 
     Store &m_store;
     const Entry m_entry;
-    QVBoxLayout *m_list;
-    QList<JourneyStep *> m_steps;
+    JourneyList *m_list;
     bool m_refreshPending = false;
 };
 

@@ -5,7 +5,10 @@
 #include "window/threadview.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -63,7 +66,8 @@ QStringList texts(const ThreadView &view)
 QStringList lines(const ThreadView &view)
 {
     QStringList out;
-    const auto steps = view.findChildren<QWidget *>(QStringLiteral("journeyStep"));
+    auto steps = view.findChildren<QWidget *>(QStringLiteral("journeyStep"));
+    std::sort(steps.begin(), steps.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
     for (const QWidget *step : steps) {
         if (!step->isVisibleTo(&view))
             continue;
@@ -110,6 +114,7 @@ private Q_SLOTS:
             if (e.text == from)
                 viewed = e;
         ThreadView view(thread.store, viewed);
+        view.show();
         QCOMPARE(texts(view), shown);
         QCOMPARE(lines(view).size(), shown.size());
     }
@@ -120,6 +125,7 @@ private Q_SLOTS:
         Thread thread(dir.path());
         QVERIFY(thread.store.update(thread.entry(thread.c), [](Entry &e) { e.archived = true; }));
         ThreadView view(thread.store, thread.entry(thread.b));
+        view.show();
         QCOMPARE(view.size(), QSize(580, 540));
         QCOMPARE(view.findChild<QLabel *>(QStringLiteral("title"))->text(), QStringLiteral("An idea, taking shape."));
         const auto date = [](DateStamp stamp) { return markdownDate(stamp, QLocale(), QTimeZone::systemTimeZone()); };
@@ -162,6 +168,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         Thread thread(dir.path());
         ThreadView view(thread.store, thread.entry(thread.b));
+        view.show();
         QVERIFY(thread.store.add(QStringLiteral("E"), Kind::done, 50, std::nullopt, thread.c));
         QVERIFY(thread.store.update(thread.entry(thread.a), [](Entry &e) { e.text = QStringLiteral("A, refined"); }));
         QVERIFY(thread.store.update(thread.entry(thread.c), [](Entry &e) { e.archived = true; }));
@@ -174,6 +181,59 @@ private Q_SLOTS:
         QVERIFY(thread.store.update(thread.entry(thread.c), [](Entry &e) { e.parentID.reset(); }));
         QTRY_COMPARE(texts(view), (QStringList{QStringLiteral("A, refined"), QStringLiteral("B")}));
         QCOMPARE(lines(view).size(), 2);
+    }
+
+    // Only the boxes near the visible part exist; each is as tall as its
+    // content and none overlaps the next, wherever the list is scrolled.
+    void aLongJourneyBuildsOnlyWhatIsNearTheView()
+    {
+        QTemporaryDir dir;
+        OpenStore store(dir.path());
+        store.change([&](Store::Lists &lists) {
+            std::optional<QUuid> previous;
+            for (int i = 0; i < 300; ++i) {
+                Entry e;
+                e.id = QUuid::createUuid();
+                e.text =
+                    QStringLiteral("Step %1 ").arg(i) + QStringLiteral("and a few more words ").repeated(i % 7 * 4);
+                e.date = i;
+                e.archived = i % 5 == 0;
+                e.parentID = previous;
+                previous = e.id;
+                lists.entries.append(e);
+            }
+            return true;
+        });
+        ThreadView view(store, store.entries().first());
+        view.show();
+        QCOMPARE(view.shown().size(), 300);
+        auto *scroll = view.findChild<QScrollArea *>(QStringLiteral("journey"));
+        const auto check = [&] {
+            QList<QWidget *> steps;
+            for (QWidget *step : view.findChildren<QWidget *>(QStringLiteral("journeyStep")))
+                if (step->isVisibleTo(&view))
+                    steps << step;
+            QVERIFY(!steps.isEmpty());
+            QVERIFY2(steps.size() < 40, qPrintable(QString::number(steps.size())));
+            std::sort(steps.begin(), steps.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+            for (qsizetype i = 0; i < steps.size(); ++i) {
+                QWidget *step = steps.at(i);
+                QCOMPARE(step->height(), step->layout()->totalHeightForWidth(step->width()));
+                if (i + 1 < steps.size())
+                    QCOMPARE(steps.at(i + 1)->y(), step->y() + step->height() + 16);
+            }
+            // Something is on screen.
+            const QRect visible(0, scroll->verticalScrollBar()->value(), scroll->viewport()->width(),
+                                scroll->viewport()->height());
+            QVERIFY(
+                std::any_of(steps.begin(), steps.end(), [&](QWidget *s) { return s->geometry().intersects(visible); }));
+        };
+        check();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+        check();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        check();
+        QVERIFY(lines(view).last().startsWith(QStringLiteral("Thought|Step 299 ")));
     }
 
     // Only a hand-edited file can hold a cycle of parents.
@@ -189,6 +249,7 @@ private Q_SLOTS:
             return true;
         });
         ThreadView view(store, store.entries().first());
+        view.show();
         QCOMPARE(texts(view), (QStringList{QStringLiteral("Y"), QStringLiteral("X")}));
     }
 };
