@@ -1,5 +1,5 @@
-// Prints how long the journey sheet takes to open on a 1,000-step thread in a
-// 10,000-entry journal, and to redraw after a store change.
+// Prints how long the journey sheet takes to open on a 1,000-step thread in
+// journals of 10,000 and 100,000 entries, and to redraw after a store change.
 // Run a Release build: ./build/bench/kesu_sheet_bench
 #include "journal/journalcoding.h"
 #include "journal/store.h"
@@ -19,7 +19,7 @@ using namespace kesu;
 
 namespace {
 
-// 9,000 unrelated entries, then a thread of 1,000 steps, each continuing the
+// Unrelated entries, then a thread of 1,000 steps, each continuing the
 // one before.
 QByteArray journalOf(int unrelated, int steps)
 {
@@ -76,59 +76,64 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     installLook(app);
 
-    QTemporaryDir tmp;
-    QFile file(tmp.path() + QStringLiteral("/entries.json"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(journalOf(9000, 1000)) < 0)
-        return 1;
-    file.close();
-    Store store(tmp.path());
-    const Entry root = store.entries().at(9000);
-    const Entry middle = store.entries().at(9500);
-    const Entry last = store.entries().last();
-    std::printf("%d entries, a thread of %d steps\n\n", int(store.entries().size()), 1000);
+    for (const int total : {10000, 100000}) {
+        QTemporaryDir tmp;
+        QFile file(tmp.path() + QStringLiteral("/entries.json"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(journalOf(total - 1000, 1000)) < 0)
+            return 1;
+        file.close();
+        Store store(tmp.path());
+        const Entry root = store.entries().at(total - 1000);
+        const Entry middle = store.entries().at(total - 500);
+        const Entry last = store.entries().last();
+        std::printf("\n%d entries, a thread of %d steps\n", int(store.entries().size()), 1000);
 
-    const auto open = [&](const Entry &entry) {
-        return bestOf(3, [&] {
-            ThreadView view(store, entry);
-            view.show();
-            QApplication::processEvents();
-        });
-    };
-    row("open and lay out, viewed from the root", open(root));
-    row("open and lay out, viewed from the middle step", open(middle));
-    row("open and lay out, viewed from the last step", open(last));
+        const auto open = [&](const Entry &entry) {
+            return bestOf(3, [&] {
+                ThreadView view(store, entry);
+                view.show();
+                QApplication::processEvents();
+            });
+        };
+        row("open and lay out, viewed from the root", open(root));
+        row("open and lay out, viewed from the middle step", open(middle));
+        row("open and lay out, viewed from the last step", open(last));
 
-    ThreadView view(store, root);
-    view.show();
-    QApplication::processEvents();
-    const auto redraw = [&] {
-        view.refresh();
+        ThreadView view(store, root);
+        view.show();
         QApplication::processEvents();
-    };
-    row("redraw with nothing changed", bestOf(5, redraw));
+        const auto redraw = [&] {
+            view.refresh();
+            QApplication::processEvents();
+        };
+        row("redraw with nothing changed", bestOf(5, redraw));
 
-    int round = 0;
-    const double save = bestOf(5, [&] {
-        store.update(store.entries().at(9700), [&](Entry &e) { e.text = QStringLiteral("Edited %1").arg(++round); });
-    });
-    row("store change alone (edit one step, save 10,000 entries)", save);
-    double alone = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        store.update(store.entries().at(9700), [&](Entry &e) { e.text = QStringLiteral("Edited %1").arg(++round); });
-        QElapsedTimer t;
-        t.start();
-        redraw();
-        alone = std::min(alone, t.nsecsElapsed() / 1e6);
+        int round = 0;
+        const double save = bestOf(5, [&] {
+            store.update(store.entries().at(total - 300),
+                         [&](Entry &e) { e.text = QStringLiteral("Edited %1").arg(++round); });
+        });
+        row("store change alone (edit one step and save the journal)", save);
+        double alone = 1e9;
+        for (int i = 0; i < 5; ++i) {
+            store.update(store.entries().at(total - 300),
+                         [&](Entry &e) { e.text = QStringLiteral("Edited %1").arg(++round); });
+            QElapsedTimer t;
+            t.start();
+            redraw();
+            alone = std::min(alone, t.nsecsElapsed() / 1e6);
+        }
+        row("redraw alone after one step's text changed", alone);
+        double grown = 1e9;
+        for (int i = 0; i < 5; ++i) {
+            store.add(QStringLiteral("A new step"), Kind::note, 720000000.0 + i, std::nullopt,
+                      store.entries().last().id);
+            QElapsedTimer t;
+            t.start();
+            redraw();
+            grown = std::min(grown, t.nsecsElapsed() / 1e6);
+        }
+        row("redraw alone after a step was added", grown);
     }
-    row("redraw alone after one step's text changed", alone);
-    double grown = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        store.add(QStringLiteral("A new step"), Kind::note, 720000000.0 + i, std::nullopt, store.entries().last().id);
-        QElapsedTimer t;
-        t.start();
-        redraw();
-        grown = std::min(grown, t.nsecsElapsed() / 1e6);
-    }
-    row("redraw alone after a step was added", grown);
     return 0;
 }
