@@ -129,7 +129,6 @@ int main(int argc, char *argv[])
             QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents();
     });
-    const double firstScreen = millis([&] { window.viewport()->repaint(); });
     QScrollBar *bar = window.verticalScrollBar();
     const double scroll = millis([&] {
         for (int at = 0; at <= bar->maximum(); at += window.viewport()->height()) {
@@ -137,9 +136,9 @@ int main(int argc, char *argv[])
             window.viewport()->repaint();
         }
     });
-    std::printf("1,000 cards: built, laid out and shown %.0f ms; first screen painted %.1f ms; scrolled through "
-                "all (%d px, a screen at a time) %.0f ms\n",
-                build, firstScreen, page->height(), scroll);
+    std::printf("1,000 cards: built, laid out and shown with the first screen painted %.0f ms; scrolled "
+                "through all (%d px, a screen at a time) %.0f ms\n",
+                build, page->height(), scroll);
 
     bar->setValue(0);
     window.viewport()->repaint();
