@@ -153,7 +153,7 @@ int main(int argc, char *argv[])
             }
         });
         layout = millis([&] { QCoreApplication::sendPostedEvents(); });
-        window.viewport()->repaint(task->geometry().translated(page->pos()));
+        task->repaint();
     });
     std::printf("one tick: %.1f ms in all: the journal's save %.1f ms, the card's state %.1f ms, layout %.1f ms, "
                 "paint %.1f ms\n",
