@@ -122,10 +122,40 @@ private:
         };
     }
 
+    // The answer is followed by the end of the stream. Whatever the peer
+    // still sends is read and dropped until it closes too (for a short
+    // while at most): closing a socket with unread bytes makes the system
+    // reset the connection, and a peer still sending a refused request
+    // would then lose the answer.
     void close()
     {
         asio::error_code ignored;
         m_socket.shutdown(asio::socket_base::shutdown_send, ignored);
+        m_timer.expires_after(std::chrono::seconds(2));
+        m_timer.async_wait([weak = weak_from_this()](const asio::error_code &ec) {
+            if (const auto self = weak.lock(); self && !ec)
+                self->drop();
+        });
+        drain();
+    }
+
+    void drain()
+    {
+        if (!m_chunk)
+            m_chunk = std::make_unique<std::array<char, FetchHTTP::maxReceive>>();
+        m_socket.async_read_some(asio::buffer(*m_chunk),
+                                 [self = shared_from_this()](const asio::error_code &ec, std::size_t n) {
+                                     self->m_drained += n;
+                                     if (ec || self->m_drained > 4 * FetchHTTP::maxBuffered)
+                                         self->drop();
+                                     else
+                                         self->drain();
+                                 });
+    }
+
+    void drop()
+    {
+        asio::error_code ignored;
         m_socket.close(ignored);
         m_timer.cancel();
     }
@@ -138,6 +168,7 @@ private:
         std::make_unique<std::array<char, FetchHTTP::maxReceive>>();
     QByteArray m_answer;
     bool m_answered = false;
+    qint64 m_drained = 0;
 };
 
 class AsioListener : public FetchListener, public std::enable_shared_from_this<AsioListener>

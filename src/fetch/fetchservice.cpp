@@ -57,6 +57,8 @@ void FetchService::readToken(CredentialStore &credentials)
     const auto lookup = credentials.read();
     if (lookup.status == CredentialStore::Status::found) {
         m_token = lookup.secret;
+        // A token left in the plain settings has no use any more.
+        m_defaults.remove(legacyTokenKey);
         return;
     }
     const std::optional<QString> legacy = m_defaults.text(legacyTokenKey);
