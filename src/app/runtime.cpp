@@ -5,6 +5,7 @@
 #include "fetch/fetchservice.h"
 #include "journal/store.h"
 #include "platform/dialogfilepicker.h"
+#include "platform/messageboxalerts.h"
 #include "platform/qtimageconverter.h"
 #include "platform/qtpasteboard.h"
 #include "platform/secretcredentialstore.h"
@@ -26,9 +27,11 @@ Runtime::Runtime(QObject *parent)
     , m_capture(std::make_unique<CaptureCoordinator>(*m_store, *m_voice, *m_settings, *m_hotKeys, *m_windows))
     , m_credentials(std::make_unique<SecretCredentialStore>())
     , m_pasteboard(std::make_unique<QtPasteboard>())
+    , m_alerts(std::make_unique<MessageBoxAlerts>())
     , m_fetch(std::make_unique<FetchService>(*m_store, *m_settings, *m_credentials, true))
 {
     m_fetch->setPasteboard(m_pasteboard.get());
+    m_fetch->setCodeHookFacilities(m_filePicker.get(), m_alerts.get());
     m_store->setFilePicker(m_filePicker.get());
     m_store->setImageConverter(m_imageConverter.get());
 }
@@ -38,6 +41,7 @@ Runtime::~Runtime()
 {
     m_fetch.reset();
     m_pasteboard.reset();
+    m_alerts.reset();
     m_credentials.reset();
     m_capture.reset();
     m_windows.reset();

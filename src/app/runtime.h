@@ -7,6 +7,7 @@
 namespace kesu {
 
 class ActiveWindowTracker;
+class Alerts;
 class CaptureCoordinator;
 class CredentialStore;
 class FetchService;
@@ -48,6 +49,7 @@ private:
     std::unique_ptr<CaptureCoordinator> m_capture;
     std::unique_ptr<CredentialStore> m_credentials;
     std::unique_ptr<Pasteboard> m_pasteboard;
+    std::unique_ptr<Alerts> m_alerts;
     std::unique_ptr<FetchService> m_fetch;
 };
 

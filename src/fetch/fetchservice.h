@@ -20,7 +20,9 @@
 
 namespace kesu {
 
+class Alerts;
 class CredentialStore;
+class FilePicker;
 class FetchListener;
 class Pasteboard;
 class Settings;
@@ -113,6 +115,31 @@ public:
     // Sets a record aside; a failed save restores its earlier state.
     void dismiss(const FetchedIdea &idea);
 
+    // ---- The coding agent's hook (codehook.cpp) ----
+    // The folder panel and the alerts the installer shows; the caller's,
+    // outliving the service. Without them connecting does nothing.
+    void setCodeHookFacilities(FilePicker *picker, Alerts *alerts)
+    {
+        m_picker = picker;
+        m_alerts = alerts;
+    }
+    // Where the hook script is copied from (":/kesu_hook.py", the script the
+    // program carries).
+    void setHookScript(const QString &path) { m_hookScript = path; }
+    // Asks for the project's Claude Code folder and a confirmation, then
+    // installs: the script into Integration/, the folder's project and the
+    // token into claude-code-config.json (0600), and one Stop hook merged
+    // into the folder's .claude/settings.local.json after a dated backup;
+    // allows "claude-code" and confirms with an alert. Cancelling changes
+    // nothing; a failure stops at once, leaves what was written and sets
+    // error to "Could not connect Claude Code: …".
+    void connectCodeProject(const Project &project);
+    // The installation alone, for a chosen folder; false on failure.
+    bool installCodeHook(const Project &project, const QString &folder);
+    // The hook's command for a script path: the path single-quoted for sh,
+    // and a failure of python3 never reported to the agent.
+    static QString hookCommand(const QString &scriptPath);
+
 Q_SIGNALS:
     void ideasChanged();
     void runningChanged();
@@ -151,6 +178,10 @@ private:
     // Tells reports of the current listener from late ones of a replaced one.
     quint64 m_generation = 0;
     quint16 m_port = 0;
+
+    FilePicker *m_picker = nullptr;
+    Alerts *m_alerts = nullptr;
+    QString m_hookScript = QStringLiteral(":/kesu_hook.py");
 };
 
 // 64 upper-case hexadecimal digits from two random UUIDs.
