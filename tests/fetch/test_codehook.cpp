@@ -214,6 +214,7 @@ void TestCodeHook::failures_data()
     QTest::newRow("settings not JSON") << "settings" << copied;
     QTest::newRow("settings a symbolic link") << "settings-link" << copied;
     QTest::newRow("settings a FIFO") << "settings-fifo" << copied;
+    QTest::newRow("settings a link to /dev/zero") << "settings-zero" << copied;
     QTest::newRow("settings over 4 MiB") << "settings-large" << copied;
     QTest::newRow("backup") << "backup" << copied;
     QTest::newRow("configuration write") << "config-write"
@@ -253,6 +254,10 @@ void TestCodeHook::failures()
         QVERIFY(QDir().mkpath(claude));
         QCOMPARE(::mkfifo(QFile::encodeName(rig.settingsFile()).constData(), 0600), 0);
     }
+    if (fixture == u"settings-zero") {
+        QVERIFY(QDir().mkpath(claude));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), rig.settingsFile()));
+    }
     if (fixture == u"settings-large")
         QVERIFY(writeAll(rig.settingsFile(), "{\"x\":\"" + QByteArray(4 * 1024 * 1024, 'a') + "\"}"));
     if (fixture == u"backup") {
@@ -270,7 +275,8 @@ void TestCodeHook::failures()
     }
     const QStringList before = listing(rig);
     // (Reading the FIFO here would wait for a writer.)
-    const QByteArray settingsBefore = fixture == u"settings-fifo" ? QByteArray() : readAll(rig.settingsFile());
+    const bool special = fixture == u"settings-fifo" || fixture == u"settings-zero";
+    const QByteArray settingsBefore = special ? QByteArray() : readAll(rig.settingsFile());
 
     {
         std::optional<FileSizeLimit> cap;
@@ -287,7 +293,7 @@ void TestCodeHook::failures()
     QStringList expected = before + added;
     expected.sort();
     QCOMPARE(listing(rig), expected);
-    if (fixture != u"settings-fifo")
+    if (!special)
         QCOMPARE(readAll(rig.settingsFile()), settingsBefore);
     if (added.contains(QStringLiteral("data/claude-code-config.json")))
         QCOMPARE(modeOf(rig.config()), 0600);
