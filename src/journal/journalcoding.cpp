@@ -20,8 +20,8 @@ struct DecodeFailure
 
 [[noreturn]] void fail(const QString &where, const QString &what)
 {
-    throw DecodeFailure{QStringLiteral("The data couldn’t be read because it isn’t in the correct format (%1: %2).")
-                            .arg(where, what)};
+    throw DecodeFailure{
+        QStringLiteral("The data couldn’t be read because it isn’t in the correct format (%1: %2).").arg(where, what)};
 }
 
 // Reads the fields of one JSON object, naming the record in every failure.
@@ -203,8 +203,7 @@ TaskCard readCard(const QJsonValue &value, const QString &where)
     return c;
 }
 
-template<typename T, typename Read>
-QList<T> readList(const QJsonArray &array, const QString &where, Read read)
+template <typename T, typename Read> QList<T> readList(const QJsonArray &array, const QString &where, Read read)
 {
     QList<T> out;
     out.reserve(array.size());
@@ -219,13 +218,13 @@ TaskBoard readBoard(const QJsonValue &value, const QString &where)
     TaskBoard b;
     b.id = f.uuid(QStringLiteral("id"));
     b.projectID = f.uuid(QStringLiteral("projectID"));
-    b.columns = readList<TaskColumn>(f.array(QStringLiteral("columns")), where + QStringLiteral(".columns"), readColumn);
+    b.columns =
+        readList<TaskColumn>(f.array(QStringLiteral("columns")), where + QStringLiteral(".columns"), readColumn);
     b.cards = readList<TaskCard>(f.array(QStringLiteral("cards")), where + QStringLiteral(".cards"), readCard);
     return b;
 }
 
-template<typename T, typename Read>
-std::optional<T> guarded(QString *error, Read read)
+template <typename T, typename Read> std::optional<T> guarded(QString *error, Read read)
 {
     try {
         return read();
@@ -246,32 +245,84 @@ public:
     // The first number JSON cannot hold; writing goes on so there is one answer.
     QString problem;
 
+    // UTF-8 written straight from UTF-16, without a converted copy. A lone
+    // surrogate has no UTF-8 form: it goes out as its \uXXXX escape, which
+    // reads back as the same text (toUtf8 would make it "?").
     void string(QStringView text)
     {
-        out += '"';
-        const QByteArray utf8 = text.toUtf8();
-        for (const char c : utf8) {
-            const auto u = static_cast<unsigned char>(c);
-            switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            default:
-                if (u < 0x20) {
-                    static const char hex[] = "0123456789abcdef";
-                    out += "\\u00";
-                    out += hex[u >> 4];
-                    out += hex[u & 0xf];
-                } else {
-                    out += c;
+        static const char hex[] = "0123456789abcdef";
+        const qsizetype start = out.size();
+        // Six bytes per unit at most (an escape), and the quotes.
+        out.resize(start + text.size() * 6 + 2);
+        char *cursor = out.data() + start;
+        const auto escape = [&cursor](char16_t u) {
+            *cursor++ = '\\';
+            *cursor++ = 'u';
+            *cursor++ = hex[(u >> 12) & 0xf];
+            *cursor++ = hex[(u >> 8) & 0xf];
+            *cursor++ = hex[(u >> 4) & 0xf];
+            *cursor++ = hex[u & 0xf];
+        };
+        *cursor++ = '"';
+        const char16_t *p = text.utf16();
+        const char16_t *const end = p + text.size();
+        while (p < end) {
+            const char16_t u = *p++;
+            if (u < 0x80) {
+                switch (u) {
+                case u'"':
+                    *cursor++ = '\\';
+                    *cursor++ = '"';
+                    break;
+                case u'\\':
+                    *cursor++ = '\\';
+                    *cursor++ = '\\';
+                    break;
+                case u'\n':
+                    *cursor++ = '\\';
+                    *cursor++ = 'n';
+                    break;
+                case u'\r':
+                    *cursor++ = '\\';
+                    *cursor++ = 'r';
+                    break;
+                case u'\t':
+                    *cursor++ = '\\';
+                    *cursor++ = 't';
+                    break;
+                case u'\b':
+                    *cursor++ = '\\';
+                    *cursor++ = 'b';
+                    break;
+                case u'\f':
+                    *cursor++ = '\\';
+                    *cursor++ = 'f';
+                    break;
+                default:
+                    if (u < 0x20)
+                        escape(u);
+                    else
+                        *cursor++ = char(u);
                 }
+            } else if (u < 0x800) {
+                *cursor++ = char(0xc0 | (u >> 6));
+                *cursor++ = char(0x80 | (u & 0x3f));
+            } else if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p)) {
+                const char32_t c = QChar::surrogateToUcs4(u, *p++);
+                *cursor++ = char(0xf0 | (c >> 18));
+                *cursor++ = char(0x80 | ((c >> 12) & 0x3f));
+                *cursor++ = char(0x80 | ((c >> 6) & 0x3f));
+                *cursor++ = char(0x80 | (c & 0x3f));
+            } else if (QChar::isSurrogate(u)) {
+                escape(u);
+            } else {
+                *cursor++ = char(0xe0 | (u >> 12));
+                *cursor++ = char(0x80 | ((u >> 6) & 0x3f));
+                *cursor++ = char(0x80 | (u & 0x3f));
             }
         }
-        out += '"';
+        *cursor++ = '"';
+        out.resize(cursor - out.constData());
     }
 
     void uuid(const QUuid &id)
@@ -396,8 +447,7 @@ public:
         o["archived"].flag(c.archived);
     }
 
-    template<typename List, typename Write>
-    void list(const List &items, Write write)
+    template <typename List, typename Write> void list(const List &items, Write write)
     {
         out += '[';
         bool first = true;
