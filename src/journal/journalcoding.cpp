@@ -6,7 +6,9 @@
 #include <QJsonParseError>
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace kesu {
 
@@ -241,9 +243,39 @@ template <typename T, typename Read> std::optional<T> guarded(QString *error, Re
 class JsonWriter
 {
 public:
-    QByteArray out;
+    JsonWriter(QByteArray buffer, qsizetype expected)
+        : m_buffer(std::move(buffer))
+    {
+        // Whatever the buffer held is overwritten; its memory is what counts.
+        grow(std::max(expected, m_buffer.capacity()));
+    }
+
     // The first number JSON cannot hold; writing goes on so there is one answer.
     QString problem;
+
+    QByteArray take()
+    {
+        m_buffer.resize(m_length);
+        return std::move(m_buffer);
+    }
+
+    // Room for n more bytes at the end, as a pointer to write them to; the
+    // caller then commits what it wrote. The buffer doubles when it has to
+    // grow, so a journal larger than foreseen still costs few copies.
+    char *room(qsizetype n)
+    {
+        if (m_length + n > m_buffer.size())
+            grow(std::max(m_length + n, m_buffer.size() * 2));
+        return m_data + m_length;
+    }
+    void commit(const char *end) { m_length = end - m_data; }
+    void put(char c) { *room(1) = c, ++m_length; }
+    void put(const char *bytes, qsizetype n)
+    {
+        std::memcpy(room(n), bytes, std::size_t(n));
+        m_length += n;
+    }
+    void put(QByteArrayView bytes) { put(bytes.data(), bytes.size()); }
 
     // UTF-8 written straight from UTF-16, without a converted copy. A lone
     // surrogate has no UTF-8 form: it goes out as its \uXXXX escape, which
@@ -251,10 +283,8 @@ public:
     void string(QStringView text)
     {
         static const char hex[] = "0123456789abcdef";
-        const qsizetype start = out.size();
         // Six bytes per unit at most (an escape), and the quotes.
-        out.resize(start + text.size() * 6 + 2);
-        char *cursor = out.data() + start;
+        char *cursor = room(text.size() * 6 + 2);
         const auto escape = [&cursor](char16_t u) {
             *cursor++ = '\\';
             *cursor++ = 'u';
@@ -267,6 +297,11 @@ public:
         const char16_t *p = text.utf16();
         const char16_t *const end = p + text.size();
         while (p < end) {
+            // Most of a journal is plain ASCII that needs no escape.
+            while (p < end && *p >= 0x20 && *p < 0x80 && *p != u'"' && *p != u'\\')
+                *cursor++ = char(*p++);
+            if (p == end)
+                break;
             const char16_t u = *p++;
             if (u < 0x80) {
                 switch (u) {
@@ -322,18 +357,41 @@ public:
             }
         }
         *cursor++ = '"';
-        out.resize(cursor - out.constData());
+        commit(cursor);
     }
 
+    // Upper-case hexadecimal with hyphens at 8, 13, 18 and 23, written in place.
     void uuid(const QUuid &id)
     {
-        out += '"';
-        out += id.toByteArray(QUuid::WithoutBraces).toUpper();
-        out += '"';
+        static const char hex[] = "0123456789ABCDEF";
+        char *cursor = room(38);
+        const auto bytes = [&cursor](quint64 value, int count) {
+            for (int shift = (count - 1) * 4; shift >= 0; shift -= 4)
+                *cursor++ = hex[(value >> shift) & 0xf];
+        };
+        *cursor++ = '"';
+        bytes(id.data1, 8);
+        *cursor++ = '-';
+        bytes(id.data2, 4);
+        *cursor++ = '-';
+        bytes(id.data3, 4);
+        *cursor++ = '-';
+        bytes((quint64(id.data4[0]) << 8) | id.data4[1], 4);
+        *cursor++ = '-';
+        quint64 node = 0;
+        for (int i = 2; i < 8; ++i)
+            node = (node << 8) | id.data4[i];
+        bytes(node, 12);
+        *cursor++ = '"';
+        commit(cursor);
     }
 
-    void integer(qint64 value) { out += QByteArray::number(value); }
-    void flag(bool value) { out += value ? "true" : "false"; }
+    void integer(qint64 value)
+    {
+        char *cursor = room(24);
+        commit(std::to_chars(cursor, cursor + 24, value).ptr);
+    }
+    void flag(bool value) { value ? put("true", 4) : put("false", 5); }
 
     // `record` and `id` name the holder in the message, built only on failure.
     void date(double value, const char *record, const QUuid &id)
@@ -343,15 +401,15 @@ public:
                 problem = QStringLiteral("%1 %2 holds a date that is not a finite number")
                               .arg(QLatin1String(record), uuidText(id));
             }
-            out += '0';
+            put('0');
             return;
         }
         // Whole seconds read best as integers; everything else in the
         // shortest form that reads back to the same double.
         if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0)
-            out += QByteArray::number(static_cast<qint64>(value));
+            integer(static_cast<qint64>(value));
         else
-            out += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+            put(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
     }
 
     // One JSON object: braces on construction and destruction, commas between keys.
@@ -361,20 +419,20 @@ public:
         explicit Object(JsonWriter &writer)
             : m_w(writer)
         {
-            m_w.out += '{';
+            m_w.put('{');
         }
-        ~Object() { m_w.out += '}'; }
+        ~Object() { m_w.put('}'); }
         Object(const Object &) = delete;
         Object &operator=(const Object &) = delete;
 
         JsonWriter &operator[](const char *key)
         {
             if (!m_first)
-                m_w.out += ',';
+                m_w.put(',');
             m_first = false;
-            m_w.out += '"';
-            m_w.out += key;
-            m_w.out += "\":";
+            m_w.put('"');
+            m_w.put(key, qsizetype(std::strlen(key)));
+            m_w.put("\":", 2);
             return m_w;
         }
 
@@ -449,16 +507,27 @@ public:
 
     template <typename List, typename Write> void list(const List &items, Write write)
     {
-        out += '[';
+        put('[');
         bool first = true;
         for (const auto &item : items) {
             if (!first)
-                out += ',';
+                put(',');
             first = false;
             write(item);
         }
-        out += ']';
+        put(']');
     }
+
+private:
+    void grow(qsizetype size)
+    {
+        m_buffer.resize(size);
+        m_data = m_buffer.data();
+    }
+
+    QByteArray m_buffer;
+    char *m_data = nullptr;
+    qsizetype m_length = 0;
 };
 
 } // namespace
@@ -521,11 +590,16 @@ std::optional<TaskBoard> decodeTaskBoard(const QJsonValue &value, QString *error
     return guarded<TaskBoard>(error, [&] { return readBoard(value, QStringLiteral("board")); });
 }
 
-std::optional<QByteArray> encodeJournal(const Journal &journal, QString *error)
+bool encodeJournal(const Journal &journal, QByteArray &buffer, QString *error)
 {
-    JsonWriter w;
-    // Roughly what a typical entry takes, so the buffer rarely grows.
-    w.out.reserve(64 + journal.entries.size() * 260);
+    // What the entries will take, near enough that the buffer rarely grows:
+    // their fixed keys and ids, and their texts as mostly ASCII.
+    qsizetype expected = 4096 + journal.projects.size() * 256;
+    for (const Entry &e : journal.entries) {
+        expected += 240 + e.text.size() + (e.link ? e.link->size() : 0) + (e.imageName ? e.imageName->size() : 0) +
+                    (e.fetchID ? e.fetchID->size() : 0);
+    }
+    JsonWriter w(std::move(buffer), expected);
     {
         JsonWriter::Object root(w);
         root["version"].integer(journal.version);
@@ -534,12 +608,21 @@ std::optional<QByteArray> encodeJournal(const Journal &journal, QString *error)
         if (journal.boards)
             root["boards"].list(*journal.boards, [&w](const TaskBoard &b) { w.board(b); });
     }
+    buffer = w.take();
     if (!w.problem.isEmpty()) {
         if (error)
             *error = w.problem + QLatin1Char('.');
-        return std::nullopt;
+        return false;
     }
-    return w.out;
+    return true;
+}
+
+std::optional<QByteArray> encodeJournal(const Journal &journal, QString *error)
+{
+    QByteArray bytes;
+    if (!encodeJournal(journal, bytes, error))
+        return std::nullopt;
+    return bytes;
 }
 
 } // namespace kesu

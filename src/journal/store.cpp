@@ -142,12 +142,11 @@ bool Store::write(QString *description) const
     journal.entries = m_journal.entries;
     journal.projects = m_journal.projects;
     journal.boards = m_journal.boards;
-    const auto bytes = encodeJournal(journal, description);
-    if (!bytes)
+    if (!encodeJournal(journal, m_encoded, description))
         return false;
     // The description is the system's own text, so the message reads
     // "Could not save: No space left on device".
-    return writeFileAtomically(url(), *bytes, description);
+    return writeFileAtomically(url(), m_encoded, description);
 }
 
 bool Store::save()

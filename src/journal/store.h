@@ -180,6 +180,9 @@ private:
 
     QString m_folder;
     Lists m_journal;
+    // The last save's bytes, kept for their memory: the next save encodes
+    // into it instead of into megabytes of fresh pages.
+    mutable QByteArray m_encoded;
     std::optional<QString> m_error;
     bool m_readOnly = false;
 };
