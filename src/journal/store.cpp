@@ -3,6 +3,7 @@
 #include "journal/journalcoding.h"
 #include "platform/fileio.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -142,11 +143,13 @@ bool Store::write(QString *description) const
     journal.entries = m_journal.entries;
     journal.projects = m_journal.projects;
     journal.boards = m_journal.boards;
-    if (!encodeJournal(journal, m_encoded, description))
-        return false;
     // The description is the system's own text, so the message reads
     // "Could not save: No space left on device".
-    return writeFileAtomically(url(), m_encoded, description);
+    if (encodeJournal(journal, m_encoded, description) && writeFileAtomically(url(), m_encoded, description))
+        return true;
+    // Also on the log, for whoever finds the journal older than they thought.
+    qWarning().noquote() << saveFailurePrefix + *description;
+    return false;
 }
 
 bool Store::save()
