@@ -247,6 +247,10 @@ public:
         : m_buffer(std::move(buffer))
     {
         // Whatever the buffer held is overwritten; its memory is what counts.
+        // A buffer that held the last journal knows its size better than any
+        // estimate: one save rarely adds more than a few kilobytes.
+        if (!m_buffer.isEmpty())
+            expected = m_buffer.size() + 65536;
         grow(std::max(expected, m_buffer.capacity()));
     }
 
@@ -594,10 +598,13 @@ bool encodeJournal(const Journal &journal, QByteArray &buffer, QString *error)
 {
     // What the entries will take, near enough that the buffer rarely grows:
     // their fixed keys and ids, and their texts as mostly ASCII.
-    qsizetype expected = 4096 + journal.projects.size() * 256;
-    for (const Entry &e : journal.entries) {
-        expected += 240 + e.text.size() + (e.link ? e.link->size() : 0) + (e.imageName ? e.imageName->size() : 0) +
-                    (e.fetchID ? e.fetchID->size() : 0);
+    qsizetype expected = 0;
+    if (buffer.isEmpty()) {
+        expected = 4096 + journal.projects.size() * 256;
+        for (const Entry &e : journal.entries) {
+            expected += 160 + e.text.size() * 11 / 10 + (e.link ? e.link->size() : 0) +
+                        (e.imageName ? e.imageName->size() : 0) + (e.fetchID ? e.fetchID->size() : 0);
+        }
     }
     JsonWriter w(std::move(buffer), expected);
     {

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cstring>
+
 namespace kesu {
 
 namespace {
@@ -83,7 +85,7 @@ void Store::load()
         failLoad(QStringLiteral("The file “%1” couldn’t be opened: %2").arg(journalFileName, file.errorString()));
         return;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         failLoad(QStringLiteral("The file “%1” couldn’t be read: %2").arg(journalFileName, file.errorString()));
         return;
@@ -91,13 +93,19 @@ void Store::load()
     file.close();
 
     QString description;
-    const auto document = parseJsonDocument(bytes, &description);
+    std::optional<QJsonDocument> document = parseJsonDocument(bytes, &description);
     if (!document) {
         failLoad(description);
         return;
     }
+    // Only a version-1 list needs its bytes again (for its copy); letting
+    // them go now keeps them out of the peak while the records are made.
+    const qsizetype fileSize = bytes.size();
+    if (document->isObject())
+        bytes = QByteArray();
 
     if (const auto journal = decodeJournal(*document, &description)) {
+        document.reset();
         if (journal->version > 2) {
             failLoad(QStringLiteral("The file “%1” couldn’t be opened because it was written by a newer version of "
                                     "Kesu (format version %2).")
@@ -108,6 +116,7 @@ void Store::load()
         m_journal.entries = journal->entries;
         m_journal.projects = journal->projects;
         m_journal.boards = journal->boards.value_or(QList<TaskBoard>());
+        prepareSaving(fileSize);
         return;
     }
 
@@ -127,6 +136,16 @@ void Store::load()
     // is written again at every launch until then.
     if (!writeFileAtomically(m_folder + QLatin1Char('/') + versionOneCopyName, bytes, &description))
         failLoad(QStringLiteral("The file “%1” couldn’t be written: %2").arg(versionOneCopyName, description));
+}
+
+void Store::prepareSaving(qsizetype journalSize)
+{
+    // Memory the kernel has not handed out yet costs a fault per page on
+    // first touch, which for a journal of many megabytes would make the
+    // first capture after launch several times slower than the next ones.
+    // Touched now, during the launch, the first save finds it ready.
+    m_encoded.resize(journalSize + 65536);
+    std::memset(m_encoded.data(), 0, std::size_t(m_encoded.size()));
 }
 
 void Store::failLoad(const QString &description)
