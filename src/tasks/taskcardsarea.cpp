@@ -2,9 +2,13 @@
 
 #include "tasks/boardrules.h"
 #include "tasks/taskcardview.h"
+#include "tasks/taskdrag.h"
 #include "ui/look.h"
 
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace kesu {
 
@@ -40,10 +44,51 @@ void TaskEndZone::paintEvent(QPaintEvent *)
     p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, m_text);
 }
 
+void TaskEndZone::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!TaskCardDrop::validate(event->mimeData()))
+        return event->ignore();
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    Q_EMIT dropHover(true);
+}
+
+void TaskEndZone::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!TaskCardDrop::validate(event->mimeData()))
+        return event->ignore();
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void TaskEndZone::dragLeaveEvent(QDragLeaveEvent *)
+{
+    Q_EMIT dropHover(false);
+}
+
+void TaskEndZone::dropEvent(QDropEvent *event)
+{
+    Q_EMIT dropHover(false);
+    if (!TaskCardDrop::validate(event->mimeData()))
+        return event->ignore();
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    Q_EMIT dropped(event->mimeData()->data(TaskDragPayload::type));
+}
+
 TaskCardsArea::TaskCardsArea(QWidget *parent)
     : QWidget(parent)
     , m_endZone(new TaskEndZone(this))
+    , m_indicatorFade(new QVariantAnimation(this))
 {
+    m_endZone->setAcceptDrops(true);
+    // The indicator fades in and out, with or without motion.
+    m_indicatorFade->setDuration(140);
+    m_indicatorFade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_indicatorFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_indicatorOpacity = value.toReal();
+        update(m_indicator.adjusted(-2, -2, 2, 2));
+    });
     m_timer.setInterval(16);
     connect(&m_timer, &QTimer::timeout, this, &TaskCardsArea::tick);
     m_clock.start();
@@ -100,8 +145,7 @@ void TaskCardsArea::setCards(const QList<TaskCard> &cards, const std::optional<Q
     // What is left has gone from the list: it fades where it stood, then goes.
     for (TaskCardView *view : std::as_const(previous)) {
         if (!animate) {
-            view->hide();
-            view->deleteLater();
+            view->dispose();
             continue;
         }
         Motion m;
@@ -114,6 +158,7 @@ void TaskCardsArea::setCards(const QList<TaskCard> &cards, const std::optional<Q
         m.leaving = true;
         m_motions.insert(view, m);
         view->setAttribute(Qt::WA_TransparentForMouseEvents);
+        view->setAcceptDrops(false);
         view->setFocusPolicy(Qt::NoFocus);
         view->lower();
     }
@@ -124,6 +169,34 @@ void TaskCardsArea::setCards(const QList<TaskCard> &cards, const std::optional<Q
     }
     place(animate);
     m_built = true;
+}
+
+void TaskCardsArea::setDropBefore(const std::optional<QUuid> &cardID)
+{
+    if (cardID == m_dropBefore)
+        return;
+    m_dropBefore = cardID;
+    if (cardID && m_targets.contains(*cardID)) {
+        const QRect card = m_targets.value(*cardID);
+        update(m_indicator.adjusted(-2, -2, 2, 2));
+        m_indicator = QRect(card.left(), card.top() - 7 - 2, card.width(), 3);
+    }
+    m_indicatorFade->stop();
+    m_indicatorFade->setStartValue(m_indicatorOpacity);
+    m_indicatorFade->setEndValue(cardID ? 1.0 : 0.0);
+    m_indicatorFade->start();
+}
+
+void TaskCardsArea::paintEvent(QPaintEvent *)
+{
+    if (m_indicatorOpacity <= 0 || m_indicator.isNull())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(m_indicatorOpacity);
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(m_indicator), 1.5, 1.5);
+    p.fillPath(capsule, Palette::accent());
 }
 
 void TaskCardsArea::place(bool animate)
@@ -187,8 +260,7 @@ void TaskCardsArea::tick()
         }
         view->move(m.to);
         if (m.leaving) {
-            view->hide();
-            view->deleteLater();
+            view->dispose();
         } else {
             view->setAppearance(1, 1);
         }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QTimer>
 #include <QUuid>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <optional>
@@ -27,8 +28,16 @@ public:
     void setEmpty(bool empty);
     int zoneHeight() const { return m_height; }
 
+Q_SIGNALS:
+    void dropHover(bool inside);
+    void dropped(const QByteArray &data);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     QString m_text;
@@ -62,12 +71,20 @@ public:
     QRect targetRect(const QUuid &id) const;
     bool moving() const { return m_timer.isActive(); }
 
+    // The drop indicator: a bar in the gap above this card.
+    std::optional<QUuid> dropBefore() const { return m_dropBefore; }
+    void setDropBefore(const std::optional<QUuid> &cardID);
+    qreal indicatorOpacity() const { return m_indicatorOpacity; }
+
     QSize sizeHint() const override { return {areaWidth, m_height}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 Q_SIGNALS:
     // A card's widget was made; the list wires its signals.
     void cardAdded(TaskCardView *view);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     struct Motion
@@ -95,6 +112,10 @@ private:
     QElapsedTimer m_clock;
     int m_height = minimumHeight;
     bool m_built = false;
+    std::optional<QUuid> m_dropBefore;
+    QRect m_indicator;
+    qreal m_indicatorOpacity = 0;
+    QVariantAnimation *m_indicatorFade;
 };
 
 } // namespace kesu

@@ -1,10 +1,14 @@
 #include "tasks/taskcardview.h"
 
+#include "tasks/taskdrag.h"
 #include "ui/look.h"
 #include "ui/symbols.h"
 
 #include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -65,6 +69,7 @@ TaskCardView::TaskCardView(const TaskCard &card, QWidget *parent)
     , m_handle(new DragHandle(this))
 {
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
     m_handle->setGeometry(padding, padding, handleBox, handleBox);
     m_handle->setAccessibleName(QStringLiteral("Drag task: ") + card.title);
     setAccessibleName(card.title);
@@ -241,7 +246,62 @@ void TaskCardView::mouseMoveEvent(QMouseEvent *event)
     if ((event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
         return;
     m_pressed = false;
-    Q_EMIT dragRequested();
+    startDrag();
+}
+
+void TaskCardView::startDrag()
+{
+    Q_EMIT dragStarting();
+    QPixmap picture = grab();
+    auto *drag = new QDrag(this);
+    drag->setMimeData(TaskDragPayload::provider(m_card.id));
+    drag->setPixmap(picture);
+    drag->setHotSpot(m_pressPos);
+    m_dragging = true;
+    drag->exec(Qt::MoveAction);
+    m_dragging = false;
+    if (m_disposed)
+        deleteLater();
+}
+
+void TaskCardView::dispose()
+{
+    m_disposed = true;
+    hide();
+    if (!m_dragging)
+        deleteLater();
+}
+
+void TaskCardView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!TaskCardDrop::validate(event->mimeData()))
+        return event->ignore();
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    Q_EMIT dropHover(true);
+}
+
+void TaskCardView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!TaskCardDrop::validate(event->mimeData()))
+        return event->ignore();
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void TaskCardView::dragLeaveEvent(QDragLeaveEvent *)
+{
+    Q_EMIT dropHover(false);
+}
+
+void TaskCardView::dropEvent(QDropEvent *event)
+{
+    Q_EMIT dropHover(false);
+    if (!TaskCardDrop::validate(event->mimeData()))
+        return event->ignore();
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    Q_EMIT dropped(event->mimeData()->data(TaskDragPayload::type));
 }
 
 void TaskCardView::mouseReleaseEvent(QMouseEvent *event)

@@ -40,14 +40,24 @@ public:
     void setTravelling(bool on);
     bool travelling() const { return m_travelling; }
 
+    // While this card's drag runs, its widget must outlive the drag: a
+    // refresh that drops the card calls dispose(), which waits for the drag.
+    void dispose();
+    bool dragging() const { return m_dragging; }
+
     // Details as drawn: at most three lines, the last elided when cut.
     QStringList detailLines() const;
 
 Q_SIGNALS:
     void editRequested();
     void menuRequested(const QPoint &globalPos);
-    // The pointer moved far enough from a press on the card or its handle.
-    void dragRequested();
+    // A drag of this card is about to start (pressed on the card or its
+    // handle and moved far enough).
+    void dragStarting();
+    // A card drag entered (true) or left (false) this card, or dropped on it (false).
+    void dropHover(bool inside);
+    // The bytes of a card dropped on this card, copied from the drop.
+    void dropped(const QByteArray &data);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -55,9 +65,14 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void measure();
+    void startDrag();
 
     TaskCard m_card;
     QWidget *m_handle;
@@ -69,6 +84,8 @@ private:
     QPoint m_pressPos;
     bool m_pressed = false;
     bool m_travelling = false;
+    bool m_dragging = false;
+    bool m_disposed = false;
 };
 
 } // namespace kesu

@@ -4,11 +4,14 @@
 #include "tasks/boardrules.h"
 #include "tasks/taskcardsarea.h"
 #include "tasks/taskcardview.h"
+#include "tasks/taskdrag.h"
 #include "ui/look.h"
 #include "ui/widgets.h"
 
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -28,8 +31,16 @@ TaskColumnView::TaskColumnView(Store &store, const TaskBoard &board, const TaskC
     , m_count(new PlainLabel({}, textFont(TextStyle::caption), Palette::secondary()))
     , m_menuButton(new SymbolButton(QStringLiteral("ellipsis"), 16))
     , m_area(new TaskCardsArea)
+    , m_highlightFade(new QVariantAnimation(this))
 {
     setFixedWidth(listWidth);
+    setAcceptDrops(true);
+    m_highlightFade->setDuration(160);
+    m_highlightFade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_highlightFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_highlight = value.toReal();
+        update();
+    });
     setAccessibleName(column.title);
 
     auto *layout = new QVBoxLayout(this);
@@ -66,6 +77,9 @@ TaskColumnView::TaskColumnView(Store &store, const TaskBoard &board, const TaskC
             m_callbacks.addCard();
     });
     connect(m_area, &TaskCardsArea::cardAdded, this, &TaskColumnView::wireCard);
+    connect(m_area->endZone(), &TaskEndZone::dropHover, this, &TaskColumnView::setTargeted);
+    connect(m_area->endZone(), &TaskEndZone::dropped, this,
+            [this](const QByteArray &data) { acceptDrop(data, std::nullopt); });
 
     m_cards = board.liveCards(column.id);
     m_lifted = liftedCard;
@@ -120,6 +134,94 @@ void TaskColumnView::wireCard(TaskCardView *view)
             m_callbacks.editCard(view->card());
     });
     connect(view, &TaskCardView::menuRequested, this, [this, id] { openCardMenu(id); });
+    connect(view, &TaskCardView::dragStarting, this, [this, id] {
+        if (m_callbacks.lift)
+            m_callbacks.lift(id, m_column.id);
+    });
+    connect(view, &TaskCardView::dropHover, this, [this, id](bool inside) { hoverCard(id, inside); });
+    connect(view, &TaskCardView::dropped, this, [this, id](const QByteArray &data) { acceptDrop(data, id); });
+}
+
+void TaskColumnView::setTargeted(bool on)
+{
+    if (on == m_targeted)
+        return;
+    m_targeted = on;
+    m_highlightFade->stop();
+    if (reduceMotion()) {
+        m_highlight = on ? 1 : 0;
+        update();
+        return;
+    }
+    m_highlightFade->setStartValue(m_highlight);
+    m_highlightFade->setEndValue(on ? 1.0 : 0.0);
+    m_highlightFade->start();
+}
+
+void TaskColumnView::hoverCard(const QUuid &cardID, bool inside)
+{
+    setTargeted(inside);
+    if (inside)
+        m_area->setDropBefore(cardID);
+    else if (m_area->dropBefore() == cardID)
+        m_area->setDropBefore(std::nullopt);
+}
+
+void TaskColumnView::acceptDrop(const QByteArray &data, const std::optional<QUuid> &before)
+{
+    const std::optional<QString> text = TaskCardDrop::text(data);
+    if (!text)
+        return;
+    // Never within the drop: the move changes the store, and the refresh
+    // that follows may replace the widget the drop came to.
+    QMetaObject::invokeMethod(
+        this, [this, texts = QStringList{*text}, before] { move(texts, before); }, Qt::QueuedConnection);
+}
+
+bool TaskColumnView::move(const QStringList &texts, const std::optional<QUuid> &before)
+{
+    const std::optional<QUuid> cardID = droppedCard(texts);
+    if (!cardID)
+        return false;
+    if (before && *before == *cardID) {
+        const std::optional<QUuid> column = cardColumn(m_board, *cardID);
+        return column && *column == m_column.id;
+    }
+    if (m_callbacks.lift)
+        m_callbacks.lift(*cardID, m_column.id);
+    return m_store.moveTask(m_board.projectID, *cardID, m_column.id, before);
+}
+
+void TaskColumnView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!TaskCardDrop::validate(event->mimeData()))
+        return event->ignore();
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    setTargeted(true);
+}
+
+void TaskColumnView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!TaskCardDrop::validate(event->mimeData()))
+        return event->ignore();
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void TaskColumnView::dragLeaveEvent(QDragLeaveEvent *)
+{
+    setTargeted(false);
+}
+
+void TaskColumnView::dropEvent(QDropEvent *event)
+{
+    setTargeted(false);
+    if (!TaskCardDrop::validate(event->mimeData()))
+        return event->ignore();
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    acceptDrop(event->mimeData()->data(TaskDragPayload::type), std::nullopt);
 }
 
 QMenu *TaskColumnView::openListMenu()
@@ -219,8 +321,12 @@ void TaskColumnView::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 16, 16);
-    p.fillPath(shape, m_targeted ? withOpacity(Palette::accent(), 0.18) : Palette::sidebar());
-    if (m_targeted) {
+    // The highlight blends in from the list's own fill.
+    p.setOpacity(1 - m_highlight);
+    p.fillPath(shape, Palette::sidebar());
+    p.setOpacity(m_highlight);
+    p.fillPath(shape, withOpacity(Palette::accent(), 0.18));
+    if (m_highlight > 0) {
         p.setPen(QPen(withOpacity(Palette::accent(), 0.45), 1.5));
         p.drawPath(shape);
     }

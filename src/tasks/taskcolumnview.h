@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QUuid>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -70,15 +71,30 @@ public:
     void moveTo(const QUuid &cardID, const QUuid &columnID);
     void archive(const QUuid &cardID);
 
+    // A drop's last step, on the main thread after the drop event returned:
+    // moves the card the first text names to this list, before `before` or
+    // last. A card dropped on itself only answers whether it is here.
+    bool move(const QStringList &texts, const std::optional<QUuid> &before);
+
+    // A card drag hovers over this list (its highlight).
     bool targeted() const { return m_targeted; }
+    qreal highlight() const { return m_highlight; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void wireCard(TaskCardView *view);
     QMenu *buildCardMenu(const TaskCard &card, QWidget *owner);
     void refreshHeader();
+    void setTargeted(bool on);
+    void hoverCard(const QUuid &cardID, bool inside);
+    // Reads the dropped bytes now and queues the move for after the drop.
+    void acceptDrop(const QByteArray &data, const std::optional<QUuid> &before);
 
     Store &m_store;
     TaskBoard m_board;
@@ -92,6 +108,8 @@ private:
     SymbolButton *m_menuButton;
     TaskCardsArea *m_area;
     bool m_targeted = false;
+    qreal m_highlight = 0;
+    QVariantAnimation *m_highlightFade;
 };
 
 } // namespace kesu

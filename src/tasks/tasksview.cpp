@@ -5,9 +5,12 @@
 #include "tasks/boardrules.h"
 #include "tasks/cardtravel.h"
 #include "tasks/projectselection.h"
+#include "tasks/removetaskcolumn.h"
 #include "tasks/taskcardsarea.h"
 #include "tasks/taskcardview.h"
+#include "tasks/taskcolumneditor.h"
 #include "tasks/taskcolumnview.h"
+#include "tasks/taskeditor.h"
 #include "ui/look.h"
 #include "ui/widgets.h"
 
@@ -141,6 +144,7 @@ TasksView::TasksView(Store &store, ProjectSelection &selection, QWidget *parent)
         refreshPicker();
         scheduleRefresh();
     });
+    connect(this, &TasksView::sheetsChanged, this, &TasksView::presentSheets);
     connect(&m_store, &Store::boardsChanged, this, &TasksView::scheduleRefresh);
     connect(&m_store, &Store::projectsChanged, this, &TasksView::scheduleRefresh);
     connect(&m_store, &Store::errorChanged, this, &TasksView::scheduleRefresh);
@@ -205,6 +209,51 @@ void TasksView::lift(const QUuid &cardID, const QUuid &destinationID)
 int TasksView::columnLayer(const QUuid &columnID) const
 {
     return listLayer(columnID, m_liftedSource, m_liftedDestination);
+}
+
+void TasksView::presentSheets()
+{
+    if (m_sheet)
+        return; // one sheet at a time; the next opens when it closes
+    const std::optional<QUuid> project = projectID();
+    QDialog *sheet = nullptr;
+    std::function<void()> done;
+    if (m_taskEditor) {
+        const TaskEditorRequest request = *m_taskEditor;
+        sheet = new TaskEditor(m_store, request.projectID, request.columnID, request.card, this);
+        done = [this, id = request.id] {
+            if (m_taskEditor && m_taskEditor->id == id)
+                m_taskEditor.reset();
+        };
+    } else if (m_addingColumn) {
+        if (project)
+            sheet = new TaskColumnEditor(m_store, *project, std::nullopt, this);
+        done = [this] { m_addingColumn = false; };
+    } else if (m_editingColumn) {
+        if (project)
+            sheet = new TaskColumnEditor(m_store, *project, m_editingColumn, this);
+        done = [this] { m_editingColumn.reset(); };
+    } else if (m_removingColumn) {
+        const std::optional<TaskBoard> current = board();
+        if (project && current)
+            sheet = new RemoveTaskColumn(m_store, *project, *current, *m_removingColumn, this);
+        done = [this] { m_removingColumn.reset(); };
+    }
+    if (!done)
+        return;
+    if (!sheet) {
+        // Nothing to show for it: the state goes back at once.
+        done();
+        return;
+    }
+    m_sheet = sheet;
+    connect(sheet, &QDialog::finished, this, [this, sheet, done] {
+        m_sheet = nullptr;
+        sheet->deleteLater();
+        done();
+        Q_EMIT sheetsChanged();
+    });
+    sheet->open();
 }
 
 void TasksView::scheduleRefresh()

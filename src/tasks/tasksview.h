@@ -3,6 +3,7 @@
 #include "journal/taskboard.h"
 #include "tasks/taskeditorrequest.h"
 
+#include <QDialog>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -13,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QHBoxLayout;
 class QPushButton;
 class QScrollArea;
@@ -76,6 +78,8 @@ public:
     PlainLabel *errorLabel() const { return m_error; }
     QList<TaskColumnView *> columnViews() const { return m_orderedLists; }
     TaskColumnView *columnView(const QUuid &columnID) const { return m_lists.value(columnID); }
+    // The sheet shown now, if any.
+    QDialog *openSheet() const { return m_sheet; }
     // True while a refresh waits for the next turn of the event loop.
     bool refreshPending() const { return m_refreshPending; }
 
@@ -85,6 +89,7 @@ Q_SIGNALS:
 
 private:
     void scheduleRefresh();
+    void presentSheets();
     void refresh();
     void refreshPicker();
     void syncBoard(const TaskBoard &board);
@@ -126,6 +131,7 @@ private:
     QHash<QUuid, TaskColumnView *> m_lists;
     QList<TaskColumnView *> m_orderedLists;
     bool m_refreshPending = false;
+    QPointer<QDialog> m_sheet;
 };
 
 } // namespace kesu

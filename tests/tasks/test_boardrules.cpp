@@ -3,6 +3,9 @@
 #include "journal/uuidtext.h"
 #include "tasks/boardrules.h"
 #include "tasks/projectselection.h"
+#include "tasks/taskdrag.h"
+
+#include <QMimeData>
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -200,6 +203,75 @@ private Q_SLOTS:
         QVERIFY(std::abs(springProgress(settle) - 1) < 0.001);
         // Half the response in, most of the way there.
         QVERIFY(springProgress(0.17) > 0.5);
+    }
+
+    void aDraggedCardCarriesItsIdAndNothingElse()
+    {
+        const QUuid id = QUuid::createUuid();
+        const QByteArray bytes = TaskDragPayload::bytes(id);
+        QCOMPARE(bytes.size(), 46);
+        QCOMPARE(bytes, "kesu-task:" + uuidText(id).toUtf8());
+        QCOMPARE(QString::fromUtf8(bytes.mid(10)), QString::fromUtf8(bytes.mid(10)).toUpper());
+        std::unique_ptr<QMimeData> data(TaskDragPayload::provider(id));
+        QCOMPARE(data->formats(), QStringList{TaskDragPayload::type});
+        QVERIFY(!data->hasText());
+        QCOMPARE(data->data(TaskDragPayload::type), bytes);
+        QVERIFY(TaskCardDrop::validate(data.get()));
+
+        QMimeData text;
+        text.setText(QString::fromUtf8(bytes));
+        QVERIFY(!TaskCardDrop::validate(&text));
+        QVERIFY(!TaskCardDrop::validate(nullptr));
+    }
+
+    void droppedBytesBecomeTextOnlyWithThePrefix_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("payload") << TaskDragPayload::bytes(QUuid::createUuid()) << true;
+        QTest::newRow("prefix and junk") << QByteArray("kesu-task:not an id") << true;
+        QTest::newRow("other prefix") << QByteArray("kesu-card:") + uuidText(QUuid::createUuid()).toUtf8() << false;
+        QTest::newRow("not UTF-8") << QByteArray("kesu-task:\xff\xfe") << false;
+        QTest::newRow("empty") << QByteArray("") << false;
+        QTest::newRow("no data") << QByteArray() << false;
+    }
+
+    void droppedBytesBecomeTextOnlyWithThePrefix()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, accepted);
+        const std::optional<QString> text = TaskCardDrop::text(bytes);
+        QCOMPARE(text.has_value(), accepted);
+        if (text)
+            QCOMPARE(text->toUtf8(), bytes);
+    }
+
+    void theMovedCardIsReadStrictly_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("card");
+        const QString id = uuidText(QUuid::createUuid());
+        const QString p = QStringLiteral("kesu-task:");
+        QTest::newRow("payload") << QStringList{p + id} << true;
+        QTest::newRow("lower-case id") << QStringList{p + id.toLower()} << true;
+        QTest::newRow("only the first counts") << QStringList{p + id, QStringLiteral("junk")} << true;
+        QTest::newRow("prefix alone") << QStringList{p} << false;
+        QTest::newRow("line break") << QStringList{p + id + QLatin1Char('\n')} << false;
+        QTest::newRow("braces") << QStringList{p + QLatin1Char('{') + id + QLatin1Char('}')} << false;
+        QTest::newRow("trailing x") << QStringList{p + id + QLatin1Char('x')} << false;
+        QTest::newRow("another prefix") << QStringList{QStringLiteral("kesu-card:") + id} << false;
+        QTest::newRow("first is junk") << QStringList{QStringLiteral("junk"), p + id} << false;
+        QTest::newRow("no text") << QStringList{} << false;
+    }
+
+    void theMovedCardIsReadStrictly()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(bool, card);
+        const std::optional<QUuid> id = droppedCard(texts);
+        QCOMPARE(id.has_value(), card);
+        if (id)
+            QCOMPARE(uuidText(*id), texts.first().mid(10).toUpper());
     }
 };
 

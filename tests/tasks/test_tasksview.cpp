@@ -1,8 +1,7 @@
 // The board screen and its lists, hosted as the window hosts them: preparing
 // the selection, the request road, cards, menus, moves, the archived view,
 // refreshes that never pull a widget from under its own call, and motion.
-#include "boardhost.h"
-#include "journal/storefixture.h"
+#include "boardfixture.h"
 #include "tasks/boardrules.h"
 #include "tasks/cardtravel.h"
 #include "tasks/taskcardsarea.h"
@@ -40,59 +39,6 @@ QStringList actionTexts(QMenu *menu)
             texts << a->text();
     }
     return texts;
-}
-
-QStringList titles(const QList<TaskCard> &cards)
-{
-    QStringList t;
-    for (const TaskCard &c : cards)
-        t << c.title;
-    return t;
-}
-
-QStringList shownTitles(TaskColumnView *list)
-{
-    QStringList t;
-    for (TaskCardView *v : list->cardsArea()->cardViews())
-        t << v->card().title;
-    return t;
-}
-
-// A journal with one project, its default board and cards in its lists.
-struct Board
-{
-    Board()
-        : store(dir.path())
-    {
-        project = store.addProject(QStringLiteral("Garden"));
-        store.ensureTaskBoard(project);
-    }
-
-    TaskBoard board() const { return *store.taskBoard(project); }
-    QUuid column(int i) const { return board().columns.at(i).id; }
-    QUuid add(int column, const QString &title, const QString &details = {})
-    {
-        return *store.addTask(project, this->column(column), title, details);
-    }
-    TaskCard card(const QUuid &id) const
-    {
-        for (const TaskCard &c : board().cards) {
-            if (c.id == id)
-                return c;
-        }
-        return {};
-    }
-    QByteArray file() const { return testsupport::readAll(store.url()); }
-
-    QTemporaryDir dir;
-    OpenStore store;
-    QUuid project;
-};
-
-// Runs the refresh a store change queued.
-void settle(TasksView *view)
-{
-    QTRY_VERIFY(!view->refreshPending());
 }
 
 } // namespace
