@@ -1,17 +1,20 @@
 // Times the task board at its largest expected size: 20 lists of 500 cards in
 // a journal of 10,000 entries, offscreen at the window's default size.
 // Prints the first build and paint, one "Move to" with its save (median of
-// 10) and the board's redraw after it.
+// 10) and the board's redraw after it, and the same for a dropped card.
 // Run a Release build: QT_QPA_PLATFORM=offscreen ./build/bench/kesu_board_bench
 #include "../tests/tasks/boardhost.h"
 #include "journal/journalcoding.h"
 #include "tasks/taskcardsarea.h"
 #include "tasks/taskcardview.h"
 #include "tasks/taskcolumnview.h"
+#include "tasks/taskdrag.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -74,6 +77,16 @@ double ms(const QElapsedTimer &t)
     return t.nsecsElapsed() / 1e6;
 }
 
+// Lets the last change's motion end before the next one is timed, as a
+// person's next move would.
+void settleMotion()
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 600)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -117,7 +130,50 @@ int main(int argc, char **argv)
         redraws.append(ms(t));
         if (!view->columnView(to)->cardView(card))
             return 2;
+        settleMotion();
     }
+    // A card dropped on a card of another list: from the drop event to the
+    // saved file, then the board redrawn.
+    QList<double> drops;
+    QList<double> dropRedraws;
+    bool saved = false;
+    QObject::connect(&store, &Store::boardsChanged, [&saved] { saved = true; });
+    for (int i = 0; i < 10; ++i) {
+        TaskColumnView *from = view->columnViews().at(i + 5);
+        TaskColumnView *to = view->columnViews().at(i + 6);
+        const QUuid card = from->cardsArea()->cardViews().at(i * 11)->card().id;
+        TaskCardView *onto = to->cardsArea()->cardViews().at(i * 13);
+        QMimeData data;
+        data.setData(TaskDragPayload::type, TaskDragPayload::bytes(card));
+        QDragEnterEvent enter(onto->rect().center(), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(onto, &enter);
+        // The drag hovered a while before the drop: its highlight is drawn.
+        settleMotion();
+        QDropEvent drop(onto->rect().center(), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        saved = false;
+        t.restart();
+        QApplication::sendEvent(onto, &drop);
+        if (!drop.isAccepted())
+            return 4;
+        while (!saved && t.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        if (!saved) {
+            std::printf("no move: card %d in list %d, drop on %d\n", i * 11, i + 5, i * 13);
+            return 5;
+        }
+        drops.append(ms(t));
+        t.restart();
+        while (view->refreshPending())
+            QCoreApplication::processEvents();
+        host.grab();
+        dropRedraws.append(ms(t));
+        if (!to->cardView(card))
+            return 3;
+        settleMotion();
+    }
+    std::sort(drops.begin(), drops.end());
+    std::sort(dropRedraws.begin(), dropRedraws.end());
+
     // The store's own share: the same move without the board.
     QList<double> storeMoves;
     const TaskBoard board = *store.taskBoard(projectID);
@@ -135,5 +191,9 @@ int main(int argc, char **argv)
                 moves.last());
     std::printf("board redrawn after it, median of 10:  %8.1f ms (max %.1f)\n", (redraws[4] + redraws[5]) / 2,
                 redraws.last());
+    std::printf("drop to saved file, median of 10:       %8.1f ms (max %.1f)\n", (drops[4] + drops[5]) / 2,
+                drops.last());
+    std::printf("board redrawn after a drop, median:     %8.1f ms (max %.1f)\n", (dropRedraws[4] + dropRedraws[5]) / 2,
+                dropRedraws.last());
     return 0;
 }

@@ -189,16 +189,6 @@ void TasksView::setShowArchived(bool on)
 
 void TasksView::lift(const QUuid &cardID, const QUuid &destinationID)
 {
-    // Where the card stands now, so it can travel if it changes list.
-    for (TaskColumnView *list : std::as_const(m_orderedLists)) {
-        if (TaskCardView *view = list->cardView(cardID)) {
-            if (!reduceMotion() && view->isVisible()) {
-                m_travel->setProperty("fromRect", QRect(view->mapTo(m_row, QPoint(0, 0)), view->size()));
-                m_travel->setProperty("picture", view->grab());
-            }
-            break;
-        }
-    }
     m_liftedCard = cardID;
     const std::optional<TaskBoard> current = board();
     m_liftedSource = current ? cardColumn(*current, cardID) : std::nullopt;
@@ -360,11 +350,7 @@ void TasksView::syncBoard(const TaskBoard &board)
         m_orderedLists.clear();
         m_shownBoard = board.id;
     }
-    // The lifted card's old place, if it changes list on the way.
-    const QRect from = m_travel->property("fromRect").toRect();
-    const QPixmap picture = m_travel->property("picture").value<QPixmap>();
-    m_travel->setProperty("fromRect", QVariant());
-    m_travel->setProperty("picture", QVariant());
+    // The lifted card's old widget, to travel from if it changes list.
     TaskCardView *before = nullptr;
     if (m_liftedCard) {
         for (TaskColumnView *list : std::as_const(m_orderedLists)) {
@@ -400,16 +386,18 @@ void TasksView::syncBoard(const TaskBoard &board)
         m_orderedLists = ordered;
     }
 
-    if (m_liftedCard && !from.isNull() && !picture.isNull()) {
+    if (m_liftedCard && before && before->isVisible() && !reduceMotion()) {
         TaskCardView *after = nullptr;
         for (TaskColumnView *list : std::as_const(m_orderedLists)) {
             if ((after = list->cardView(*m_liftedCard)))
                 break;
         }
         if (after && after != before) {
-            // The old widget fades where it stood; the picture travels instead.
-            if (before)
-                before->setTravelling(true);
+            // The old widget, still where it stood, lends its picture to the
+            // journey and then draws nothing while it fades.
+            const QRect from(before->mapTo(m_row, QPoint(0, 0)), before->size());
+            const QPixmap picture = before->grab();
+            before->setTravelling(true);
             m_travel->start(picture, from, after);
         }
     }

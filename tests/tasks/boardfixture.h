@@ -15,7 +15,7 @@ namespace {
 
 using namespace kesu;
 
-QStringList titles(const QList<TaskCard> &cards)
+inline QStringList titles(const QList<TaskCard> &cards)
 {
     QStringList t;
     for (const TaskCard &c : cards)
@@ -23,7 +23,7 @@ QStringList titles(const QList<TaskCard> &cards)
     return t;
 }
 
-QStringList shownTitles(TaskColumnView *list)
+inline QStringList shownTitles(TaskColumnView *list)
 {
     QStringList t;
     for (TaskCardView *v : list->cardsArea()->cardViews())
@@ -63,7 +63,7 @@ struct Board
 };
 
 // The project's board, entered as the window enters "Tasks".
-TasksView *showBoard(BoardHost &host, const QUuid &project)
+inline TasksView *showBoard(BoardHost &host, const QUuid &project)
 {
     host.selection.setText(uuidText(project));
     host.showSection(QStringLiteral("Tasks"));
@@ -71,7 +71,7 @@ TasksView *showBoard(BoardHost &host, const QUuid &project)
 }
 
 // Runs the refresh a store change queued.
-void settle(TasksView *view)
+inline void settle(TasksView *view)
 {
     QTRY_VERIFY(!view->refreshPending());
 }
