@@ -160,6 +160,8 @@ private Q_SLOTS:
     void exportWhileReadOnlyCopiesThePreservedFile();
     void exportedBackupImportsBack();
     void importMergesWhatIsNew();
+    void importNeedsImagesOnlyForAPictureToCopy_data();
+    void importNeedsImagesOnlyForAPictureToCopy();
     void importFailsAndChangesNothing_data();
     void importFailsAndChangesNothing();
     void importWhoseSaveFailsPutsTheListsBack();
@@ -561,6 +563,45 @@ void TestStoreBackup::importMergesWhatIsNew()
     QVERIFY(writeAll(bare + QStringLiteral("/entries.json"), *encodeJournal(plain, nullptr)));
     QVERIFY(store.importBackupFrom(bare));
     QCOMPARE(store.entries().last().text, QStringLiteral("plain"));
+}
+
+void TestStoreBackup::importNeedsImagesOnlyForAPictureToCopy_data()
+{
+    QTest::addColumn<QString>("images");
+    QTest::newRow("Images is a file") << "file";
+    QTest::newRow("Images is a FIFO") << "fifo";
+    QTest::newRow("Images is a link") << "link";
+    QTest::newRow("Images is missing") << "missing";
+}
+
+void TestStoreBackup::importNeedsImagesOnlyForAPictureToCopy()
+{
+    QFETCH(QString, images);
+    QTemporaryDir tmp;
+    OpenStore store(tmp.path() + QStringLiteral("/data"));
+    QVERIFY(writeAll(store.images() + QStringLiteral("/present.png"), "mine"));
+
+    // New entries without a picture, one whose picture the journal has, and
+    // one whose name is never copied: none of them needs the backup's Images.
+    Journal journal;
+    journal.entries = {entry(QStringLiteral("plain")), entry(QStringLiteral("pictured"), QStringLiteral("present.png")),
+                       entry(QStringLiteral("climbing"), QStringLiteral("../x.png"))};
+    const QString folder = tmp.path() + QStringLiteral("/backup");
+    writeBackup(folder, journal);
+    const QString imagesFolder = folder + QStringLiteral("/Images");
+    QVERIFY(QDir(imagesFolder).removeRecursively());
+    if (images == QLatin1String("file"))
+        QVERIFY(writeAll(imagesFolder, "not a folder"));
+    else if (images == QLatin1String("fifo"))
+        QVERIFY(makeFifo(imagesFolder));
+    else if (images == QLatin1String("link"))
+        QVERIFY(QFile::link(tmp.path(), imagesFolder));
+
+    QVERIFY(store.importBackupFrom(folder));
+    QVERIFY(!store.error());
+    QCOMPARE(store.entries().size(), 3);
+    QCOMPARE(namesIn(store.images()), QStringList{QStringLiteral("present.png")});
+    QCOMPARE(readAll(store.url()), journalBytes(store));
 }
 
 void TestStoreBackup::importFailsAndChangesNothing_data()
