@@ -521,8 +521,7 @@ void TestStoreEntries::markdownDateFollowsLocaleAndZone_data()
     // The C locale reads as American English rather than as bare numbers.
     QTest::newRow("C") << QLocale::c() << "UTC" << QStringLiteral("^Jan 5, 2024, 3:30[ \u202F]PM$");
     // The zone moves the day and the hour.
-    QTest::newRow("en_US in Tokyo") << american << "Asia/Tokyo"
-                                    << QStringLiteral("^Jan 6, 2024, 12:30[ \u202F]AM$");
+    QTest::newRow("en_US in Tokyo") << american << "Asia/Tokyo" << QStringLiteral("^Jan 6, 2024, 12:30[ \u202F]AM$");
     // Each locale's own order and 24-hour clock, with the month by name.
     QTest::newRow("fi_FI") << QLocale(QLocale::Finnish, QLocale::Finland) << "UTC"
                            << QStringLiteral("^5\\. tammik\\. 2024 klo 15\\.30$");
