@@ -365,9 +365,7 @@ bool Store::importBackupFrom(const QString &backupFolder)
     const auto openBackupImages = [&]() -> bool {
         if (backupImages)
             return backupImages->valid();
-        struct stat info
-        {
-        };
+        struct stat info{};
         const QByteArray native = QFile::encodeName(backupImagesName);
         if (::fstatat(root.get(), native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             description = errno == ENOENT
