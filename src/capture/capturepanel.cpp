@@ -162,10 +162,13 @@ void CapturePanel::rememberFrame(bool withSize)
     // A hidden panel is being placed for its next show; that is no choice of the user's.
     if (!isVisible())
         return;
-    rememberOrigin();
+    // Every pointer move of a drag lands here: the file follows a little later.
+    const QPointF origin = frameOrigin();
+    m_settings.setNumber(keyX, origin.x(), Settings::Write::soon);
+    m_settings.setNumber(keyY, origin.y(), Settings::Write::soon);
     if (withSize) {
-        m_settings.setNumber(keyWidth, width());
-        m_settings.setNumber(keyHeight, height());
+        m_settings.setNumber(keyWidth, width(), Settings::Write::soon);
+        m_settings.setNumber(keyHeight, height(), Settings::Write::soon);
     }
 }
 

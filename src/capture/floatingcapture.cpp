@@ -424,7 +424,8 @@ void FloatingCapture::setDraft(const QString &text)
 {
     if (text == draft())
         return;
-    m_settings.setText(keyDraft, text);
+    // Written with every key: the file follows a little later.
+    m_settings.setText(keyDraft, text, Settings::Write::soon);
     m_routingError.reset();
     updateType();
     refresh();
