@@ -210,14 +210,23 @@ void CapturePanel::closeEvent(QCloseEvent *event)
         hide();
 }
 
+// Presses no view inside took land on the card's background, which moves the panel.
 void CapturePanel::mousePressEvent(QMouseEvent *event)
 {
-    // Presses no view inside took land on the card's background, which moves the panel.
-    if (event->button() == Qt::LeftButton && windowHandle() && windowHandle()->startSystemMove()) {
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
+    if (!m_drag.press(this, event))
+        QWidget::mousePressEvent(event);
+}
+
+void CapturePanel::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_drag.move(event))
+        QWidget::mouseMoveEvent(event);
+}
+
+void CapturePanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_drag.release(event))
+        QWidget::mouseReleaseEvent(event);
 }
 
 } // namespace kesu
