@@ -4,10 +4,8 @@
 #include "capture/capturemenubutton.h"
 #include "journal/records.h"
 
-#include <QColor>
 #include <QDate>
 #include <QDateTime>
-#include <QToolButton>
 #include <QWidget>
 
 #include <functional>
