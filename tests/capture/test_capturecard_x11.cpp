@@ -398,6 +398,7 @@ void TestCaptureCardX11::aClickWithoutMotionLeavesThePanel()
         pointerTo(before.bottomRight() + QPoint(90, 80));
         QTRY_VERIFY(watch.moves > seen);
         QCOMPARE(panel->geometry(), before);
+        QVERIFY(textView()->hasFocus());
     }
 
     // With motion while pressed, it moves, and by just as much.
