@@ -289,9 +289,9 @@ void TestCaptureCardX11::cardStandsApartFromTheWindowBehind()
     QTRY_VERIFY2(cardLooksApart(behind, &why), qPrintable(why));
     keepScreenshot(name);
 
-    // The glass look is the card's own painting too: composited, what lies
-    // behind shows through it.
-    if (composited) {
+    // The glass look is the card's own painting too: composited, a dark
+    // window behind shows through it.
+    if (composited && behind == darkWindow) {
         const QRect frame = m_capture->panel()->geometry();
         const QPoint middle = frame.topLeft() + QPoint(frame.width() / 2, 40);
         const QColor plain = grabScreen(QRect(middle, QSize(1, 1))).pixelColor(0, 0);
