@@ -68,6 +68,9 @@ std::optional<QByteArray> QtImageConverter::pngData(const QByteArray &bytes, con
     QBuffer output(&png);
     output.open(QIODevice::WriteOnly);
     QImageWriter writer(&output, "png");
+    // Qt's default deflate effort triples the time of a camera picture's
+    // attach for a file about a tenth smaller.
+    writer.setCompression(50);
     if (!writer.write(image)) {
         *description = corrupt;
         return std::nullopt;
