@@ -19,8 +19,10 @@ SolvaneApp::SolvaneApp(QObject *parent)
     , m_runtime(std::make_unique<Runtime>())
 {
     Runtime &rt = *m_runtime;
-    m_window = std::make_unique<ContentView>(rt.store(), rt.voice(), rt.capture(), rt.fetch());
+    m_window = std::make_unique<ContentView>(rt.store(), rt.voice(), rt.capture(), rt.fetch(), rt.settings(),
+                                             rt.filePicker());
     m_settingsWindow = std::make_unique<ShortcutSettings>(rt.capture(), rt.settings());
+    connect(m_window.get(), &ContentView::settingsRequested, this, &SolvaneApp::showSettingsWindow);
     buildTray();
 }
 
