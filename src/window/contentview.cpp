@@ -1,44 +1,580 @@
 #include "window/contentview.h"
 
+#include "capture/capturecoordinator.h"
 #include "journal/store.h"
+#include "journal/uuidtext.h"
+#include "platform/notifier.h"
+#include "platform/settings.h"
+#include "tasks/taskboardrequest.h"
+#include "ui/symbols.h"
+#include "ui/widgets.h"
+#include "window/archiveview.h"
+#include "window/dayview.h"
+#include "window/entryfilters.h"
+#include "window/entrylisting.h"
+#include "window/ideasview.h"
+#include "window/pageheader.h"
+#include "window/projectsview.h"
+#include "window/sidebar.h"
+#include "window/weekview.h"
+#include "window/windowpage.h"
 
-#include <QLabel>
+#include <QDialog>
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace kesu {
 
-ContentView::ContentView(Store &store, VoiceCapture &, CaptureCoordinator &, FetchService &, QWidget *parent)
-    : QWidget(parent)
-    , m_store(store)
+namespace {
+
+const QString hasSeenWelcomeKey = QStringLiteral("hasSeenWelcome");
+
+// Which page a section shows: "Your day", "History" and any unknown value
+// share the day page, so moving between them keeps it.
+QString pageKind(const QString &section)
 {
-    setWindowTitle(QStringLiteral("Kesu"));
-    resize(1150, 800);
-
-    auto *layout = new QVBoxLayout(this);
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("storeError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: red;"));
-    m_count = new QLabel(this);
-    m_count->setObjectName(QStringLiteral("entryCount"));
-    m_count->setTextFormat(Qt::PlainText);
-    layout->addWidget(m_error);
-    layout->addWidget(m_count);
-    layout->addStretch();
-
-    connect(&store, &Store::errorChanged, this, &ContentView::refresh);
-    connect(&store, &Store::entriesChanged, this, &ContentView::refresh);
-    refresh();
+    static const QStringList own = {Section::guide, Section::tasks,   Section::fetch,   Section::week,
+                                    Section::ideas, Section::archive, Section::projects};
+    return own.contains(section) ? section : Section::day;
 }
 
-void ContentView::refresh()
+bool hasChrome(const QString &section)
 {
-    const auto &error = m_store.error();
-    m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
-    const auto count = m_store.entries().size();
-    m_count->setText(count == 1 ? QStringLiteral("1 entry") : QStringLiteral("%1 entries").arg(count));
+    return section != Section::guide && section != Section::tasks;
+}
+
+} // namespace
+
+ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &capture, FetchService &fetch,
+                         Settings &settings, FilePicker &files, QWidget *parent)
+    : QWidget(parent)
+    , m_services{store, voice, capture, fetch, settings, files}
+    , m_section(Section::day)
+    , m_date(dateStampNow())
+{
+    setWindowTitle(QStringLiteral("Kesu"));
+    setMinimumSize(720, 540);
+    resize(1150, 800);
+    build();
+
+    connect(&store, &Store::entriesChanged, this, [this] { markDirty(PagePart); });
+    connect(&store, &Store::projectsChanged, this,
+            [this] { markDirty(SidebarProjects | SidebarLook | HeaderPart | PagePart); });
+    connect(&store, &Store::errorChanged, this, &ContentView::showErrors);
+    connect(&capture, &CaptureCoordinator::shortcutErrorChanged, this, &ContentView::showErrors);
+    connect(&capture, &CaptureCoordinator::shortcutLabelChanged, this, [this] {
+        m_floating->setText(
+            escapeMnemonic(QStringLiteral("Open floating capture · ") + m_services.capture.shortcutLabel()));
+        m_floating->setAccessibleName(QStringLiteral("Open floating capture · ") + m_services.capture.shortcutLabel());
+        if (m_page && m_pageSection == Section::guide)
+            WindowParts::setGuideShortcut(m_page, m_services.capture.shortcutLabel());
+    });
+    connect(&settings, &Settings::changed, this, [this](const QString &key) {
+        if (key == QLatin1String("profileName") || key == QLatin1String("showFox"))
+            markDirty(SidebarLook);
+        if (key == QLatin1String("showFox") || key == QLatin1String("threadIncludeWeekends"))
+            markDirty(PagePart);
+    });
+    connect(&Notifier::defaultCenter(), &Notifier::posted, this, &ContentView::receive);
+
+    m_dirty = SidebarProjects | SidebarLook | HeaderPart | SectionPart;
+    refreshNow();
+    showErrors();
+}
+
+ContentView::~ContentView() = default;
+
+void ContentView::build()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Palette::page());
+    pal.setColor(QPalette::WindowText, Palette::ink());
+    pal.setColor(QPalette::Text, Palette::ink());
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    auto *root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    m_sidebar = new Sidebar(*this, this);
+    root->addWidget(m_sidebar);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("pageScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    root->addWidget(m_scroll, 1);
+
+    // The column is at most 1400 wide and centred in a frame as wide as the view.
+    auto *frame = new QWidget;
+    frame->setAutoFillBackground(true);
+    frame->setPalette(pal);
+    auto *centring = new QHBoxLayout(frame);
+    centring->setContentsMargins(0, 0, 0, 0);
+    centring->setSpacing(0);
+    m_column = new QWidget(frame);
+    m_column->setObjectName(QStringLiteral("mainColumn"));
+    m_column->setMaximumWidth(1400);
+    centring->addStretch(1);
+    centring->addWidget(m_column, 1 << 16);
+    centring->addStretch(1);
+    m_scroll->setWidget(frame);
+
+    m_columnLayout = new QVBoxLayout(m_column);
+    m_columnLayout->setSpacing(26);
+    m_header = new PageHeader(*this, m_column);
+    m_columnLayout->addWidget(m_header);
+
+    m_storeError = new PlainLabel(QString(), textFont(TextStyle::body), Palette::error(), m_column);
+    m_storeError->setObjectName(QStringLiteral("storeError"));
+    m_storeError->setWordWrap(true);
+    m_storeError->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_columnLayout->addWidget(m_storeError);
+    m_shortcutError = new PlainLabel(QString(), textFont(TextStyle::caption), Palette::error(), m_column);
+    m_shortcutError->setObjectName(QStringLiteral("shortcutError"));
+    m_shortcutError->setWordWrap(true);
+    m_columnLayout->addWidget(m_shortcutError);
+
+    m_pageSlot = new QWidget(m_column);
+    auto *slotLayout = new QVBoxLayout(m_pageSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    m_columnLayout->addWidget(m_pageSlot);
+
+    m_actions = new QWidget(m_column);
+    m_actions->setObjectName(QStringLiteral("actionRow"));
+    m_actionsLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_actions);
+    m_actionsLayout->setContentsMargins(0, 0, 0, 0);
+    m_catch =
+        new QPushButton(Symbols::icon(QStringLiteral("plus"), Qt::white), QStringLiteral("Catch a thought"), m_actions);
+    m_catch->setAccessibleName(QStringLiteral("Catch a thought"));
+    styleButton(m_catch, ButtonStyle::borderedProminent);
+    connect(m_catch, &QPushButton::clicked, this, [this] { compose(Kind::note); });
+    const QString floating = QStringLiteral("Open floating capture · ") + m_services.capture.shortcutLabel();
+    m_floating = new QPushButton(escapeMnemonic(floating), m_actions);
+    m_floating->setAccessibleName(floating);
+    styleButton(m_floating, ButtonStyle::plain, Palette::secondary());
+    connect(m_floating, &QPushButton::clicked, this, [this] { m_services.capture.show(); });
+    m_actionsLayout->addWidget(m_catch, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    m_actionsLayout->addWidget(m_floating, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    m_actionsLayout->addStretch(1);
+    m_columnLayout->addWidget(m_actions);
+    m_columnLayout->addStretch(1);
+
+    m_compact = width() < compactBelow;
+    applyCompact();
+}
+
+// ---- View state ----
+
+void ContentView::setSection(const QString &section)
+{
+    if (section == m_section)
+        return;
+    m_section = section;
+    markDirty(SectionPart | SidebarLook | HeaderPart);
+}
+
+void ContentView::navigate(const QString &title)
+{
+    setSection(title);
+    if (title == Section::day)
+        setDate(dateStampNow());
+}
+
+void ContentView::setProject(const QString &project)
+{
+    if (project == m_project)
+        return;
+    m_project = project;
+    markDirty(SidebarLook | HeaderPart | PagePart);
+}
+
+void ContentView::setProjectKind(const QString &kind)
+{
+    if (kind == m_projectKind)
+        return;
+    m_projectKind = kind;
+    markDirty(PagePart);
+}
+
+void ContentView::setDate(DateStamp date)
+{
+    if (date == m_date)
+        return;
+    m_date = date;
+    markDirty(HeaderPart | PagePart);
+}
+
+void ContentView::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    markDirty(PagePart);
+}
+
+void ContentView::setCollapsedIdeaFolders(const QSet<QString> &folders)
+{
+    if (folders == m_collapsedIdeaFolders)
+        return;
+    m_collapsedIdeaFolders = folders;
+    markDirty(PagePart);
+}
+
+QList<Entry> ContentView::filtered() const
+{
+    return EntryFilters::filtered(store().entries(), m_project, m_query);
+}
+
+// The same as narrowing filtered(), in one pass that copies only what is kept.
+QList<Entry> ContentView::daily() const
+{
+    const EntryFilters::Filter filter(m_project, m_query);
+    const EntryFilters::Interval day = EntryFilters::dayInterval(m_date);
+    QList<Entry> kept;
+    for (const Entry &entry : store().entries()) {
+        if (!entry.archived && day.contains(entry.date) && filter.passes(entry))
+            kept.append(entry);
+    }
+    return kept;
+}
+
+QList<Entry> ContentView::week() const
+{
+    const EntryFilters::Filter filter(m_project, m_query);
+    const auto span = EntryFilters::weekInterval(m_date);
+    QList<Entry> kept;
+    for (const Entry &entry : store().entries()) {
+        if (span && !entry.archived && span->contains(entry.date) && filter.passes(entry))
+            kept.append(entry);
+    }
+    return kept;
+}
+
+QString ContentView::headerTitle(const QString &section)
+{
+    if (section == Section::week)
+        return QStringLiteral("Look at what took shape.");
+    if (section == Section::ideas)
+        return QStringLiteral("Let an idea be an idea.");
+    if (section == Section::projects)
+        return QStringLiteral("Follow the thread.");
+    if (section == Section::archive)
+        return QStringLiteral("Kept for another day.");
+    return QStringLiteral("What will today become?");
+}
+
+// ---- Sheets ----
+
+void ContentView::compose(Kind kind)
+{
+    setComposer(EntryComposition(kind, false, projectFromSelection(m_project), m_date));
+}
+
+void ContentView::setComposer(const EntryComposition &composition)
+{
+    m_composer = composition;
+    EntrySheetRequest request;
+    request.initialKind = composition.kind;
+    request.projectID = composition.projectID;
+    request.date = composition.date;
+    request.projectIsPreset = composition.projectIsPreset;
+    present(composerSheet, WindowParts::entrySheet(m_services, request, this));
+}
+
+void ContentView::editEntry(const Entry &entry)
+{
+    m_editing = entry;
+    EntrySheetRequest request;
+    request.entry = entry;
+    request.date = dateStampNow();
+    present(editingSheet, WindowParts::entrySheet(m_services, request, this));
+}
+
+void ContentView::followEntry(const Entry &entry)
+{
+    m_following = entry;
+    EntrySheetRequest request;
+    request.parent = entry;
+    request.initialKind = entry.kind == Kind::idea ? Kind::experiment : Kind::note;
+    request.projectID = entry.projectID;
+    request.date = dateStampNow();
+    present(followingSheet, WindowParts::entrySheet(m_services, request, this));
+}
+
+void ContentView::showThread(const Entry &entry)
+{
+    m_thread = entry;
+    present(threadSheet, WindowParts::journeySheet(m_services, entry, this));
+}
+
+void ContentView::editProject(const Project &project)
+{
+    m_editingProject = project;
+    present(projectSheet, WindowParts::projectSheet(m_services, project, this));
+}
+
+void ContentView::createProject()
+{
+    m_newProject = true;
+    present(newProjectSheet, WindowParts::projectSheet(m_services, std::nullopt, this));
+}
+
+void ContentView::present(Sheet sheet, QDialog *dialog)
+{
+    // A new request replaces a sheet still open for the same trigger.
+    if (QPointer<QDialog> old = m_sheets[sheet]) {
+        m_sheets[sheet] = nullptr;
+        old->reject();
+        if (old)
+            old->deleteLater();
+    }
+    m_sheets[sheet] = dialog;
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QDialog::finished, this, [this, sheet, dialog] {
+        if (m_sheets[sheet] == dialog) {
+            m_sheets[sheet] = nullptr;
+            clearTrigger(sheet);
+        }
+        dialog->deleteLater();
+    });
+    dialog->open();
+}
+
+void ContentView::clearTrigger(Sheet sheet)
+{
+    switch (sheet) {
+    case projectSheet:
+        m_editingProject.reset();
+        break;
+    case newProjectSheet:
+        m_newProject = false;
+        break;
+    case composerSheet:
+        m_composer.reset();
+        break;
+    case editingSheet:
+        m_editing.reset();
+        break;
+    case followingSheet:
+        m_following.reset();
+        break;
+    case threadSheet:
+        m_thread.reset();
+        break;
+    case sheetCount:
+        break;
+    }
+}
+
+// ---- Building blocks ----
+
+QWidget *ContentView::entryCard(const Entry &entry, bool showDate, QWidget *parent)
+{
+    CardActions actions;
+    actions.edit = [this, entry] { editEntry(entry); };
+    actions.follow = [this, entry] { followEntry(entry); };
+    actions.thread = [this, entry] { showThread(entry); };
+    return WindowParts::entryCard(m_services, entry, showDate, actions, parent);
+}
+
+QWidget *ContentView::listing(const QList<Entry> &entries, const QString &empty, QWidget *parent)
+{
+    return new EntryListing(*this, entries, empty, parent);
+}
+
+// ---- Refresh ----
+
+void ContentView::markDirty(int parts)
+{
+    m_dirty |= parts;
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(this, &ContentView::runRefresh, Qt::QueuedConnection);
+}
+
+void ContentView::refreshNow()
+{
+    runRefresh();
+}
+
+void ContentView::runRefresh()
+{
+    m_refreshQueued = false;
+    const int dirty = std::exchange(m_dirty, 0);
+    if (!dirty)
+        return;
+    if (dirty & SidebarProjects)
+        m_sidebar->rebuildProjects();
+    if (dirty & (SidebarLook | SidebarProjects))
+        m_sidebar->refresh();
+    if (dirty & HeaderPart)
+        m_header->refresh();
+    m_header->setVisible(hasChrome(m_section));
+    m_actions->setVisible(hasChrome(m_section));
+
+    if ((dirty & SectionPart) && pageKind(m_section) != m_pageSection) {
+        rebuildPage();
+    } else if (dirty & (PagePart | SectionPart)) {
+        if (auto *page = qobject_cast<WindowPage *>(m_page.data()))
+            page->refresh();
+        else if (m_page && m_pageSection == Section::tasks)
+            WindowParts::setTasksSelection(m_page, m_project);
+    }
+    orderFocus();
+}
+
+namespace {
+
+// The last control inside the widget, in the order its children were made.
+QWidget *lastControl(QWidget *parent)
+{
+    const QObjectList &children = parent->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto *w = qobject_cast<QWidget *>(*it);
+        if (!w || w->isWindow())
+            continue;
+        if (w->focusPolicy() & Qt::TabFocus)
+            return w;
+        if (QWidget *inner = lastControl(w))
+            return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void ContentView::orderFocus()
+{
+    // Widgets join the Tab order as they are made, and a page is made after
+    // the action row: move the row's two buttons back behind the page.
+    QWidget *last = m_page ? lastControl(m_page) : nullptr;
+    if (!last)
+        last = m_header->lastControl();
+    setTabOrder(last, m_catch);
+    setTabOrder(m_catch, m_floating);
+}
+
+void ContentView::rebuildPage()
+{
+    if (QWidget *old = m_page) {
+        m_pageSlot->layout()->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    m_pageSection = pageKind(m_section);
+    m_page = makePage();
+    m_pageSlot->layout()->addWidget(m_page);
+    if (auto *page = qobject_cast<WindowPage *>(m_page.data())) {
+        page->setCompact(m_compact);
+        page->refresh();
+    }
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+QWidget *ContentView::makePage()
+{
+    if (m_pageSection == Section::guide) {
+        GuideActions actions;
+        actions.onCapture = [this] { m_services.capture.show(); };
+        actions.onProject = [this] { createProject(); };
+        actions.onFetch = [this] { setSection(Section::fetch); };
+        actions.onFinish = [this] { setSection(Section::day); };
+        actions.onTasks = [this] { setSection(Section::tasks); };
+        return WindowParts::guidePage(m_services, m_services.capture.shortcutLabel(), actions, m_pageSlot);
+    }
+    if (m_pageSection == Section::tasks)
+        return WindowParts::tasksPage(
+            m_services, m_project, [this](const QString &selection) { setProject(selection); }, m_pageSlot);
+    if (m_pageSection == Section::fetch)
+        return WindowParts::fetchPage(m_services, m_pageSlot);
+    if (m_pageSection == Section::week)
+        return new WeekView(*this, m_pageSlot);
+    if (m_pageSection == Section::ideas)
+        return new IdeasView(*this, m_pageSlot);
+    if (m_pageSection == Section::archive)
+        return new ArchiveView(*this, m_pageSlot);
+    if (m_pageSection == Section::projects)
+        return new ProjectsView(*this, m_pageSlot);
+    return new DayView(*this, m_pageSlot);
+}
+
+void ContentView::showErrors()
+{
+    const auto &error = store().error();
+    m_storeError->setText(error.value_or(QString()));
+    m_storeError->setVisible(error.has_value());
+    const auto shortcutError = m_services.capture.shortcutError();
+    m_shortcutError->setText(shortcutError.value_or(QString()));
+    m_shortcutError->setVisible(shortcutError.has_value());
+}
+
+void ContentView::applyCompact()
+{
+    const int padding = m_compact ? 22 : 36;
+    m_columnLayout->setContentsMargins(padding, padding, padding, padding);
+    m_header->setCompact(m_compact);
+    m_actionsLayout->setDirection(m_compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_actionsLayout->setSpacing(m_compact ? 12 : -1);
+    if (auto *page = qobject_cast<WindowPage *>(m_page.data()))
+        page->setCompact(m_compact);
+}
+
+void ContentView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool compact = width() < compactBelow;
+    if (compact != m_compact) {
+        m_compact = compact;
+        applyCompact();
+    }
+}
+
+void ContentView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // The guide opens by itself once per settings store.
+    if (!settings().flag(hasSeenWelcomeKey, false)) {
+        setSection(Section::guide);
+        settings().setFlag(hasSeenWelcomeKey, true);
+    }
+}
+
+// ---- Task-board request ----
+
+void ContentView::receive(const QString &name, const QVariant &object)
+{
+    if (name != openTaskBoard)
+        return;
+    const auto request = taskBoardRequest(object);
+    if (!request)
+        return;
+    if (request->projectID)
+        setProject(uuidText(*request->projectID));
+    else if (!store().projects().isEmpty())
+        setProject(uuidText(store().projects().first().id));
+    setSection(Section::tasks);
+
+    const auto projectID = parseUuid(m_project);
+    if (!projectID || !request->sourceEntryID)
+        return;
+    for (const Entry &entry : store().entries()) {
+        if (entry.id == *request->sourceEntryID) {
+            store().taskFromNote(entry, *projectID);
+            return;
+        }
+    }
 }
 
 } // namespace kesu

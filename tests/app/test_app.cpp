@@ -2,10 +2,10 @@
 #include "app/solvaneapp.h"
 #include "capture/capturecoordinator.h"
 #include "capture/shortcutsettings.h"
-#include "platform/settings.h"
 #include "journal/store.h"
-#include "window/contentview.h"
+#include "platform/settings.h"
 #include "testsupport/tempfolder.h"
+#include "window/contentview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +27,7 @@ private Q_SLOTS:
     void firstLaunchStartsWithAnEmptyJournal();
     void unreadableJournalStillStarts();
     void trayMenuOffersCaptureAndQuit();
+    void sidebarSettingsShowsTheSettingsWindow();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -50,7 +51,8 @@ void TestApp::firstLaunchStartsWithAnEmptyJournal()
     QCOMPARE(app.runtime().store().folder(), dataFolder());
     QVERIFY(app.mainWindow()->isVisible());
     QVERIFY(!app.mainWindow()->findChild<QLabel *>(QStringLiteral("storeError"))->isVisible());
-    QCOMPARE(app.mainWindow()->findChild<QLabel *>(QStringLiteral("entryCount"))->text(), QStringLiteral("0 entries"));
+    // A first launch opens on the guide.
+    QCOMPARE(app.mainWindow()->section(), QStringLiteral("Meet Kesu"));
 }
 
 void TestApp::unreadableJournalStillStarts()
@@ -94,6 +96,20 @@ void TestApp::trayMenuOffersCaptureAndQuit()
     });
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!timedOut);
+}
+
+void TestApp::sidebarSettingsShowsTheSettingsWindow()
+{
+    SolvaneApp app;
+    app.showMainWindow();
+    QAction *settings = nullptr;
+    for (QAction *action : app.mainWindow()->findChildren<QAction *>())
+        if (action->text() == QStringLiteral("Settings…"))
+            settings = action;
+    QVERIFY(settings);
+    QVERIFY(!app.settingsWindow()->isVisible());
+    settings->trigger();
+    QVERIFY(app.settingsWindow()->isVisible());
 }
 
 QTEST_MAIN(TestApp)

@@ -1,0 +1,280 @@
+#include "window/sidebar.h"
+
+#include "journal/store.h"
+#include "journal/uuidtext.h"
+#include "platform/settings.h"
+#include "ui/symbols.h"
+#include "ui/widgets.h"
+#include "window/contentview.h"
+#include "window/dogmark.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kesu {
+
+namespace {
+
+QString rgba(const QColor &c)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+// Plain buttons: no chrome, a rounded outline only while focused, so the
+// keyboard user sees where they are.
+QString plainRowStyle(const QColor &color)
+{
+    return QStringLiteral("QPushButton { text-align: left; border: 2px solid transparent; border-radius: 6px;"
+                          " background: transparent; padding: 1px 2px; color: %1; }"
+                          "QPushButton:focus { border-color: %2; }")
+        .arg(rgba(color), rgba(withOpacity(Palette::accent(), 0.55)));
+}
+
+void setSemibold(QWidget *widget, bool semibold)
+{
+    QFont font = widget->font();
+    font.setWeight(semibold ? QFont::DemiBold : QFont::Normal);
+    widget->setFont(font);
+}
+
+QString navStyle(bool selected)
+{
+    return QStringLiteral("QPushButton { text-align: left; border: 2px solid transparent; border-radius: 9px;"
+                          " padding: 8px; background: %1; color: %2; }"
+                          "QPushButton:focus { border-color: %3; }")
+        .arg(selected ? QStringLiteral("rgba(255, 255, 255, 166)") : QStringLiteral("transparent"),
+             rgba(Palette::ink()), rgba(withOpacity(Palette::accent(), 0.55)));
+}
+
+const QList<QPair<QString, QString>> &navigation()
+{
+    static const QList<QPair<QString, QString>> items = {
+        {Section::day, QStringLiteral("sun.max")},
+        {Section::week, QStringLiteral("rectangle.stack")},
+        {Section::fetch, QStringLiteral("tray.and.arrow.down")},
+        {Section::tasks, QStringLiteral("rectangle.split.3x1")},
+        {Section::ideas, QStringLiteral("lightbulb")},
+        {Section::projects, QStringLiteral("square.grid.2x2")},
+        {Section::history, QStringLiteral("clock")},
+        {Section::archive, QStringLiteral("archivebox")},
+    };
+    return items;
+}
+
+} // namespace
+
+Sidebar::Sidebar(ContentView &window, QWidget *parent)
+    : QWidget(parent)
+    , m_window(window)
+{
+    setObjectName(QStringLiteral("sidebar"));
+    setFixedWidth(width);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Palette::sidebar());
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+
+    auto *brand = new QHBoxLayout;
+    brand->setSpacing(10);
+    m_mark = new DogMark(30, this);
+    brand->addWidget(m_mark);
+    brand->addWidget(new PlainLabel(QStringLiteral("kesu"), serifFont(29, QFont::Medium), Palette::ink(), this));
+    brand->addStretch(1);
+    column->addLayout(brand);
+
+    m_profile = new SymbolLabel(QStringLiteral("person.crop.circle"), QString(), TextStyle::callout, this);
+    m_profile->setObjectName(QStringLiteral("profileName"));
+    QFont profileFont = textFont(TextStyle::callout);
+    profileFont.setWeight(QFont::Medium);
+    m_profile->setTextFont(profileFont);
+    m_profile->label()->setWordWrap(true);
+    m_profile->label()->setMaximumHeight(2 * QFontMetrics(profileFont).lineSpacing() + 2);
+    column->addWidget(m_profile);
+    m_tagline = new PlainLabel(QStringLiteral("A quiet space for your work."), textFont(TextStyle::caption),
+                               Palette::secondary(), this);
+    m_tagline->setWordWrap(true);
+    column->addWidget(m_tagline);
+
+    auto *nav = new QVBoxLayout;
+    nav->setSpacing(4);
+    for (const auto &[title, symbol] : navigation())
+        nav->addWidget(navItem(title, symbol));
+    column->addLayout(nav);
+
+    column->addWidget(new Divider(this));
+    auto *heading =
+        new PlainLabel(QStringLiteral("PROJECTS"), systemFont(10, QFont::DemiBold), Palette::secondary(), this);
+    QFont headingFont = heading->font();
+    headingFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    heading->setFont(headingFont);
+    column->addWidget(heading);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("projectList"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_rows = new QWidget;
+    m_rows->setAutoFillBackground(false);
+    m_rowsLayout = new QVBoxLayout(m_rows);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(12);
+    scroll->setWidget(m_rows);
+    column->addWidget(scroll, 1);
+
+    m_guide = navItem(Section::guide, QStringLiteral("book.closed"));
+    column->addWidget(m_guide);
+
+    auto *menuButton = new QToolButton(this);
+    menuButton->setObjectName(QStringLiteral("journalMenu"));
+    menuButton->setText(escapeMnemonic(QStringLiteral("Journal & settings")));
+    menuButton->setAccessibleName(QStringLiteral("Journal & settings"));
+    menuButton->setFocusPolicy(Qt::StrongFocus);
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    menuButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    menuButton->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; border-radius: 6px;"
+                                             " background: transparent; color: %1; padding: 1px 2px; }"
+                                             "QToolButton:focus { border-color: %2; }"
+                                             "QToolButton::menu-indicator { image: none; width: 0; }")
+                                  .arg(rgba(Palette::ink()), rgba(withOpacity(Palette::accent(), 0.55))));
+    auto *menu = new QMenu(menuButton);
+    Store &store = window.store();
+    connect(menu->addAction(QStringLiteral("Export backup…")), &QAction::triggered, this,
+            [&store] { store.exportBackup(); });
+    connect(menu->addAction(QStringLiteral("Import backup…")), &QAction::triggered, this,
+            [&store] { store.importBackup(); });
+    connect(menu->addAction(QStringLiteral("Settings…")), &QAction::triggered, &window,
+            &ContentView::settingsRequested);
+    menuButton->setMenu(menu);
+    column->addWidget(menuButton, 0, Qt::AlignLeft);
+
+    column->addWidget(new PlainLabel(QStringLiteral("On this Mac. At your pace."), textFont(TextStyle::caption2),
+                                     Palette::secondary(), this));
+}
+
+QPushButton *Sidebar::navItem(const QString &title, const QString &symbol)
+{
+    auto *item = new QPushButton(Symbols::icon(symbol, Palette::ink()), title, this);
+    item->setObjectName(QStringLiteral("nav"));
+    item->setAccessibleName(title);
+    item->setProperty("symbolName", symbol);
+    item->setProperty("section", title);
+    item->setFocusPolicy(Qt::StrongFocus);
+    item->setAutoDefault(false);
+    connect(item, &QPushButton::clicked, &m_window, [this, title] { m_window.navigate(title); });
+    m_nav.append(item);
+    return item;
+}
+
+QPushButton *Sidebar::rowButton(const QString &text, const QString &accessibleName)
+{
+    auto *row = new QPushButton(text, m_rows);
+    row->setAccessibleName(accessibleName);
+    row->setFocusPolicy(Qt::StrongFocus);
+    row->setAutoDefault(false);
+    row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_rowsLayout->addWidget(row);
+    return row;
+}
+
+void Sidebar::rebuildProjects()
+{
+    // Rows may be in the middle of their own signal: dispose of them later.
+    while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    m_projectRows.clear();
+
+    m_allProjects = rowButton(QStringLiteral("All projects"), QStringLiteral("All projects"));
+    m_allProjects->setObjectName(QStringLiteral("allProjects"));
+    m_allProjects->setStyleSheet(plainRowStyle(Palette::ink()));
+    connect(m_allProjects, &QPushButton::clicked, &m_window, [this] { m_window.setProject(QStringLiteral("all")); });
+
+    QPushButton *unsorted = rowButton(QStringLiteral("Unsorted"), QStringLiteral("Unsorted"));
+    unsorted->setObjectName(QStringLiteral("unsorted"));
+    unsorted->setStyleSheet(plainRowStyle(Palette::secondary()));
+    connect(unsorted, &QPushButton::clicked, &m_window, [this] { m_window.setProject(QString()); });
+
+    const int textWidth = width - 48 - 28;
+    for (const Project &project : m_window.store().projects()) {
+        const QString id = uuidText(project.id);
+        const QColor color = Palette::project(project.color);
+        QFont font = this->font();
+        font.setWeight(QFont::DemiBold);
+        const QString shown = QFontMetrics(font).elidedText(project.name, Qt::ElideRight, textWidth);
+        QPushButton *row = rowButton(escapeMnemonic(shown), project.name);
+        row->setObjectName(QStringLiteral("projectRow"));
+        row->setStyleSheet(plainRowStyle(color));
+        row->setIcon(Symbols::icon(project.symbol, color));
+        row->setProperty("symbolName", project.symbol);
+        row->setProperty("projectID", id);
+        if (shown != project.name)
+            row->setToolTip(project.name);
+        row->setContextMenuPolicy(Qt::ActionsContextMenu);
+        auto *edit = new QAction(QStringLiteral("Edit project && shortcuts…"), row);
+        connect(edit, &QAction::triggered, &m_window, [this, project] { m_window.editProject(project); });
+        row->addAction(edit);
+        connect(row, &QPushButton::clicked, &m_window, [this, id] {
+            m_window.setProject(id);
+            m_window.setSection(Section::projects);
+        });
+        m_projectRows.append({id, row});
+    }
+
+    QPushButton *create = rowButton(QStringLiteral("New project"), QStringLiteral("New project"));
+    create->setObjectName(QStringLiteral("newProject"));
+    create->setIcon(Symbols::icon(QStringLiteral("plus"), Palette::secondary()));
+    create->setProperty("symbolName", QStringLiteral("plus"));
+    create->setStyleSheet(plainRowStyle(Palette::secondary()));
+    connect(create, &QPushButton::clicked, &m_window, [this] { m_window.createProject(); });
+    m_rowsLayout->addStretch(1);
+
+    // Tab follows the column from top to bottom: the rows come between
+    // the navigation and the guide, though they are made later.
+    QWidget *previous = m_nav.at(navigation().size() - 1);
+    for (int i = 0; i < m_rowsLayout->count(); ++i) {
+        if (QWidget *row = m_rowsLayout->itemAt(i)->widget()) {
+            setTabOrder(previous, row);
+            previous = row;
+        }
+    }
+    setTabOrder(previous, m_guide);
+}
+
+void Sidebar::refresh()
+{
+    const QString profile = m_window.settings().text(QStringLiteral("profileName"), QString()).trimmed();
+    m_profile->setText(profile);
+    m_profile->setVisible(!profile.isEmpty());
+    m_tagline->setVisible(profile.isEmpty());
+    m_mark->setVisible(m_window.settings().flag(QStringLiteral("showFox"), true));
+
+    for (QPushButton *item : std::as_const(m_nav)) {
+        const bool selected = item->property("section").toString() == m_window.section();
+        if (item->property("selected").toBool() != selected || item->styleSheet().isEmpty()) {
+            item->setProperty("selected", selected);
+            item->setStyleSheet(navStyle(selected));
+        }
+    }
+
+    const QString filter = m_window.project();
+    if (m_allProjects)
+        setSemibold(m_allProjects, filter == QLatin1String("all"));
+    for (const auto &[id, row] : std::as_const(m_projectRows))
+        setSemibold(row, filter == id);
+}
+
+} // namespace kesu

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kesu {
+
+class ContentView;
+class DogMark;
+class PlainLabel;
+class SymbolLabel;
+
+// The window's left column: brand, profile line, navigation, the project
+// filter with its rows, the guide, the journal menu and a footer. It keeps
+// nothing of its own; every value it shows or writes is the window's.
+class Sidebar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int width = 210;
+
+    explicit Sidebar(ContentView &window, QWidget *parent = nullptr);
+
+    // Remakes the project rows from the store's projects.
+    void rebuildProjects();
+    // Shows the window's section, project filter and the profile settings.
+    void refresh();
+
+private:
+    QPushButton *navItem(const QString &title, const QString &symbol);
+    QPushButton *rowButton(const QString &text, const QString &accessibleName);
+
+    ContentView &m_window;
+    DogMark *m_mark = nullptr;
+    SymbolLabel *m_profile = nullptr;
+    PlainLabel *m_tagline = nullptr;
+    QList<QPushButton *> m_nav;
+    QPushButton *m_guide = nullptr;
+    QWidget *m_rows = nullptr;
+    QVBoxLayout *m_rowsLayout = nullptr;
+    QPushButton *m_allProjects = nullptr;
+    // Each project row with its project's id text.
+    QList<QPair<QString, QPushButton *>> m_projectRows;
+};
+
+} // namespace kesu

@@ -1,0 +1,26 @@
+#include "window/windowpage.h"
+
+#include <QVBoxLayout>
+
+namespace kesu {
+
+WindowPage::WindowPage(ContentView &window, QWidget *parent)
+    : QWidget(parent)
+    , m_window(window)
+    , m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void WindowPage::setContent(QWidget *content)
+{
+    if (QWidget *old = m_content) {
+        m_layout->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    m_content = content;
+    m_layout->addWidget(content);
+}
+
+} // namespace kesu
