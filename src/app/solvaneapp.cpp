@@ -19,8 +19,8 @@ SolvaneApp::SolvaneApp(QObject *parent)
     , m_runtime(std::make_unique<Runtime>())
 {
     Runtime &rt = *m_runtime;
-    m_window = std::make_unique<ContentView>(rt.store(), rt.voice(), rt.capture(), rt.fetch(), rt.settings(),
-                                             rt.filePicker());
+    m_window =
+        std::make_unique<ContentView>(rt.store(), rt.voice(), rt.capture(), rt.fetch(), rt.settings(), rt.filePicker());
     m_settingsWindow = std::make_unique<ShortcutSettings>(rt.capture(), rt.settings());
     connect(m_window.get(), &ContentView::settingsRequested, this, &SolvaneApp::showSettingsWindow);
     buildTray();
@@ -57,8 +57,7 @@ void SolvaneApp::buildTray()
     QAction *quit = m_menu->addAction(QStringLiteral("Quit Kesu"));
     connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
-    m_tray = std::make_unique<QSystemTrayIcon>(
-        Symbols::icon(QStringLiteral("pencil.tip.crop.circle"), Palette::ink()));
+    m_tray = std::make_unique<QSystemTrayIcon>(Symbols::icon(QStringLiteral("pencil.tip.crop.circle"), Palette::ink()));
     m_tray->setToolTip(QStringLiteral("Kesu"));
     m_tray->setContextMenu(m_menu.get());
     m_tray->show();

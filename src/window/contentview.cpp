@@ -38,7 +38,7 @@ const QString hasSeenWelcomeKey = QStringLiteral("hasSeenWelcome");
 // share the day page, so moving between them keeps it.
 QString pageKind(const QString &section)
 {
-    static const QStringList own = {Section::guide, Section::tasks, Section::fetch, Section::week,
+    static const QStringList own = {Section::guide, Section::tasks,   Section::fetch,   Section::week,
                                     Section::ideas, Section::archive, Section::projects};
     return own.contains(section) ? section : Section::day;
 }
@@ -68,7 +68,8 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
     connect(&store, &Store::errorChanged, this, &ContentView::showErrors);
     connect(&capture, &CaptureCoordinator::shortcutErrorChanged, this, &ContentView::showErrors);
     connect(&capture, &CaptureCoordinator::shortcutLabelChanged, this, [this] {
-        m_floating->setText(escapeMnemonic(QStringLiteral("Open floating capture · ") + m_services.capture.shortcutLabel()));
+        m_floating->setText(
+            escapeMnemonic(QStringLiteral("Open floating capture · ") + m_services.capture.shortcutLabel()));
         m_floating->setAccessibleName(QStringLiteral("Open floating capture · ") + m_services.capture.shortcutLabel());
         if (m_page && m_pageSection == Section::guide)
             WindowParts::setGuideShortcut(m_page, m_services.capture.shortcutLabel());
@@ -149,7 +150,8 @@ void ContentView::build()
     m_actions->setObjectName(QStringLiteral("actionRow"));
     m_actionsLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_actions);
     m_actionsLayout->setContentsMargins(0, 0, 0, 0);
-    m_catch = new QPushButton(Symbols::icon(QStringLiteral("plus"), Qt::white), QStringLiteral("Catch a thought"), m_actions);
+    m_catch =
+        new QPushButton(Symbols::icon(QStringLiteral("plus"), Qt::white), QStringLiteral("Catch a thought"), m_actions);
     m_catch->setAccessibleName(QStringLiteral("Catch a thought"));
     styleButton(m_catch, ButtonStyle::borderedProminent);
     connect(m_catch, &QPushButton::clicked, this, [this] { compose(Kind::note); });

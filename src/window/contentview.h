@@ -49,8 +49,8 @@ class ContentView : public QWidget
     Q_OBJECT
 
 public:
-    ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &capture, FetchService &fetch,
-                Settings &settings, FilePicker &files, QWidget *parent = nullptr);
+    ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &capture, FetchService &fetch, Settings &settings,
+                FilePicker &files, QWidget *parent = nullptr);
     ~ContentView() override;
 
     // Content narrower than this is laid out compact.

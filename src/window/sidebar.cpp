@@ -110,7 +110,8 @@ Sidebar::Sidebar(ContentView &window, QWidget *parent)
     column->addLayout(nav);
 
     column->addWidget(new Divider(this));
-    auto *heading = new PlainLabel(QStringLiteral("PROJECTS"), systemFont(10, QFont::DemiBold), Palette::secondary(), this);
+    auto *heading =
+        new PlainLabel(QStringLiteral("PROJECTS"), systemFont(10, QFont::DemiBold), Palette::secondary(), this);
     QFont headingFont = heading->font();
     headingFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     heading->setFont(headingFont);

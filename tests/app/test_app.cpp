@@ -2,10 +2,10 @@
 #include "app/solvaneapp.h"
 #include "capture/capturecoordinator.h"
 #include "capture/shortcutsettings.h"
-#include "platform/settings.h"
 #include "journal/store.h"
-#include "window/contentview.h"
+#include "platform/settings.h"
 #include "testsupport/tempfolder.h"
+#include "window/contentview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,7 +50,8 @@ void TestApp::firstLaunchStartsWithAnEmptyJournal()
     QCOMPARE(app.runtime().store().folder(), dataFolder());
     QVERIFY(app.mainWindow()->isVisible());
     QVERIFY(!app.mainWindow()->findChild<QLabel *>(QStringLiteral("storeError"))->isVisible());
-    QCOMPARE(app.mainWindow()->findChild<QLabel *>(QStringLiteral("entryCount"))->text(), QStringLiteral("0 entries"));
+    // A first launch opens on the guide.
+    QCOMPARE(app.mainWindow()->section(), QStringLiteral("Meet Kesu"));
 }
 
 void TestApp::unreadableJournalStillStarts()

@@ -57,7 +57,8 @@ private Q_SLOTS:
         QSignalSpy written(&picker, &ProjectPicker::selectionChanged);
 
         // A rename changes the option's text, never the selection.
-        QVERIFY(store.updateProject(*store.project(garden), QStringLiteral("Allotment"), 0, QStringLiteral("leaf"), {}));
+        QVERIFY(
+            store.updateProject(*store.project(garden), QStringLiteral("Allotment"), 0, QStringLiteral("leaf"), {}));
         QCOMPARE(picker.currentText(), QStringLiteral("Allotment"));
         QCOMPARE(picker.selection(), uuidText(*garden));
         QCOMPARE(written.count(), 0);

@@ -1,0 +1,687 @@
+// The main window's shell, offscreen: layout, sections, navigation, the
+// sheets it presents, the first launch and the task-board request.
+#include "journal/uuidtext.h"
+#include "platform/notifier.h"
+#include "tasks/taskboardrequest.h"
+#include "ui/look.h"
+#include "window/entrylisting.h"
+#include "window/sidebar.h"
+#include "windowfixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kesu;
+using testsupport::WindowFixture;
+
+namespace {
+
+QPushButton *navItem(QWidget *window, const QString &title)
+{
+    for (auto *b : window->findChildren<QPushButton *>(QStringLiteral("nav")))
+        if (b->text() == title)
+            return b;
+    return nullptr;
+}
+
+QPushButton *button(QWidget *root, const QString &accessibleName)
+{
+    for (auto *b : root->findChildren<QPushButton *>())
+        if (b->accessibleName() == accessibleName && b->isVisibleTo(root))
+            return b;
+    return nullptr;
+}
+
+QList<QPushButton *> projectRows(QWidget *window)
+{
+    return window->findChildren<QPushButton *>(QStringLiteral("projectRow"));
+}
+
+QWidget *visibleChild(QWidget *root, const QString &name)
+{
+    for (auto *w : root->findChildren<QWidget *>(name))
+        if (w->isVisibleTo(root))
+            return w;
+    return nullptr;
+}
+
+int cardCount(ContentView &window)
+{
+    return window.page() ? int(window.page()->findChildren<QWidget *>(QStringLiteral("entryCard")).size()) : 0;
+}
+
+Entry entryWithText(const Store &store, const QString &text)
+{
+    for (const Entry &e : store.entries())
+        if (e.text == text)
+            return e;
+    return {};
+}
+
+QDialog *openSheet(ContentView &window, const QString &name)
+{
+    for (auto *d : window.findChildren<QDialog *>(name))
+        if (d->isVisible())
+            return d;
+    return nullptr;
+}
+
+// Runs the window's pending refresh, which waits for the next turn of the loop.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+void showAt(ContentView &window, int width)
+{
+    window.resize(width, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+}
+
+} // namespace
+
+class TestContentView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void compactBelow1050_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("1049") << 1049 << true;
+        QTest::newRow("1050") << 1050 << false;
+    }
+
+    void compactBelow1050()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, compact);
+        WindowFixture f;
+        ContentView &window = f.make();
+        showAt(window, width);
+        QCOMPARE(window.compact(), compact);
+        auto *column = window.findChild<QWidget *>(QStringLiteral("mainColumn"));
+        QCOMPARE(column->layout()->contentsMargins().left(), compact ? 22 : 36);
+        QCOMPARE(column->layout()->contentsMargins().top(), compact ? 22 : 36);
+
+        QPushButton *catchThought = button(&window, QStringLiteral("Catch a thought"));
+        QPushButton *floating = button(&window, QStringLiteral("Open floating capture · ⌥F"));
+        QVERIFY(catchThought && floating);
+        QTRY_VERIFY(catchThought->geometry().isValid() && floating->width() > 0);
+        auto *title = window.findChild<QWidget *>(QStringLiteral("headerTitle"))->parentWidget();
+        auto *date = window.findChild<QDateEdit *>(QStringLiteral("datePicker"));
+        QCOMPARE(date->width(), 125);
+        const QPoint titleAt = title->mapTo(&window, QPoint(0, 0));
+        const QPoint dateAt = date->mapTo(&window, QPoint(0, 0));
+        if (compact) {
+            QCOMPARE(floating->x(), catchThought->x());
+            QCOMPARE(floating->y() - catchThought->geometry().bottom() - 1, 12);
+            QCOMPARE(dateAt.x(), titleAt.x());
+            QCOMPARE(dateAt.y() - (titleAt.y() + title->height()), 12);
+        } else {
+            QVERIFY(floating->x() > catchThought->geometry().right());
+            QCOMPARE(floating->geometry().center().y(), catchThought->geometry().center().y());
+            // The picker sits at the trailing edge of the row.
+            QCOMPARE(dateAt.x() + date->width(), column->mapTo(&window, QPoint(column->width() - 36, 0)).x());
+        }
+    }
+
+    void sections_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("title"); // empty: no header and no action row
+        QTest::addColumn<bool>("datePicker");
+
+        const QString day = QStringLiteral("What will today become?");
+        QTest::newRow("Your day") << "Your day"
+                                  << "dayPage" << day << true;
+        QTest::newRow("Your week") << "Your week"
+                                   << "weekPage"
+                                   << "Look at what took shape." << true;
+        QTest::newRow("Fetch") << "Fetch"
+                               << "fetchPage" << day << false;
+        QTest::newRow("Tasks") << "Tasks"
+                               << "tasksPage"
+                               << "" << false;
+        QTest::newRow("Ideas") << "Ideas"
+                               << "ideasPage"
+                               << "Let an idea be an idea." << false;
+        QTest::newRow("Projects") << "Projects"
+                                  << "projectsPage"
+                                  << "Follow the thread." << false;
+        QTest::newRow("History") << "History"
+                                 << "dayPage" << day << true;
+        QTest::newRow("Archive") << "Archive"
+                                 << "archivePage"
+                                 << "Kept for another day." << false;
+        QTest::newRow("Meet Kesu") << "Meet Kesu"
+                                   << "guidePage"
+                                   << "" << false;
+        QTest::newRow("unknown") << "Someday"
+                                 << "dayPage" << day << false;
+    }
+
+    void sections()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, page);
+        QFETCH(QString, title);
+        QFETCH(bool, datePicker);
+        // A journal that cannot be read, and a shortcut that is refused.
+        WindowFixture f(true, {}, "{broken");
+        QVERIFY(f.store.error());
+        f.hotKeys.refusals.insert({2, 256}, 10);
+        f.settings.setText(QStringLiteral("shortcutModifier"), QStringLiteral("Command"));
+        f.settings.setText(QStringLiteral("shortcutKey"), QStringLiteral("D"));
+        f.capture.registerShortcut();
+        QVERIFY(f.capture.shortcutError());
+
+        ContentView &window = f.make();
+        showAt(window, 1150);
+        window.setSection(section);
+        settle();
+        QCOMPARE(window.page()->objectName(), page);
+        auto *header = window.findChild<QWidget *>(QStringLiteral("pageHeader"));
+        auto *actions = window.findChild<QWidget *>(QStringLiteral("actionRow"));
+        QCOMPARE(header->isVisible(), !title.isEmpty());
+        QCOMPARE(actions->isVisible(), !title.isEmpty());
+        if (!title.isEmpty())
+            QCOMPARE(window.findChild<QLabel *>(QStringLiteral("headerTitle"))->text(), title);
+        QCOMPARE(window.findChild<QDateEdit *>(QStringLiteral("datePicker"))->isVisible(), datePicker);
+        // Both errors show on every section, in red, the store's selectable.
+        auto *storeError = window.findChild<QLabel *>(QStringLiteral("storeError"));
+        QVERIFY(storeError->isVisible());
+        QVERIFY(storeError->text().startsWith(QStringLiteral("Could not load your journal.")));
+        QVERIFY(storeError->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QCOMPARE(storeError->palette().color(QPalette::WindowText), Palette::error());
+        auto *shortcutError = window.findChild<QLabel *>(QStringLiteral("shortcutError"));
+        QVERIFY(shortcutError->isVisible());
+        QCOMPARE(shortcutError->text(), *f.capture.shortcutError());
+    }
+
+    void searchKeepsFocusWhileThePageRefilters()
+    {
+        WindowFixture f;
+        f.store.add(QStringLiteral("Water the garden"), Kind::note);
+        f.store.add(QStringLiteral("Gather seeds"), Kind::note);
+        f.store.add(QStringLiteral("Call Ann"), Kind::note);
+        ContentView &window = f.make();
+        showAt(window, 1150);
+        window.activateWindow();
+        QTRY_COMPARE(cardCount(window), 3);
+        auto *search = window.findChild<QLineEdit *>(QStringLiteral("search"));
+        search->setFocus();
+        QTRY_VERIFY(search->hasFocus());
+        QTest::keyClicks(search, QStringLiteral("GA"));
+        QCOMPARE(window.query(), QStringLiteral("GA"));
+        QTRY_COMPARE(cardCount(window), 2);
+        QVERIFY(search->hasFocus());
+        QCOMPARE(search->cursorPosition(), 2);
+        QTest::keyClick(search, Qt::Key_Home);
+        QTest::keyClicks(search, QStringLiteral(" "));
+        QTRY_COMPARE(cardCount(window), 1); // " GA": only "the garden"
+        QVERIFY(search->hasFocus());
+        QCOMPARE(search->cursorPosition(), 1);
+    }
+
+    void onlyThePickerAndYourDayMoveTheDay()
+    {
+        WindowFixture f;
+        ContentView &window = f.make();
+        showAt(window, 1150);
+        const DateStamp past = dateStampNow() - 40 * 86400;
+        window.setDate(past);
+        navItem(&window, QStringLiteral("History"))->click();
+        QCOMPARE(window.date(), past);
+        for (const QString &title :
+             {QStringLiteral("Your week"), QStringLiteral("Archive"), QStringLiteral("Meet Kesu")}) {
+            navItem(&window, title)->click();
+            QCOMPARE(window.date(), past);
+        }
+        // The guide's "Go to my day" keeps the day.
+        QTRY_VERIFY(button(window.page(), QStringLiteral("Go to my day")));
+        button(window.page(), QStringLiteral("Go to my day"))->click();
+        QCOMPARE(window.section(), QStringLiteral("Your day"));
+        QCOMPARE(window.date(), past);
+        // Choosing "Your day" again brings back today.
+        const DateStamp before = dateStampNow();
+        navItem(&window, QStringLiteral("Your day"))->click();
+        QVERIFY(window.date() >= before && window.date() <= dateStampNow());
+
+        // The picker moves to the picked day, at the same time of day.
+        QTRY_VERIFY(window.findChild<QDateEdit *>(QStringLiteral("datePicker"))->isVisible());
+        auto *picker = window.findChild<QDateEdit *>(QStringLiteral("datePicker"));
+        const QDateTime now = dateTimeFrom(window.date());
+        picker->setDate(now.date().addDays(-3));
+        QCOMPARE(dateTimeFrom(window.date()).date(), now.date().addDays(-3));
+        QCOMPARE(dateTimeFrom(window.date()).time().hour(), now.time().hour());
+    }
+
+    void projectRowsSetTheFilter()
+    {
+        WindowFixture f;
+        const auto garden = f.store.addProject(QStringLiteral("Garden"), 6, QStringLiteral("leaf"));
+        const auto kitchen = f.store.addProject(QStringLiteral("Kitchen"), 1, QStringLiteral("hammer"));
+        ContentView &window = f.make();
+        showAt(window, 1150);
+        const auto semibold = [&] {
+            QStringList names;
+            for (auto *b : window.findChild<Sidebar *>()->findChildren<QPushButton *>())
+                if (b->font().weight() >= QFont::DemiBold)
+                    names << b->accessibleName();
+            return names;
+        };
+        QCOMPARE(semibold(), QStringList{QStringLiteral("All projects")});
+        QCOMPARE(projectRows(&window).size(), 2);
+        QCOMPARE(projectRows(&window).at(0)->property("symbolName").toString(), QStringLiteral("leaf"));
+
+        navItem(&window, QStringLiteral("Your week"))->click();
+        projectRows(&window).at(1)->click();
+        QCOMPARE(window.project(), uuidText(*kitchen));
+        QCOMPARE(window.section(), QStringLiteral("Projects"));
+        QTRY_COMPARE(semibold(), QStringList{QStringLiteral("Kitchen")});
+        QTRY_COMPARE(window.findChild<QLabel *>(QStringLiteral("headerSubtitle"))->text(), QStringLiteral("Kitchen"));
+
+        navItem(&window, QStringLiteral("Your week"))->click();
+        button(&window, QStringLiteral("Unsorted"))->click();
+        QCOMPARE(window.project(), QString());
+        QCOMPARE(window.section(), QStringLiteral("Your week"));
+        QTRY_COMPARE(semibold(), QStringList{});
+        button(&window, QStringLiteral("All projects"))->click();
+        QCOMPARE(window.project(), QStringLiteral("all"));
+        QCOMPARE(window.section(), QStringLiteral("Your week"));
+        QTRY_COMPARE(semibold(), QStringList{QStringLiteral("All projects")});
+        Q_UNUSED(garden);
+
+        // "New project" and the row's menu item open the project sheet.
+        button(&window, QStringLiteral("New project"))->click();
+        QVERIFY(window.newProject());
+        openSheet(window, QStringLiteral("projectSheet"))->reject();
+        QVERIFY(!window.newProject());
+        QList<QAction *> rowMenu = projectRows(&window).at(0)->actions();
+        QCOMPARE(rowMenu.size(), 1);
+        QCOMPARE(rowMenu.at(0)->text(), QStringLiteral("Edit project && shortcuts…"));
+        rowMenu.at(0)->trigger();
+        QCOMPARE(window.editingProject()->name, QStringLiteral("Garden"));
+        openSheet(window, QStringLiteral("projectSheet"))->reject();
+        QVERIFY(!window.editingProject());
+    }
+
+    void composeCarriesFilterAndDay_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("hasProject");
+        QTest::newRow("all") << "all" << false;
+        QTest::newRow("unsorted") << "" << false;
+        QTest::newRow("project") << "project" << true;
+        QTest::newRow("lower-case id still reads as one") << "lower" << true;
+    }
+
+    void composeCarriesFilterAndDay()
+    {
+        QFETCH(QString, filter);
+        QFETCH(bool, hasProject);
+        WindowFixture f;
+        const auto garden = f.store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
+        if (filter == QLatin1String("project"))
+            filter = uuidText(*garden);
+        else if (filter == QLatin1String("lower"))
+            filter = uuidText(*garden).toLower();
+        ContentView &window = f.make();
+        showAt(window, 1150);
+        window.setProject(filter);
+        const DateStamp past = dateStampNow() - 5 * 86400;
+        window.setDate(past);
+        button(&window, QStringLiteral("Catch a thought"))->click();
+        QVERIFY(window.composer());
+        QCOMPARE(window.composer()->kind, Kind::note);
+        QCOMPARE(window.composer()->projectIsPreset, false);
+        QCOMPARE(window.composer()->projectID, hasProject ? garden : std::nullopt);
+        QCOMPARE(window.composer()->date, past);
+        QDialog *sheet = openSheet(window, QStringLiteral("entrySheet"));
+        QVERIFY(sheet);
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        // Each request is a fresh one.
+        const QUuid first = window.composer()->id;
+        window.compose(Kind::task);
+        QVERIFY(window.composer()->id != first);
+        QCOMPARE(window.findChildren<QDialog *>(QStringLiteral("entrySheet")).size() >= 1, true);
+        openSheet(window, QStringLiteral("entrySheet"))->reject();
+        QVERIFY(!window.composer());
+        QVERIFY(!openSheet(window, QStringLiteral("entrySheet")));
+    }
+
+    void cardCallbacksSetTheirTriggers_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("edit") << "Edit…" << int(Kind::idea);
+        QTest::newRow("next step of an idea") << "Add next step…" << int(Kind::idea);
+        QTest::newRow("next step of a plan") << "Add next step…" << int(Kind::task);
+        QTest::newRow("journey") << "View idea's journey…" << int(Kind::idea);
+    }
+
+    void cardCallbacksSetTheirTriggers()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, kind);
+        WindowFixture f;
+        f.store.add(QStringLiteral("Grow beans"), Kind(kind));
+        const Entry entry = f.store.entries().first();
+        ContentView &window = f.make();
+        showAt(window, 1150);
+        QTRY_COMPARE(cardCount(window), 1);
+        auto *card = window.page()->findChild<QWidget *>(QStringLiteral("entryCard"));
+        QAction *action = nullptr;
+        for (QAction *a : card->findChild<QMenu *>()->actions())
+            if (a->text() == item)
+                action = a;
+        QVERIFY(action);
+        action->trigger();
+        if (item == QStringLiteral("Edit…")) {
+            QCOMPARE(window.editing()->id, entry.id);
+            openSheet(window, QStringLiteral("entrySheet"))->reject();
+            QVERIFY(!window.editing());
+        } else if (item == QStringLiteral("Add next step…")) {
+            QCOMPARE(window.following()->id, entry.id);
+            openSheet(window, QStringLiteral("entrySheet"))->reject();
+            QVERIFY(!window.following());
+        } else {
+            QCOMPARE(window.thread()->id, entry.id);
+            openSheet(window, QStringLiteral("journeySheet"))->reject();
+            QVERIFY(!window.thread());
+        }
+    }
+
+    void firstLaunchOpensTheGuideOnce()
+    {
+        QTemporaryDir config;
+        const QString path = config.filePath(QStringLiteral("settings.json"));
+        {
+            WindowFixture f(false, path);
+            ContentView &window = f.make();
+            QCOMPARE(window.section(), QStringLiteral("Your day"));
+            showAt(window, 1150);
+            QCOMPARE(window.section(), QStringLiteral("Meet Kesu"));
+            QCOMPARE(f.settings.flag(QStringLiteral("hasSeenWelcome")), std::optional(true));
+            QTRY_COMPARE(window.page()->objectName(), QStringLiteral("guidePage"));
+        }
+        WindowFixture again(false, path);
+        ContentView &window = again.make();
+        showAt(window, 1150);
+        QCOMPARE(window.section(), QStringLiteral("Your day"));
+    }
+
+    void taskBoardRequest_data()
+    {
+        QTest::addColumn<QString>("object"); // "other", "none", "first", "unknown", "second"
+        QTest::addColumn<bool>("withProjects");
+        QTest::addColumn<bool>("withEntry");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("filter"); // "kept", "first", "second", "unknown"
+        QTest::addColumn<int>("cards");
+
+        QTest::newRow("another object type") << "other" << true << true << "Your week"
+                                             << "kept" << 0;
+        QTest::newRow("no project id, no projects") << "none" << false << true << "Tasks"
+                                                    << "kept" << 0;
+        QTest::newRow("no project id: the first project") << "none" << true << true << "Tasks"
+                                                          << "first" << 1;
+        QTest::newRow("a project id") << "second" << true << true << "Tasks"
+                                      << "second" << 1;
+        QTest::newRow("unknown project id") << "unknown" << true << true << "Tasks"
+                                            << "unknown" << 0;
+        QTest::newRow("entry gone") << "second" << true << false << "Tasks"
+                                    << "second" << 0;
+    }
+
+    void taskBoardRequest()
+    {
+        QFETCH(QString, object);
+        QFETCH(bool, withProjects);
+        QFETCH(bool, withEntry);
+        QFETCH(QString, section);
+        QFETCH(QString, filter);
+        QFETCH(int, cards);
+        WindowFixture f;
+        std::optional<QUuid> first, second;
+        if (withProjects) {
+            first = f.store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
+            second = f.store.addProject(QStringLiteral("Kitchen"), 1, QStringLiteral("leaf"));
+        }
+        f.store.add(QStringLiteral("Buy seeds\nand soil"), Kind::note);
+        const QUuid entryID = withEntry ? f.store.entries().first().id : QUuid::createUuid();
+        const QUuid unknown = QUuid::createUuid();
+        ContentView &window = f.make();
+        showAt(window, 1150);
+        window.setSection(QStringLiteral("Your week"));
+        window.setProject(QStringLiteral(""));
+        const DateStamp day = window.date();
+        window.setQuery(QStringLiteral("seeds"));
+
+        QVariant posted;
+        if (object == QLatin1String("other"))
+            posted = QVariant::fromValue(uuidText(*second));
+        else if (object == QLatin1String("none"))
+            posted = QVariant::fromValue(TaskBoardRequest{std::nullopt, entryID});
+        else
+            posted =
+                QVariant::fromValue(TaskBoardRequest{object == QLatin1String("unknown") ? unknown : *second, entryID});
+        // Twice: the second post makes no second card.
+        Notifier::defaultCenter().post(openTaskBoard, posted);
+        Notifier::defaultCenter().post(openTaskBoard, posted);
+
+        QCOMPARE(window.section(), section);
+        const QString expected = filter == QLatin1String("kept")     ? QString()
+                                 : filter == QLatin1String("first")  ? uuidText(*first)
+                                 : filter == QLatin1String("second") ? uuidText(*second)
+                                                                     : uuidText(unknown);
+        QCOMPARE(window.project(), expected);
+        QCOMPARE(window.date(), day);
+        QCOMPARE(window.query(), QStringLiteral("seeds"));
+        int made = 0;
+        for (const TaskBoard &board : f.store.boards())
+            made += int(board.cards.size());
+        QCOMPARE(made, cards);
+        QVERIFY(!f.store.error());
+        QTRY_COMPARE(window.page()->objectName(),
+                     section == QLatin1String("Tasks") ? QStringLiteral("tasksPage") : QStringLiteral("weekPage"));
+        if (section == QLatin1String("Tasks"))
+            QCOMPARE(window.page()->property("selection").toString(), expected);
+    }
+
+    void archiveAndCreateTaskFromACardMenu_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("Archive") << "Archive";
+        QTest::newRow("Create task") << "Create task";
+    }
+
+    // The card whose menu runs is gone after the action; the page must be
+    // rebuilt afterwards, not inside the call (run under ASan to see it).
+    void archiveAndCreateTaskFromACardMenu()
+    {
+        QFETCH(QString, item);
+        WindowFixture f;
+        const auto garden = f.store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
+        f.store.add(QStringLiteral("Sow beans"), Kind::note, dateStampNow(), garden);
+        ContentView &window = f.make();
+        showAt(window, 1150);
+        QTRY_COMPARE(cardCount(window), 1);
+        QPointer<QWidget> card = window.page()->findChild<QWidget *>(QStringLiteral("entryCard"));
+        QPointer<QWidget> page = window.page();
+        auto *more = card->findChild<QToolButton *>();
+        QTimer::singleShot(0, this, [item] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction *a : menu->actions())
+                if (a->text() == item)
+                    menu->setActiveAction(a);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        more->showMenu(); // returns once the chosen item has run
+        if (item == QLatin1String("Archive")) {
+            QVERIFY(entryWithText(f.store, QStringLiteral("Sow beans")).archived);
+            QTRY_VERIFY(!card);
+            QCOMPARE(cardCount(window), 0);
+            QVERIFY(page); // the same page, refreshed
+        } else {
+            QCOMPARE(window.section(), QStringLiteral("Tasks"));
+            QCOMPARE(f.store.taskBoard(*garden)->cards.size(), 1);
+            QTRY_VERIFY(!page);
+            QTRY_COMPARE(window.page()->objectName(), QStringLiteral("tasksPage"));
+        }
+    }
+
+    void userTextIsLiteral()
+    {
+        WindowFixture f;
+        const auto rd = f.store.addProject(QStringLiteral("R&D <b>x</b>"), 2, QStringLiteral("leaf"));
+        f.settings.setText(QStringLiteral("profileName"), QStringLiteral("  Ann \n"));
+        ContentView &window = f.make();
+        showAt(window, 1150);
+        QPushButton *row = projectRows(&window).value(0);
+        QCOMPARE(row->accessibleName(), QStringLiteral("R&D <b>x</b>"));
+        QCOMPARE(row->text(), QStringLiteral("R&&D <b>x</b>"));
+        window.setProject(uuidText(*rd));
+        auto *subtitle = window.findChild<QLabel *>(QStringLiteral("headerSubtitle"));
+        QTRY_COMPARE(subtitle->text(), QStringLiteral("R&D <b>x</b>"));
+        QCOMPARE(subtitle->textFormat(), Qt::PlainText);
+        auto *profile = window.findChild<QWidget *>(QStringLiteral("profileName"));
+        QVERIFY(profile->isVisible());
+        QCOMPARE(profile->property("text").toString(), QStringLiteral("Ann"));
+
+        f.settings.setText(QStringLiteral("profileName"), QStringLiteral(" \n "));
+        QTRY_VERIFY(!profile->isVisible());
+        QVERIFY(visibleChild(window.findChild<Sidebar *>(), QString()));
+        bool tagline = false;
+        for (auto *label : window.findChild<Sidebar *>()->findChildren<QLabel *>())
+            tagline |= label->isVisible() && label->text() == QStringLiteral("A quiet space for your work.");
+        QVERIFY(tagline);
+        QCOMPARE(f.settings.text(QStringLiteral("profileName")), QStringLiteral(" \n "));
+
+        // With showFox off only the word remains.
+        QVERIFY(window.findChild<Sidebar *>()->findChild<QWidget *>(QStringLiteral("dogMark"))->isVisible());
+        f.settings.setFlag(QStringLiteral("showFox"), false);
+        QTRY_VERIFY(!window.findChild<Sidebar *>()->findChild<QWidget *>(QStringLiteral("dogMark"))->isVisible());
+    }
+
+    void sidebarControlsAreFocusableAndNamed()
+    {
+        WindowFixture f;
+        f.store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
+        ContentView &window = f.make();
+        showAt(window, 1150);
+        auto *sidebar = window.findChild<Sidebar *>();
+        const QStringList navigation = {"Your day", "Your week", "Fetch",   "Tasks",    "Ideas",
+                                        "Projects", "History",   "Archive", "Meet Kesu"};
+        QStringList shown;
+        for (auto *b : sidebar->findChildren<QPushButton *>(QStringLiteral("nav")))
+            shown << b->text();
+        QCOMPARE(shown, navigation);
+        for (auto *b : sidebar->findChildren<QAbstractButton *>()) {
+            QVERIFY2(b->focusPolicy() & Qt::TabFocus, qPrintable(b->accessibleName()));
+            QVERIFY(!b->accessibleName().isEmpty());
+            QVERIFY2(b->shortcut().isEmpty(), qPrintable(b->accessibleName()));
+            if (b->objectName() == QLatin1String("nav"))
+                QCOMPARE(b->accessibleName(), b->text());
+        }
+        for (auto *a : sidebar->findChildren<QAction *>())
+            QVERIFY(a->shortcut().isEmpty());
+        auto *menu = sidebar->findChild<QToolButton *>(QStringLiteral("journalMenu"));
+        QCOMPARE(menu->accessibleName(), QStringLiteral("Journal & settings"));
+        QStringList items;
+        for (QAction *a : menu->menu()->actions())
+            items << a->text();
+        QCOMPARE(items, (QStringList{"Export backup…", "Import backup…", "Settings…"}));
+        QSignalSpy settings(&window, &ContentView::settingsRequested);
+        menu->menu()->actions().at(2)->trigger();
+        QCOMPARE(settings.count(), 1);
+        // Export asks for a place; cancelling writes nothing and shows nothing.
+        menu->menu()->actions().at(0)->trigger();
+        QCOMPARE(f.files.lastProposedName, QStringLiteral("Kesu-backup"));
+        QVERIFY(!f.store.error());
+    }
+
+    void archivePageListsArchivedEntriesLatestFirst()
+    {
+        WindowFixture f;
+        const auto garden = f.store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
+        f.store.add(QStringLiteral("old"), Kind::note, 100, garden);
+        f.store.add(QStringLiteral("new"), Kind::note, 300, garden);
+        f.store.add(QStringLiteral("loose"), Kind::note, 200);
+        f.store.add(QStringLiteral("live"), Kind::note, 400, garden);
+        for (const QString &text : {QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("loose")})
+            QVERIFY(f.store.update(entryWithText(f.store, text), [](Entry &e) { e.archived = true; }));
+        ContentView &window = f.make();
+        showAt(window, 1150);
+        window.setSection(QStringLiteral("Archive"));
+        const auto shown = [&] {
+            QStringList texts;
+            for (auto *card : window.page()->findChildren<QWidget *>(QStringLiteral("entryCard")))
+                texts << card->findChild<QLabel *>()->text();
+            return texts;
+        };
+        QTRY_COMPARE(shown(), (QStringList{"new", "loose", "old"}));
+        window.setProject(uuidText(*garden));
+        QTRY_COMPARE(shown(), (QStringList{"new", "old"}));
+        window.setQuery(QStringLiteral("nothing like it"));
+        QTRY_COMPARE(shown(), QStringList{});
+        auto *empty = window.page()->findChild<QLabel *>(QStringLiteral("emptyText"));
+        QVERIFY(empty);
+        QCOMPARE(empty->text(), QStringLiteral("Nothing tucked away yet."));
+    }
+
+    void longListingsGrowAsTheyScroll()
+    {
+        WindowFixture f;
+        for (int i = 0; i < 300; ++i)
+            f.store.add(QStringLiteral("entry %1").arg(i), Kind::note, i);
+        QList<Entry> all = f.store.entries();
+        ContentView &window = f.make();
+        auto *listing = qobject_cast<EntryListing *>(window.listing(all, QString(), nullptr));
+        QCOMPARE(listing->totalCount(), 300);
+        QCOMPARE(listing->builtCount(), EntryListing::batch);
+        // The newest first.
+        QCOMPARE(listing->findChild<QLabel *>()->text(), QStringLiteral("entry 299"));
+        delete listing;
+
+        for (const Entry &e : all)
+            f.store.update(e, [](Entry &x) { x.archived = true; });
+        showAt(window, 1150);
+        window.setSection(QStringLiteral("Archive"));
+        QTRY_VERIFY(window.page()->findChild<EntryListing *>());
+        auto *shown = window.page()->findChild<EntryListing *>();
+        QTRY_VERIFY(shown->builtCount() >= EntryListing::batch);
+        int built = shown->builtCount();
+        QVERIFY(built < 300);
+        QScrollBar *bar = window.findChild<QScrollArea *>(QStringLiteral("pageScroll"))->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        while (built < 300) {
+            const int bottom = bar->maximum();
+            bar->setValue(bottom);
+            QTRY_VERIFY(shown->builtCount() > built);
+            built = shown->builtCount();
+            QTRY_VERIFY(bar->maximum() > bottom);
+        }
+        QCOMPARE(built, 300);
+    }
+};
+
+QTEST_MAIN(TestContentView)
+#include "test_contentview.moc"

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "capture/capturecoordinator.h"
+#include "capture/voicecapture.h"
+#include "fetch/fetchservice.h"
+#include "journal/store.h"
+#include "platform/filepicker.h"
+#include "platform/settings.h"
+#include "testsupport/fakeplatform.h"
+#include "testsupport/tempfolder.h"
+#include "window/contentview.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace testsupport {
+
+// The window with its four services, fake outside facilities and a scratch
+// journal. The guide counts as seen unless a test says otherwise.
+struct WindowFixture
+{
+    // A journal text, when given, is what the store finds on disk.
+    explicit WindowFixture(bool seenWelcome = true, const QString &settingsPath = {}, const QByteArray &journal = {})
+        : written(journal.isEmpty() || writeAll(dir.filePath(QStringLiteral("entries.json")), journal))
+        , settings(settingsPath)
+    {
+        store.setFilePicker(&files);
+        if (seenWelcome)
+            settings.setFlag(QStringLiteral("hasSeenWelcome"), true);
+    }
+
+    kesu::ContentView &make()
+    {
+        window = std::make_unique<kesu::ContentView>(store, voice, capture, fetch, settings, files);
+        return *window;
+    }
+
+    QTemporaryDir dir;
+    bool written;
+    kesu::Store store{dir.path()};
+    kesu::VoiceCapture voice;
+    kesu::Settings settings;
+    FakeHotKeyBackend hotKeys;
+    FakeActiveWindowTracker windows;
+    kesu::FakeFilePicker files;
+    kesu::CaptureCoordinator capture{store, voice, settings, hotKeys, windows};
+    kesu::FetchService fetch{store, settings, false};
+    std::unique_ptr<kesu::ContentView> window;
+};
+
+} // namespace testsupport
