@@ -80,9 +80,18 @@ bool Search::matches(const QString &text) const
 QList<Entry> filtered(const QList<Entry> &entries, const QString &project, const QString &query, const QLocale &locale)
 {
     const Search search(query, locale);
+    // The filter names a project only in its exact canonical text; read it
+    // once rather than writing every entry's id out as text.
+    const auto parsed = parseUuid(project);
+    const std::optional<QUuid> named = parsed && uuidText(*parsed) == project ? parsed : std::optional<QUuid>();
+    const bool all = project == allProjects;
+    const bool unsorted = project.isEmpty();
     QList<Entry> kept;
+    // Growing a list of entries one by one costs more than the search.
+    kept.reserve(entries.size());
     for (const Entry &entry : entries) {
-        if (passesProject(entry, project) && search.matches(entry.text))
+        const bool inProject = all || (unsorted ? !entry.projectID : named && entry.projectID == named);
+        if (inProject && search.matches(entry.text))
             kept.append(entry);
     }
     return kept;
@@ -112,6 +121,7 @@ QList<Entry> daily(const QList<Entry> &filtered, DateStamp date, const QTimeZone
 {
     const Interval day = dayInterval(date, zone);
     QList<Entry> kept;
+    kept.reserve(filtered.size() / 8 + 1);
     for (const Entry &entry : filtered) {
         if (!entry.archived && day.contains(entry.date))
             kept.append(entry);

@@ -41,10 +41,10 @@ PageHeader::PageHeader(ContentView &window, QWidget *parent)
     m_date->setFixedWidth(125);
     connect(m_date, &QDateEdit::dateChanged, this, &PageHeader::pickDate);
 
+    // The title block takes the row's free width, which puts the picker at
+    // its trailing edge; stacked, both start at the leading edge.
     m_row = new QBoxLayout(QBoxLayout::LeftToRight);
-    m_gap = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_row->addWidget(titleBlock, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    m_row->addSpacerItem(m_gap);
+    m_row->addWidget(titleBlock, 1, Qt::AlignVCenter);
     m_row->addWidget(m_date, 0, Qt::AlignLeft | Qt::AlignVCenter);
     rows->addLayout(m_row);
 
@@ -70,8 +70,6 @@ void PageHeader::setCompact(bool compact)
 {
     m_row->setDirection(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     m_row->setSpacing(compact ? 12 : -1);
-    m_gap->changeSize(0, 0, compact ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_row->invalidate();
 }
 
 void PageHeader::refresh()

@@ -5,7 +5,6 @@
 class QBoxLayout;
 class QDateEdit;
 class QLineEdit;
-class QSpacerItem;
 
 namespace kesu {
 
@@ -35,7 +34,6 @@ private:
 
     ContentView &m_window;
     QBoxLayout *m_row;
-    QSpacerItem *m_gap;
     PlainLabel *m_title;
     PlainLabel *m_subtitle;
     QDateEdit *m_date;

@@ -131,7 +131,8 @@ Sidebar::Sidebar(ContentView &window, QWidget *parent)
     scroll->setWidget(m_rows);
     column->addWidget(scroll, 1);
 
-    column->addWidget(navItem(Section::guide, QStringLiteral("book.closed")));
+    m_guide = navItem(Section::guide, QStringLiteral("book.closed"));
+    column->addWidget(m_guide);
 
     auto *menuButton = new QToolButton(this);
     menuButton->setObjectName(QStringLiteral("journalMenu"));
@@ -142,7 +143,8 @@ Sidebar::Sidebar(ContentView &window, QWidget *parent)
     menuButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     menuButton->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; border-radius: 6px;"
                                              " background: transparent; color: %1; padding: 1px 2px; }"
-                                             "QToolButton:focus { border-color: %2; }")
+                                             "QToolButton:focus { border-color: %2; }"
+                                             "QToolButton::menu-indicator { image: none; width: 0; }")
                                   .arg(rgba(Palette::ink()), rgba(withOpacity(Palette::accent(), 0.55))));
     auto *menu = new QMenu(menuButton);
     Store &store = window.store();
@@ -240,6 +242,17 @@ void Sidebar::rebuildProjects()
     create->setStyleSheet(plainRowStyle(Palette::secondary()));
     connect(create, &QPushButton::clicked, &m_window, [this] { m_window.createProject(); });
     m_rowsLayout->addStretch(1);
+
+    // Tab follows the column from top to bottom: the rows come between
+    // the navigation and the guide, though they are made later.
+    QWidget *previous = m_nav.at(navigation().size() - 1);
+    for (int i = 0; i < m_rowsLayout->count(); ++i) {
+        if (QWidget *row = m_rowsLayout->itemAt(i)->widget()) {
+            setTabOrder(previous, row);
+            previous = row;
+        }
+    }
+    setTabOrder(previous, m_guide);
 }
 
 void Sidebar::refresh()

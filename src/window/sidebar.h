@@ -41,6 +41,7 @@ private:
     SymbolLabel *m_profile = nullptr;
     PlainLabel *m_tagline = nullptr;
     QList<QPushButton *> m_nav;
+    QPushButton *m_guide = nullptr;
     QWidget *m_rows = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;
     QPushButton *m_allProjects = nullptr;

@@ -87,6 +87,7 @@ QWidget *entryCard(const WindowServices &services, const Entry &entry, bool show
     auto *more = new SymbolButton(QStringLiteral("ellipsis"), 16, card);
     more->setAccessibleName(QStringLiteral("ellipsis"));
     more->setPopupMode(QToolButton::InstantPopup);
+    more->setStyleSheet(more->styleSheet() + QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *menu = new QMenu(more);
     QObject::connect(menu->addAction(QStringLiteral("Edit…")), &QAction::triggered, card, actions.edit);
     QObject::connect(menu->addAction(QStringLiteral("Add next step…")), &QAction::triggered, card, actions.follow);

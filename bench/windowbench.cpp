@@ -1,0 +1,190 @@
+// Prints how long the main window's entry filters take per keystroke, and
+// how long a section switch and a refresh after a journal change take, on
+// journals of 10,000 and 100,000 entries. Offscreen; run a Release build:
+// ./build/bench/kesu_window_bench
+#include "capture/capturecoordinator.h"
+#include "capture/voicecapture.h"
+#include "fetch/fetchservice.h"
+#include "journal/journalcoding.h"
+#include "journal/store.h"
+#include "journal/uuidtext.h"
+#include "platform/filepicker.h"
+#include "platform/settings.h"
+#include "testsupport/fakeplatform.h"
+#include "window/contentview.h"
+#include "window/entryfilters.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLayout>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace kesu;
+
+namespace {
+
+// Entries a few hours apart over some years, a tenth archived, spread over
+// twenty projects and the unsorted.
+Journal journalOf(int count)
+{
+    Journal j;
+    for (int p = 0; p < 20; ++p) {
+        Project project;
+        project.id = QUuid::createUuid();
+        project.name = QStringLiteral("Project %1").arg(p);
+        j.projects.append(project);
+    }
+    const DateStamp end = dateStampNow();
+    const double step = 3 * 365 * 86400.0 / count;
+    for (int i = 0; i < count; ++i) {
+        Entry e;
+        e.id = QUuid::createUuid();
+        e.text =
+            QStringLiteral("Thought number %1 about the garden, the kitchen or the lab, with a few more words.").arg(i);
+        if (i % 50 == 0)
+            e.text += QStringLiteral(" Café notes, naïve plans, Straße.");
+        e.kind = captureKinds[std::size_t(i) % captureKinds.size()];
+        e.date = end - (count - i) * step;
+        e.archived = i % 10 == 0;
+        if (i % 21 != 0)
+            e.projectID = j.projects.at(i % j.projects.size()).id;
+        j.entries.append(e);
+    }
+    j.boards = QList<TaskBoard>();
+    return j;
+}
+
+// The median of a few runs, in milliseconds.
+double median(int runs, const std::function<void()> &work)
+{
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    std::printf("%-58s %10s %10s\n", "filters per keystroke (median of 15)", "entries", "ms");
+    for (int count : {10000, 100000}) {
+        const Journal journal = journalOf(count);
+        const QString project = uuidText(journal.projects.at(3).id);
+        const struct
+        {
+            const char *label;
+            QString project;
+            QString query;
+        } cases[] = {
+            {"filtered: all projects, search \"garden\"", QStringLiteral("all"), QStringLiteral("garden")},
+            {"filtered: all projects, search \"CAFÉ\"", QStringLiteral("all"), QStringLiteral("CAFÉ")},
+            {"filtered: one project, search \"kitchen\"", project, QStringLiteral("kitchen")},
+            {"filtered: all projects, no search", QStringLiteral("all"), QString()},
+        };
+        for (const auto &c : cases) {
+            qsizetype kept = 0;
+            const double ms =
+                median(15, [&] { kept = EntryFilters::filtered(journal.entries, c.project, c.query).size(); });
+            std::printf("%-58s %10d %10.2f  (%lld kept)\n", c.label, count, ms, static_cast<long long>(kept));
+        }
+        const QList<Entry> all =
+            EntryFilters::filtered(journal.entries, QStringLiteral("all"), QStringLiteral("garden"));
+        std::printf("%-58s %10d %10.2f\n", "  then daily + week of today", count, median(15, [&] {
+                        EntryFilters::daily(all, dateStampNow());
+                        EntryFilters::week(all, dateStampNow());
+                    }));
+        std::printf("%-58s %10d %10.2f\n", "  the listing's sort of the archived", count,
+                    median(15, [&] { EntryFilters::latestFirst(EntryFilters::archived(all)); }));
+    }
+
+    std::printf("\n%-58s %10s %10s %10s\n", "window (median of 7)", "entries", "ms", "paint ms");
+    for (int count : {10000, 100000}) {
+        QTemporaryDir dir;
+        QString error;
+        QFile file(dir.filePath(QStringLiteral("entries.json")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(*encodeJournal(journalOf(count), &error)) < 0)
+            return 1;
+        file.close();
+        Store store(dir.path());
+        VoiceCapture voice;
+        Settings settings;
+        settings.setFlag(QStringLiteral("hasSeenWelcome"), true);
+        testsupport::FakeHotKeyBackend hotKeys;
+        testsupport::FakeActiveWindowTracker windows;
+        FakeFilePicker files;
+        CaptureCoordinator capture(store, voice, settings, hotKeys, windows);
+        FetchService fetch(store, settings, false);
+        ContentView window(store, voice, capture, fetch, settings, files);
+        window.resize(1150, 800);
+        window.show();
+        settle();
+
+        const QStringList sections = {"Your week", "Archive", "Ideas", "Projects", "History", "Your day"};
+        for (const QString &section : sections) {
+            double paint = 0;
+            const double ms = median(7, [&] {
+                window.setSection(QStringLiteral("Meet Kesu"));
+                window.refreshNow();
+                settle();
+                QElapsedTimer timer;
+                timer.start();
+                window.setSection(section);
+                window.refreshNow();
+                settle();
+                window.layout()->activate();
+                const double switched = double(timer.nsecsElapsed()) / 1e6;
+                window.grab();
+                paint = double(timer.nsecsElapsed()) / 1e6 - switched;
+            });
+            std::printf("%-58s %10d %10.2f %10.2f\n", qPrintable(QStringLiteral("switch to \"%1\"").arg(section)),
+                        count, ms, paint);
+        }
+
+        // The store's own save is timed apart: the window's share is the refresh.
+        for (const QString &section : {QStringLiteral("Archive"), QStringLiteral("Your day")}) {
+            window.setSection(section);
+            window.refreshNow();
+            settle();
+            std::vector<double> saves, refreshes;
+            for (int r = 0; r < 7; ++r) {
+                QElapsedTimer timer;
+                timer.start();
+                const Entry &middle = store.entries().at(store.entries().size() - 3);
+                store.update(middle, [](Entry &e) { e.completed = !e.completed; });
+                saves.push_back(double(timer.nsecsElapsed()) / 1e6);
+                timer.restart();
+                window.refreshNow();
+                settle();
+                window.layout()->activate();
+                refreshes.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+            std::sort(saves.begin(), saves.end());
+            std::sort(refreshes.begin(), refreshes.end());
+            std::printf("%-58s %10d %10.2f  (the store's save: %.1f ms)\n",
+                        qPrintable(QStringLiteral("re-render of \"%1\" after a store change").arg(section)), count,
+                        refreshes[3], saves[3]);
+        }
+    }
+    return 0;
+}
