@@ -44,8 +44,12 @@ CardStack::CardStack(ContentView &window, const QList<Entry> &entries, bool show
 void CardStack::build(int count)
 {
     const int end = std::min(totalCount(), m_built + count);
-    for (; m_built < end; ++m_built)
-        m_layout->addWidget(m_window.entryCard(m_entries.at(m_built), m_showDate, this));
+    for (; m_built < end; ++m_built) {
+        QWidget *card = m_window.entryCard(m_entries.at(m_built), m_showDate, this);
+        m_layout->addWidget(card);
+        // Shown now rather than on the next turn, so the layout counts it at once.
+        card->show();
+    }
 }
 
 void CardStack::showEvent(QShowEvent *event)
@@ -86,7 +90,8 @@ void CardStack::fillViewport()
     if (!m_scroll || m_built >= totalCount() || !isVisible())
         return;
     QWidget *viewport = m_scroll->viewport();
-    const int bottom = mapTo(viewport, QPoint(0, height())).y();
+    // The layout's wish, not the height: cards just made may not be laid out yet.
+    const int bottom = mapTo(viewport, QPoint(0, std::max(height(), sizeHint().height()))).y();
     if (bottom <= viewport->height() + lookahead)
         build(batch);
 }

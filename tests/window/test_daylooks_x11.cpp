@@ -2,7 +2,9 @@
 // nothing cut off or wider than the column, every control reachable with
 // Tab. KESU_SCREENSHOT=/some/folder keeps a picture of each look.
 #include "ui/look.h"
+#include "window/cardstack.h"
 #include "window/daygroups.h"
+#include "window/weekview.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>
@@ -62,6 +64,31 @@ void fillWeek(Store &store)
     }
 }
 
+// The texts shown narrower or lower than they need.
+QStringList clippedLabels(QWidget *page)
+{
+    QStringList clipped;
+    for (auto *label : page->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(page) || label->text().isEmpty())
+            continue;
+        const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        if (label->width() < label->minimumSizeHint().width() || label->height() < needed)
+            clipped << label->text();
+    }
+    return clipped;
+}
+
+// Whether the week has made its every section and the card stacks their every card.
+bool allBuilt(QWidget *page)
+{
+    if (auto *week = qobject_cast<WeekView *>(page); week && week->builtSections() < week->sectionCount())
+        return false;
+    for (auto *stack : page->findChildren<CardStack *>())
+        if (stack->isVisibleTo(page) && stack->builtCount() < stack->totalCount())
+            return false;
+    return true;
+}
+
 } // namespace
 
 class TestDayLooksX11 : public QObject
@@ -107,18 +134,14 @@ private Q_SLOTS:
         QWidget *page = window.page();
         QTRY_VERIFY(page->isVisible() && page->width() > 0);
 
-        // The page stays inside the column, and no text is cut off.
+        // The page stays inside the column, and no text is cut off, once every
+        // lazily made part has been scrolled into view.
         auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY((bar->setValue(bar->maximum()), clippedLabels(page).isEmpty() && allBuilt(page)));
+        bar->setValue(0);
+        QTRY_COMPARE(clippedLabels(page), QStringList());
         QVERIFY(page->mapTo(scroll->viewport(), QPoint(page->width(), 0)).x() <= scroll->viewport()->width());
-        for (auto *label : page->findChildren<QLabel *>()) {
-            if (!label->isVisibleTo(page) || label->text().isEmpty())
-                continue;
-            QVERIFY2(label->width() >= label->minimumSizeHint().width(), qPrintable(label->text()));
-            if (label->wordWrap())
-                QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
-            else
-                QVERIFY2(label->height() >= label->sizeHint().height(), qPrintable(label->text()));
-        }
 
         // Every button of the page takes the focus from the keyboard and has a name.
         for (auto *button : page->findChildren<QAbstractButton *>()) {
@@ -136,7 +159,7 @@ private Q_SLOTS:
                     .arg(width);
             QVERIFY(window.screen()->grabWindow(window.winId()).save(QString::fromLocal8Bit(folder) + '/' + name));
             // A second picture further down the page.
-            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            bar->setValue(bar->maximum());
             settle();
             QVERIFY(window.screen()
                         ->grabWindow(window.winId())

@@ -1,12 +1,15 @@
 // The day page in the real window, offscreen: its blocks, where each kind
 // of entry shows, the next thread day, the add buttons and the layout.
 #include "journal/uuidtext.h"
+#include "window/cardstack.h"
 #include "window/dayview.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -334,6 +337,34 @@ private Q_SLOTS:
         QCOMPARE(window.composer()->date, day);
         QCOMPARE(window.composer()->projectID, garden);
         QCOMPARE(window.composer()->projectIsPreset, false);
+    }
+
+    void busyDayMakesCardsAsTheyScrollIntoView()
+    {
+        WindowFixture f;
+        for (int i = 0; i < 120; ++i)
+            add(f.store, QStringLiteral("plan %1").arg(i), Kind::task, "2026-06-12T08:00");
+        ContentView &window = f.make();
+        window.setDate(at("2026-06-12T12:00"));
+        showAt(window, 1150);
+        auto *stack = dayColumn(window.page(), Kind::task)->findChild<CardStack *>();
+        QCOMPARE(stack->totalCount(), 120);
+        QVERIFY(stack->builtCount() < 120);
+
+        // Tab from the last card made so far makes the next ones.
+        const int before = stack->builtCount();
+        QWidget *last = stack->findChildren<QWidget *>(QStringLiteral("entryCard")).last();
+        for (QWidget *w : last->findChildren<QWidget *>())
+            if (w->focusPolicy() & Qt::TabFocus) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        QTRY_VERIFY(stack->builtCount() > before);
+
+        QScrollBar *bar = window.findChild<QScrollArea *>(QStringLiteral("pageScroll"))->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), stack->builtCount() == 120), 5000);
+        QCOMPARE(labelText(window.page(), QStringLiteral("dayCounts")),
+                 QStringLiteral("0 planned tasks completed · 0 ideas · 0 experiments · 0 things created"));
     }
 
     void columnsStackWhenCompact_data()

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace kesu;
@@ -88,6 +90,15 @@ QStringList visibleLabels(QWidget *root)
     return list;
 }
 
+// Scrolls down until the page has made every section.
+void revealAll(ContentView &window)
+{
+    auto *week = qobject_cast<WeekView *>(window.page());
+    QScrollBar *bar = window.findChild<QScrollArea *>(QStringLiteral("pageScroll"))->verticalScrollBar();
+    QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), week->builtSections() == week->sectionCount()), 5000);
+    settle();
+}
+
 void copy(ContentView &window)
 {
     QPushButton *button = window.page()->findChild<QPushButton *>(QStringLiteral("copyMarkdown"));
@@ -162,6 +173,8 @@ private Q_SLOTS:
         window.setSection(QStringLiteral("Your week"));
         window.setDate(at("2026-06-10T12:00"));
         showAt(window, 1150);
+        revealAll(window);
+        QVERIFY(!QTest::currentTestFailed());
         QWidget *week = box(window);
         QCOMPARE(sectionTitles(week),
                  (QStringList{"23 Done", "23 Experiment", "23 Thought", "23 Idea", "23 Continue from here",
@@ -171,6 +184,42 @@ private Q_SLOTS:
                                                       "reflection", "done plan", "open plan"}));
         QVERIFY(
             !visibleLabels(week).contains(QStringLiteral("Your captured work will gather here throughout the week.")));
+    }
+
+    void longWeekMakesSectionsAsTheyScrollIntoView()
+    {
+        WindowFixture f;
+        for (int i = 0; i < 60; ++i) {
+            const Kind kind = captureKinds[std::size_t(i) % captureKinds.size()];
+            add(f.store, QStringLiteral("entry %1").arg(i), kind, QStringLiteral("2026-06-10T10:00"));
+        }
+        ContentView &window = f.make();
+        window.setSection(QStringLiteral("Your week"));
+        window.setDate(at("2026-06-12T12:00"));
+        showAt(window, 1150);
+        auto *week = qobject_cast<WeekView *>(window.page());
+        QCOMPARE(week->sectionCount(), 5);
+        QVERIFY(week->builtSections() < 5);
+        revealAll(window);
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(sectionTitles(box(window)),
+                 (QStringList{"23 Done", "23 Experiment", "23 Idea", "23 Continue from here",
+                              "22 Still open — keep, move or let go."}));
+
+        // Tab from the last card made so far reaches the next section.
+        window.setDate(at("2026-06-11T12:00"));
+        settle();
+        week = qobject_cast<WeekView *>(window.page());
+        const int before = week->builtSections();
+        QVERIFY(before < 5);
+        QList<QWidget *> cards = box(window)->findChildren<QWidget *>(QStringLiteral("entryCard"));
+        QWidget *last = cards.last();
+        for (QWidget *w : last->findChildren<QWidget *>())
+            if (w->focusPolicy() & Qt::TabFocus) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        QTRY_VERIFY(week->builtSections() > before);
     }
 
     void onlyNotesShowTheHeaderAlone()
