@@ -1,6 +1,7 @@
 // The day and week pages on a real X server at the window's two widths:
 // nothing cut off or wider than the column, every control reachable with
-// Tab. KESU_SCREENSHOT=/some/folder keeps a picture of each look.
+// Tab, and the copied week as another program pastes it.
+// KESU_SCREENSHOT=/some/folder keeps a picture of each look.
 #include "ui/look.h"
 #include "window/cardstack.h"
 #include "window/daygroups.h"
@@ -9,11 +10,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace kesu;
@@ -165,6 +169,47 @@ private Q_SLOTS:
                         ->grabWindow(window.winId())
                         .save(QString::fromLocal8Bit(folder) + '/' + name.chopped(4) + "-end.png"));
         }
+    }
+
+    // What another program pastes after "Copy as Markdown": the week's text
+    // byte for byte, or nothing at all for an empty week.
+    void copyReachesOtherPrograms_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("full week") << true;
+        QTest::newRow("empty week") << false;
+    }
+
+    void copyReachesOtherPrograms()
+    {
+        QFETCH(bool, full);
+        WindowFixture f;
+        if (full)
+            fillWeek(f.store);
+        ContentView &window = f.make();
+        window.setSection(QStringLiteral("Your week"));
+        window.setDate(at(full ? "2026-06-12T12:00" : "2020-01-01T12:00"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settle();
+        QGuiApplication::clipboard()->setText(QStringLiteral("former contents"));
+        auto *copy = window.page()->findChild<QAbstractButton *>(QStringLiteral("copyMarkdown"));
+        QVERIFY(copy);
+        QTest::mouseClick(copy, Qt::LeftButton);
+
+        const QString expected = f.store.markdown(window.week());
+        QCOMPARE(expected.isEmpty(), !full);
+        if (full)
+            QVERIFY(expected.contains(QStringLiteral("· Garden ·")));
+        QProcess xclip;
+        QSignalSpy finished(&xclip, &QProcess::finished);
+        xclip.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        // The window answers the request from its own event loop.
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(xclip.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(xclip.exitCode(), 0);
+        QCOMPARE(xclip.readAllStandardOutput(), expected.toUtf8());
     }
 };
 
