@@ -4,7 +4,9 @@
 #include "platform/notifier.h"
 #include "tasks/taskboardrequest.h"
 #include "ui/widgets.h"
-#include "window/dogmark.h"
+#include "window/projecteditor.h"
+#include "window/threadview.h"
+#include "window/welcomeview.h"
 
 #include <QDialog>
 #include <QLocale>
@@ -12,10 +14,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-// Until the real card, sheets, guide and hosted pages are in, each is stood
-// in for by the smallest view that keeps the window's side of the contract:
-// a card with its text and menu, a sheet that shows what it was asked for,
-// a labelled page.
+// Until the real card, entry sheet and hosted pages are in, each is stood in
+// for by the smallest view that keeps the window's side of the contract: a
+// card with its text and menu, a sheet that shows what it was asked for, a
+// labelled page.
 
 namespace kesu {
 
@@ -118,41 +120,27 @@ QDialog *entrySheet(const WindowServices &, const EntrySheetRequest &request, QW
                         parent);
 }
 
-QDialog *projectSheet(const WindowServices &, const std::optional<Project> &project, QWidget *parent)
+QDialog *projectSheet(const WindowServices &services, const std::optional<Project> &project, QWidget *parent)
 {
-    return standInSheet(QStringLiteral("projectSheet"),
-                        {project ? QStringLiteral("Edit “%1”").arg(project->name) : QStringLiteral("New project")},
-                        parent);
+    return new ProjectEditor(services.store, project, parent);
 }
 
-QDialog *journeySheet(const WindowServices &, const Entry &entry, QWidget *parent)
+QDialog *journeySheet(const WindowServices &services, const Entry &entry, QWidget *parent)
 {
-    return standInSheet(QStringLiteral("journeySheet"), {QStringLiteral("Journey of “%1”").arg(entry.text)}, parent);
+    return new ThreadView(services.store, entry, parent);
 }
 
-QWidget *guidePage(const WindowServices &, const QString &shortcut, const GuideActions &actions, QWidget *parent)
+QWidget *guidePage(const WindowServices &services, const QString &shortcut, const GuideActions &actions,
+                   QWidget *parent)
 {
-    QWidget *page = standInPage(QStringLiteral("guidePage"), QStringLiteral("Meet Kesu"), parent);
-    auto *layout = static_cast<QVBoxLayout *>(page->layout());
-    layout->insertWidget(0, new DogMark(76, page), 0, Qt::AlignLeft);
-    auto *shortcutLabel = new PlainLabel(shortcut, page);
-    shortcutLabel->setObjectName(QStringLiteral("guideShortcut"));
-    layout->addWidget(shortcutLabel);
-    for (const auto &[text, action] : {std::pair{QStringLiteral("Try quick capture"), actions.onCapture},
-                                       std::pair{QStringLiteral("Create a project"), actions.onProject},
-                                       std::pair{QStringLiteral("Open Fetch setup"), actions.onFetch},
-                                       std::pair{QStringLiteral("Open Tasks"), actions.onTasks},
-                                       std::pair{QStringLiteral("Go to my day"), actions.onFinish}}) {
-        if (action)
-            layout->addWidget(button(text, page, action), 0, Qt::AlignLeft);
-    }
-    return page;
+    return new WelcomeView(services.settings, shortcut, actions.onCapture, actions.onProject, actions.onFetch,
+                           actions.onFinish, actions.onTasks, parent);
 }
 
 void setGuideShortcut(QWidget *guide, const QString &shortcut)
 {
-    if (auto *label = guide->findChild<PlainLabel *>(QStringLiteral("guideShortcut")))
-        label->setText(shortcut);
+    if (auto *welcome = qobject_cast<WelcomeView *>(guide))
+        welcome->setShortcut(shortcut);
 }
 
 QWidget *fetchPage(const WindowServices &, QWidget *parent)

@@ -36,9 +36,9 @@ QPushButton *navItem(QWidget *window, const QString &title)
     return nullptr;
 }
 
-QPushButton *button(QWidget *root, const QString &accessibleName)
+QAbstractButton *button(QWidget *root, const QString &accessibleName)
 {
-    for (auto *b : root->findChildren<QPushButton *>())
+    for (auto *b : root->findChildren<QAbstractButton *>())
         if (b->accessibleName() == accessibleName && b->isVisibleTo(root))
             return b;
     return nullptr;
@@ -118,8 +118,8 @@ private Q_SLOTS:
         QCOMPARE(column->layout()->contentsMargins().left(), compact ? 22 : 36);
         QCOMPARE(column->layout()->contentsMargins().top(), compact ? 22 : 36);
 
-        QPushButton *catchThought = button(&window, QStringLiteral("Catch a thought"));
-        QPushButton *floating = button(&window, QStringLiteral("Open floating capture · ⌥F"));
+        QAbstractButton *catchThought = button(&window, QStringLiteral("Catch a thought"));
+        QAbstractButton *floating = button(&window, QStringLiteral("Open floating capture · ⌥F"));
         QVERIFY(catchThought && floating);
         QTRY_VERIFY(catchThought->geometry().isValid() && floating->width() > 0);
         auto *title = window.findChild<QWidget *>(QStringLiteral("headerTitle"))->parentWidget();
@@ -170,7 +170,7 @@ private Q_SLOTS:
                                  << "archivePage"
                                  << "Kept for another day." << false;
         QTest::newRow("Meet Kesu") << "Meet Kesu"
-                                   << "guidePage"
+                                   << "welcomeView"
                                    << "" << false;
         QTest::newRow("unknown") << "Someday"
                                  << "dayPage" << day << false;
@@ -311,14 +311,14 @@ private Q_SLOTS:
         // "New project" and the row's menu item open the project sheet.
         button(&window, QStringLiteral("New project"))->click();
         QVERIFY(window.newProject());
-        openSheet(window, QStringLiteral("projectSheet"))->reject();
+        openSheet(window, QStringLiteral("projectEditor"))->reject();
         QVERIFY(!window.newProject());
         QList<QAction *> rowMenu = projectRows(&window).at(0)->actions();
         QCOMPARE(rowMenu.size(), 1);
         QCOMPARE(rowMenu.at(0)->text(), QStringLiteral("Edit project && shortcuts…"));
         rowMenu.at(0)->trigger();
         QCOMPARE(window.editingProject()->name, QStringLiteral("Garden"));
-        openSheet(window, QStringLiteral("projectSheet"))->reject();
+        openSheet(window, QStringLiteral("projectEditor"))->reject();
         QVERIFY(!window.editingProject());
     }
 
@@ -403,7 +403,7 @@ private Q_SLOTS:
             QVERIFY(!window.following());
         } else {
             QCOMPARE(window.thread()->id, entry.id);
-            openSheet(window, QStringLiteral("journeySheet"))->reject();
+            openSheet(window, QStringLiteral("threadView"))->reject();
             QVERIFY(!window.thread());
         }
     }
@@ -419,7 +419,7 @@ private Q_SLOTS:
             showAt(window, 1150);
             QCOMPARE(window.section(), QStringLiteral("Meet Kesu"));
             QCOMPARE(f.settings.flag(QStringLiteral("hasSeenWelcome")), std::optional(true));
-            QTRY_COMPARE(window.page()->objectName(), QStringLiteral("guidePage"));
+            QTRY_COMPARE(window.page()->objectName(), QStringLiteral("welcomeView"));
         }
         WindowFixture again(false, path);
         ContentView &window = again.make();
@@ -535,6 +535,9 @@ private Q_SLOTS:
             QTest::keyClick(menu, Qt::Key_Return);
         });
         more->showMenu(); // returns once the chosen item has run
+        // Nothing was rebuilt inside the call: the refresh waits its turn.
+        QVERIFY(card && card->isVisible());
+        QCOMPARE(window.page(), page.data());
         if (item == QLatin1String("Archive")) {
             QVERIFY(entryWithText(f.store, QStringLiteral("Sow beans")).archived);
             QTRY_VERIFY(!card);
