@@ -220,6 +220,34 @@ private Q_SLOTS:
         QCOMPARE(window.editing()->id, reflection.id);
     }
 
+    void followsTheJournal()
+    {
+        WindowFixture f;
+        ContentView &window = f.make();
+        window.setDate(at("2026-06-12T12:00"));
+        showAt(window, 1150);
+        QVERIFY(visible(window.page(), QStringLiteral("emptyDay")));
+
+        const Entry plan = add(f.store, "water the beans", Kind::task, "2026-06-12T18:00");
+        settle();
+        QVERIFY(!visible(window.page(), QStringLiteral("emptyDay")));
+        QCOMPARE(cards(dayColumn(window.page(), Kind::task), {"water the beans"}), QStringList{"water the beans"});
+
+        // Completed, it counts and stays listed.
+        f.store.update(plan, [](Entry &e) { e.completed = true; });
+        settle();
+        QCOMPARE(cards(dayColumn(window.page(), Kind::task), {"water the beans"}), QStringList{"water the beans"});
+        QCOMPARE(labelText(window.page(), QStringLiteral("dayCounts")),
+                 QStringLiteral("1 planned tasks completed · 0 ideas · 0 experiments · 0 things created"));
+
+        // Archived, it is gone and the day is empty again.
+        f.store.update(plan, [](Entry &e) { e.archived = true; });
+        settle();
+        QVERIFY(visible(window.page(), QStringLiteral("emptyDay")));
+        QCOMPARE(labelText(window.page(), QStringLiteral("dayCounts")),
+                 QStringLiteral("0 planned tasks completed · 0 ideas · 0 experiments · 0 things created"));
+    }
+
     void threadsTitleNamesToday()
     {
         WindowFixture f;
