@@ -234,14 +234,29 @@ QList<Entry> ContentView::filtered() const
     return EntryFilters::filtered(store().entries(), m_project, m_query);
 }
 
+// The same as narrowing filtered(), in one pass that copies only what is kept.
 QList<Entry> ContentView::daily() const
 {
-    return EntryFilters::daily(filtered(), m_date);
+    const EntryFilters::Filter filter(m_project, m_query);
+    const EntryFilters::Interval day = EntryFilters::dayInterval(m_date);
+    QList<Entry> kept;
+    for (const Entry &entry : store().entries()) {
+        if (!entry.archived && day.contains(entry.date) && filter.passes(entry))
+            kept.append(entry);
+    }
+    return kept;
 }
 
 QList<Entry> ContentView::week() const
 {
-    return EntryFilters::week(filtered(), m_date);
+    const EntryFilters::Filter filter(m_project, m_query);
+    const auto span = EntryFilters::weekInterval(m_date);
+    QList<Entry> kept;
+    for (const Entry &entry : store().entries()) {
+        if (span && !entry.archived && span->contains(entry.date) && filter.passes(entry))
+            kept.append(entry);
+    }
+    return kept;
 }
 
 QString ContentView::headerTitle(const QString &section)

@@ -171,7 +171,6 @@ QPushButton *Sidebar::navItem(const QString &title, const QString &symbol)
     item->setProperty("section", title);
     item->setFocusPolicy(Qt::StrongFocus);
     item->setAutoDefault(false);
-    item->setStyleSheet(navStyle(false));
     connect(item, &QPushButton::clicked, &m_window, [this, title] { m_window.navigate(title); });
     m_nav.append(item);
     return item;
@@ -264,8 +263,13 @@ void Sidebar::refresh()
     m_tagline->setVisible(profile.isEmpty());
     m_mark->setVisible(m_window.settings().flag(QStringLiteral("showFox"), true));
 
-    for (QPushButton *item : std::as_const(m_nav))
-        item->setStyleSheet(navStyle(item->property("section").toString() == m_window.section()));
+    for (QPushButton *item : std::as_const(m_nav)) {
+        const bool selected = item->property("section").toString() == m_window.section();
+        if (item->property("selected").toBool() != selected || item->styleSheet().isEmpty()) {
+            item->setProperty("selected", selected);
+            item->setStyleSheet(navStyle(selected));
+        }
+    }
 
     const QString filter = m_window.project();
     if (m_allProjects)

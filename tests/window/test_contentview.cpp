@@ -4,6 +4,7 @@
 #include "platform/notifier.h"
 #include "tasks/taskboardrequest.h"
 #include "ui/look.h"
+#include "window/entryfilters.h"
 #include "window/entrylisting.h"
 #include "window/sidebar.h"
 #include "windowfixture.h"
@@ -212,6 +213,48 @@ private Q_SLOTS:
         auto *shortcutError = window.findChild<QLabel *>(QStringLiteral("shortcutError"));
         QVERIFY(shortcutError->isVisible());
         QCOMPARE(shortcutError->text(), *f.capture.shortcutError());
+    }
+
+    // The window narrows the journal in one pass; it must agree with the
+    // filters taken one after the other.
+    void windowListsAgreeWithTheFilters_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("query");
+        for (const char *filter : {"all", "", "project"})
+            for (const char *query : {"", "SEED", " "})
+                QTest::addRow("%s/%s", filter, query) << QString::fromLatin1(filter) << QString::fromLatin1(query);
+    }
+
+    void windowListsAgreeWithTheFilters()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, query);
+        WindowFixture f;
+        const auto garden = f.store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
+        const DateStamp now = dateStampNow();
+        int n = 0;
+        for (int day : {0, 0, -1, -3, -8, 2})
+            for (bool inProject : {true, false}) {
+                const QString text = QStringLiteral("%1 seeds%2").arg(n++).arg(n % 3 ? QString() : QStringLiteral("x"));
+                f.store.add(text, Kind::note, now + day * 86400.0, inProject ? garden : std::nullopt);
+            }
+        QVERIFY(f.store.update(f.store.entries().first(), [](Entry &e) { e.archived = true; }));
+        if (filter == QLatin1String("project"))
+            filter = uuidText(*garden);
+        ContentView &window = f.make();
+        window.setProject(filter);
+        window.setQuery(query);
+        const auto texts = [](const QList<Entry> &entries) {
+            QStringList list;
+            for (const Entry &e : entries)
+                list << e.text;
+            return list;
+        };
+        const QList<Entry> filtered = EntryFilters::filtered(f.store.entries(), filter, query);
+        QCOMPARE(texts(window.filtered()), texts(filtered));
+        QCOMPARE(texts(window.daily()), texts(EntryFilters::daily(filtered, window.date())));
+        QCOMPARE(texts(window.week()), texts(EntryFilters::week(filtered, window.date())));
     }
 
     void searchKeepsFocusWhileThePageRefilters()
