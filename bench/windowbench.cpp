@@ -112,9 +112,12 @@ struct Samples
     double cpu() const { return median(cpus); }
 };
 
+// Runs what the event loop would: queued refreshes and card batches, and the
+// deletion of replaced pages, which otherwise piles up outside a loop.
 void settle()
 {
     QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "window/dayview.h"
 
+#include "journal/store.h"
 #include "platform/settings.h"
 #include "ui/widgets.h"
 #include "window/cardstack.h"
@@ -141,9 +142,16 @@ void DayView::refresh()
     const DateStamp date = w.date();
     const bool showFox = w.settings().flag(showFoxKey, true);
     const bool weekends = w.settings().flag(weekendsKey, false);
-    const QList<Entry> filtered = w.filtered();
-    const QList<Entry> daily = EntryFilters::daily(filtered, date);
-    const DayGroups groups = dayGroups(daily, filtered, date, weekends);
+    const QList<Entry> daily = w.daily();
+    // Only live resume entries can be the next day's threads: hand over those
+    // of the filtered journal, not a copy of all of it.
+    const EntryFilters::Filter filter(w.project(), w.query());
+    QList<Entry> resumes;
+    for (const Entry &entry : w.store().entries()) {
+        if (entry.kind == Kind::resume && !entry.archived && filter.passes(entry))
+            resumes.append(entry);
+    }
+    const DayGroups groups = dayGroups(daily, resumes, date, weekends);
 
     auto *content = new QWidget(this);
     auto *page = new QVBoxLayout(content);
