@@ -1,15 +1,20 @@
 #include "window/fetchinbox.h"
 
 #include "fetch/fetchservice.h"
+#include "window/daygroups.h"
+
+#include <QObject>
 
 namespace kesu::FetchInbox {
 
-// The receiver has no inbox yet: nothing is pending and nothing changes.
-int pendingOn(const FetchService &, const EntryFilters::Interval &)
+int pendingOn(const FetchService &fetch, const EntryFilters::Interval &day)
 {
-    return 0;
+    return fetchedCount(fetch.ideas(), day);
 }
 
-void onChange(FetchService &, QObject *, const std::function<void()> &) {}
+void onChange(FetchService &fetch, QObject *context, const std::function<void()> &changed)
+{
+    QObject::connect(&fetch, &FetchService::ideasChanged, context, changed);
+}
 
 } // namespace kesu::FetchInbox

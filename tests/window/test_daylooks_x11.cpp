@@ -2,6 +2,7 @@
 // nothing cut off or wider than the column, every control reachable with
 // Tab, and the copied week as another program pastes it.
 // KESU_SCREENSHOT=/some/folder keeps a picture of each look.
+#include "fetch/fetchrecords.h"
 #include "ui/look.h"
 #include "window/cardstack.h"
 #include "window/daygroups.h"
@@ -125,9 +126,24 @@ private Q_SLOTS:
         QFETCH(bool, full);
         QFETCH(int, width);
         WindowFixture f;
-        if (full)
+        QList<FetchedIdea> inbox;
+        if (full) {
             fillWeek(f.store);
-        ContentView &window = f.make();
+            for (int i = 0; i < 3; ++i) {
+                FetchedIdea idea;
+                idea.id = QString(64, QLatin1Char('a' + i));
+                idea.source = QStringLiteral("claude");
+                idea.sourceURL = QStringLiteral("https://claude.ai/chat/%1").arg(i);
+                idea.title = QStringLiteral("Garden plans");
+                idea.text = QStringLiteral("Excerpt %1").arg(i);
+                idea.capturedAt = at("2026-06-12T10:00");
+                inbox << idea;
+            }
+        }
+        QVERIFY(testsupport::writeAll(f.store.folder() + QStringLiteral("/fetched-ideas.json"), *encodeInbox(inbox)));
+        FakeCredentialStore credentials;
+        FetchService fetch(f.store, f.settings, credentials, false);
+        ContentView window(f.store, f.voice, f.capture, fetch, f.settings, f.files);
         window.setSection(section);
         window.setDate(at("2026-06-12T12:00"));
         window.resize(width, 800);
