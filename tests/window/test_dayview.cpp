@@ -6,6 +6,7 @@
 #include "windowfixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -383,10 +384,11 @@ private Q_SLOTS:
         const int before = stack->builtCount();
         QWidget *last = stack->findChildren<QWidget *>(QStringLiteral("entryCard")).last();
         for (QWidget *w : last->findChildren<QWidget *>())
-            if (w->focusPolicy() & Qt::TabFocus) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(last) && w->isEnabled()) {
                 w->setFocus(Qt::TabFocusReason);
                 break;
             }
+        QVERIFY(last->isAncestorOf(QApplication::focusWidget()));
         QTRY_VERIFY(stack->builtCount() > before);
 
         QScrollBar *bar = window.findChild<QScrollArea *>(QStringLiteral("pageScroll"))->verticalScrollBar();

@@ -4,6 +4,7 @@
 #include "window/weekview.h"
 #include "windowfixture.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -215,10 +216,11 @@ private Q_SLOTS:
         QList<QWidget *> cards = box(window)->findChildren<QWidget *>(QStringLiteral("entryCard"));
         QWidget *last = cards.last();
         for (QWidget *w : last->findChildren<QWidget *>())
-            if (w->focusPolicy() & Qt::TabFocus) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(last) && w->isEnabled()) {
                 w->setFocus(Qt::TabFocusReason);
                 break;
             }
+        QVERIFY(last->isAncestorOf(QApplication::focusWidget()));
         QTRY_VERIFY(week->builtSections() > before);
     }
 
