@@ -173,6 +173,8 @@ private Q_SLOTS:
 
         if (const QByteArray folder = qgetenv("KESU_SCREENSHOT"); !folder.isEmpty()) {
             QVERIFY(QDir().mkpath(QString::fromLocal8Bit(folder)));
+            bar->setValue(0);
+            settle();
             const QString name =
                 QStringLiteral("%1-%2-%3.png")
                     .arg(section == QLatin1String("Your day") ? "day" : "week", full ? "full" : "empty")
