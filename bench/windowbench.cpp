@@ -113,9 +113,12 @@ struct Samples
     double cpu() const { return median(cpus); }
 };
 
+// Runs what the event loop would: queued refreshes and card batches, and the
+// deletion of replaced pages, which otherwise piles up outside a loop.
 void settle()
 {
     QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
@@ -176,6 +179,8 @@ int main(int argc, char *argv[])
         FakeCredentialStore credentials;
         FetchService fetch(store, settings, credentials, false);
         ContentView window(store, voice, capture, fetch, settings, files);
+        // Last week: a whole week and a whole day lived, not the part of today's.
+        window.setDate(dateStampNow() - 7 * 86400);
         window.resize(1150, 800);
         window.show();
         settle();
@@ -204,7 +209,8 @@ int main(int argc, char *argv[])
         }
 
         // The store's own save is timed apart: the window's share is the refresh.
-        for (const QString &section : {QStringLiteral("Archive"), QStringLiteral("Your day")}) {
+        for (const QString &section :
+             {QStringLiteral("Archive"), QStringLiteral("Your day"), QStringLiteral("Your week")}) {
             window.setSection(section);
             window.refreshNow();
             settle();
@@ -224,6 +230,12 @@ int main(int argc, char *argv[])
                         qPrintable(QStringLiteral("re-render of \"%1\" after a change").arg(section)), count,
                         refreshes.wall(), refreshes.cpu(), saves.wall());
         }
+
+        // What "Copy as Markdown" builds from this week.
+        QString markdown;
+        const double copy = median(7, [&] { markdown = store.markdown(window.week()); });
+        std::printf("%-58s %10d %10.2f  (%lld entries in the week, %lld characters)\n", "Markdown of the week", count,
+                    copy, static_cast<long long>(window.week().size()), static_cast<long long>(markdown.size()));
     }
     return 0;
 }

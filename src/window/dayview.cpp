@@ -1,26 +1,294 @@
 #include "window/dayview.h"
 
+#include "journal/store.h"
+#include "platform/settings.h"
+#include "ui/widgets.h"
+#include "window/cardstack.h"
 #include "window/contentview.h"
+#include "window/daygroups.h"
+#include "window/dogmark.h"
+#include "window/fetchinbox.h"
 
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kesu {
+
+// The fetched-drafts banner: the whole tinted strip is one button.
+class FetchedBanner : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    explicit FetchedBanner(QWidget *parent)
+        : QAbstractButton(parent)
+        , m_label(new SymbolLabel(QStringLiteral("tray.and.arrow.down"), QString(), TextStyle::body, this))
+    {
+        setObjectName(QStringLiteral("fetchedBanner"));
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_label->setColor(Palette::ink());
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(16, 16, 16, 16);
+        layout->addWidget(m_label, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        layout->addStretch(1);
+    }
+
+    void setCount(int count)
+    {
+        const QString text = fetchedBanner(count);
+        setText(text);
+        setAccessibleName(text);
+        m_label->setText(text);
+    }
+
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        QColor fill = toColor(projectColors[0], isDown() ? 0.2 : 0.12);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+        if (hasFocus()) {
+            painter.setPen(QPen(Palette::accent(), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
+        }
+    }
+
+private:
+    SymbolLabel *m_label;
+};
+
+namespace {
+
+const QString showFoxKey = QStringLiteral("showFox");
+const QString weekendsKey = QStringLiteral("threadIncludeWeekends");
+
+// A rounded block with its rows stacked: padding, spacing, fill and radius as given.
+RoundedBox *block(const QString &name, const QColor &fill, qreal radius, int padding, int spacing, QWidget *parent)
+{
+    auto *box = new RoundedBox(parent);
+    box->setObjectName(name);
+    box->setFill(fill);
+    box->setRadius(radius);
+    auto *rows = new QVBoxLayout(box);
+    rows->setContentsMargins(padding, padding, padding, padding);
+    rows->setSpacing(spacing);
+    rows->setAlignment(Qt::AlignTop);
+    return box;
+}
+
+QVBoxLayout *rowsOf(QWidget *box)
+{
+    return static_cast<QVBoxLayout *>(box->layout());
+}
+
+PlainLabel *text(const QString &value, const QFont &font, const QColor &color, QWidget *parent,
+                 const QString &name = {})
+{
+    auto *label = new PlainLabel(value, font, color, parent);
+    label->setWordWrap(true);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+SymbolLabel *threadTitle(const QString &value, QWidget *parent, const QString &name)
+{
+    auto *title = new SymbolLabel(QStringLiteral("arrow.turn.down.right"), value, TextStyle::body, parent);
+    title->setObjectName(name);
+    title->setTextFont(serifFont(22));
+    return title;
+}
+
+QPushButton *button(const QString &label, QWidget *parent, const QString &name)
+{
+    auto *b = new QPushButton(label, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(label);
+    styleButton(b, ButtonStyle::bordered);
+    return b;
+}
+
+} // namespace
 
 DayView::DayView(ContentView &window, QWidget *parent)
     : WindowPage(window, parent)
 {
     setObjectName(QStringLiteral("dayPage"));
+    // The banner follows the inbox on its own; the rest of the page does not read it.
+    FetchInbox::onChange(window.services().fetch, this, [this] {
+        if (m_bannerQueued)
+            return;
+        m_bannerQueued = true;
+        QMetaObject::invokeMethod(this, &DayView::updateBanner, Qt::QueuedConnection);
+    });
 }
 
 void DayView::refresh()
 {
+    ContentView &w = window();
+    const DateStamp date = w.date();
+    const bool showFox = w.settings().flag(showFoxKey, true);
+    const bool weekends = w.settings().flag(weekendsKey, false);
+    const QList<Entry> daily = w.daily();
+    // Only live resume entries can be the next day's threads: hand over those
+    // of the filtered journal, not a copy of all of it.
+    const EntryFilters::Filter filter(w.project(), w.query());
+    QList<Entry> resumes;
+    for (const Entry &entry : w.store().entries()) {
+        if (entry.kind == Kind::resume && !entry.archived && filter.passes(entry))
+            resumes.append(entry);
+    }
+    const DayGroups groups = dayGroups(daily, resumes, date, weekends);
+
     auto *content = new QWidget(this);
-    auto *cards = new QVBoxLayout(content);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(14);
-    for (const Entry &entry : window().daily())
-        cards->addWidget(window().entryCard(entry, false, content));
+    auto *page = new QVBoxLayout(content);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(22);
+
+    // 1. Fetched excerpts waiting for review.
+    m_banner = new FetchedBanner(content);
+    connect(m_banner, &QAbstractButton::clicked, &w, [&w] { w.setSection(QStringLiteral("Fetch")); });
+    page->addWidget(m_banner);
+    m_bannerQueued = false;
+    updateBanner();
+
+    // 2. Nothing on the day yet.
+    if (daily.isEmpty()) {
+        auto *empty = new QWidget(content);
+        empty->setObjectName(QStringLiteral("emptyDay"));
+        auto *row = new QHBoxLayout(empty);
+        row->setContentsMargins(24, 24, 24, 24);
+        row->setSpacing(24);
+        if (showFox)
+            row->addWidget(new DogMark(65, empty), 0, Qt::AlignVCenter);
+        auto *lines = new QVBoxLayout;
+        lines->setSpacing(8);
+        lines->addWidget(text(DayTexts::emptyTitle, serifFont(22), Palette::ink(), empty));
+        lines->addWidget(text(DayTexts::emptyLine, textFont(TextStyle::body), Palette::secondary(), empty));
+        row->addLayout(lines, 1);
+        page->addWidget(empty);
+    }
+
+    // 3. The day's threads.
+    RoundedBox *threads = block(QStringLiteral("threadsBlock"), toColor(projectColors[0], 0.08), 18, 22, 14, content);
+    const bool today = EntryFilters::dayInterval(date).contains(dateStampNow());
+    rowsOf(threads)->addWidget(
+        threadTitle(today ? DayTexts::todaysThread : DayTexts::threadsOfDay, threads, QStringLiteral("threadsTitle")));
+    rowsOf(threads)->addWidget(text(completeDate(dateTimeFrom(date)), textFont(TextStyle::caption),
+                                    Palette::secondary(), threads, QStringLiteral("threadsDate")));
+    if (groups.threads.isEmpty())
+        rowsOf(threads)->addWidget(text(DayTexts::noThread, textFont(TextStyle::body), Palette::secondary(), threads));
+    else
+        rowsOf(threads)->addWidget(new CardStack(w, groups.threads, false, threads));
+    page->addWidget(threads);
+
+    // 4. What was planned beside what unfolded.
+    auto *columns = new QWidget(content);
+    columns->setObjectName(QStringLiteral("dayColumns"));
+    m_columns = new QBoxLayout(m_compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, columns);
+    m_columns->setContentsMargins(0, 0, 0, 0);
+    m_columns->setSpacing(20);
+    m_columns->addWidget(column(DayTexts::planned, groups.planned, Kind::task, columns), 1, Qt::AlignTop);
+    m_columns->addWidget(column(DayTexts::unfolded, groups.unfolded, Kind::note, columns), 1, Qt::AlignTop);
+    page->addWidget(columns);
+
+    // 5. Where to pick up on the next thread day.
+    RoundedBox *next = block(QStringLiteral("nextDayBlock"), withOpacity(Qt::white, 0.55), 18, 22, 14, content);
+    rowsOf(next)->addWidget(threadTitle(DayTexts::leaveThread, next, QStringLiteral("nextDayTitle")));
+    rowsOf(next)->addWidget(text(nextDayLine(groups.nextDay, weekends), textFont(TextStyle::caption),
+                                 Palette::secondary(), next, QStringLiteral("nextDayDate")));
+    if (!groups.nextThreads.isEmpty())
+        rowsOf(next)->addWidget(new CardStack(w, groups.nextThreads, false, next));
+    QPushButton *addThread = button(DayTexts::addThread, next, QStringLiteral("addThread"));
+    connect(addThread, &QPushButton::clicked, &w, [&w] { w.compose(Kind::resume); });
+    rowsOf(next)->addWidget(addThread, 0, Qt::AlignLeft);
+    page->addWidget(next);
+
+    // 6. The shape of the day.
+    auto *summary = new QWidget(content);
+    summary->setObjectName(QStringLiteral("summaryBlock"));
+    auto *rows = new QVBoxLayout(summary);
+    rows->setContentsMargins(22, 22, 22, 22);
+    rows->setSpacing(12);
+    rows->addWidget(text(DayTexts::shape, serifFont(22), Palette::ink(), summary));
+    rows->addWidget(
+        text(dayCounts(groups), textFont(TextStyle::body), Palette::secondary(), summary, QStringLiteral("dayCounts")));
+    for (const Entry &reflection : groups.reflections) {
+        QFont italic = textFont(TextStyle::body);
+        italic.setItalic(true);
+        rows->addWidget(text(reflection.text, italic, Palette::ink(), summary, QStringLiteral("reflection")));
+        QPushButton *edit = button(DayTexts::editReflection, summary, QStringLiteral("editReflection"));
+        connect(edit, &QPushButton::clicked, &w, [&w, reflection] { w.editEntry(reflection); });
+        rows->addWidget(edit, 0, Qt::AlignLeft);
+    }
+    QPushButton *meaningful = button(DayTexts::meaningful, summary, QStringLiteral("meaningful"));
+    connect(meaningful, &QPushButton::clicked, &w, [&w] { w.compose(Kind::note); });
+    rows->addWidget(meaningful, 0, Qt::AlignLeft);
+    page->addWidget(summary);
+
     setContent(content);
 }
 
+QWidget *DayView::column(const QString &title, const QList<Entry> &entries, Kind kind, QWidget *parent)
+{
+    RoundedBox *box = block(QStringLiteral("dayColumn"), withOpacity(Qt::white, 0.5), 18, 20, 14, parent);
+    box->setProperty("kind", rawValue(kind));
+    box->setMinimumHeight(220);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+
+    auto *head = new QHBoxLayout;
+    head->addWidget(text(title, serifFont(23), Palette::ink(), box, QStringLiteral("columnTitle")), 1);
+    auto *add = new SymbolButton(QStringLiteral("plus"), 16, box);
+    add->setObjectName(QStringLiteral("columnAdd"));
+    add->setAccessibleName(QStringLiteral("plus"));
+    add->setColor(Palette::accent());
+    ContentView &w = window();
+    connect(add, &QToolButton::clicked, &w, [&w, kind] { w.compose(kind); });
+    head->addWidget(add, 0, Qt::AlignVCenter);
+    rowsOf(box)->addLayout(head);
+
+    if (entries.isEmpty()) {
+        PlainLabel *hint = text(kind == Kind::task ? DayTexts::plannedHint : DayTexts::unfoldedHint,
+                                textFont(TextStyle::body), Palette::secondary(), box, QStringLiteral("columnHint"));
+        hint->setContentsMargins(0, 16, 0, 16);
+        rowsOf(box)->addWidget(hint);
+    } else {
+        rowsOf(box)->addWidget(new CardStack(w, entries, false, box));
+    }
+    return box;
+}
+
+void DayView::setCompact(bool compact)
+{
+    m_compact = compact;
+    if (m_columns)
+        m_columns->setDirection(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+void DayView::updateBanner()
+{
+    m_bannerQueued = false;
+    if (!m_banner)
+        return;
+    const auto day = EntryFilters::dayInterval(window().date());
+    const int count = FetchInbox::pendingOn(window().services().fetch, day);
+    m_banner->setCount(count);
+    m_banner->setVisible(count > 0);
+}
+
 } // namespace kesu
+
+#include "dayview.moc"

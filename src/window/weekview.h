@@ -1,10 +1,17 @@
 #pragma once
 
+#include "window/weeksections.h"
 #include "window/windowpage.h"
+
+#include <QPointer>
+
+class QScrollArea;
+class QVBoxLayout;
 
 namespace kesu {
 
-// The window's page: the week page.
+// The window's page for "Your week": the week's entries by kind, its tasks
+// done and still open, and the week copied as Markdown.
 class WeekView : public WindowPage
 {
     Q_OBJECT
@@ -13,6 +20,27 @@ public:
     explicit WeekView(ContentView &window, QWidget *parent = nullptr);
 
     void refresh() override;
+    // Puts the week, as filtered now, on the clipboard as plain text.
+    void copyMarkdown();
+
+    // Sections made so far; the rest wait until the page scrolls near them.
+    int builtSections() const { return int(m_built); }
+    int sectionCount() const { return int(m_sections.size()); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildSection();
+    void fillViewport();
+    void attach();
+
+    QList<WeekSection> m_sections;
+    qsizetype m_built = 0;
+    QPointer<QWidget> m_box;
+    QPointer<QVBoxLayout> m_rows;
+    QPointer<QScrollArea> m_scroll;
 };
 
 } // namespace kesu
