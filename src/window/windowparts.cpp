@@ -1,7 +1,9 @@
 #include "window/windowparts.h"
 
+#include "fetch/fetchview.h"
 #include "journal/store.h"
 #include "platform/notifier.h"
+#include "platform/urlopener.h"
 #include "tasks/taskboardrequest.h"
 #include "ui/widgets.h"
 #include "window/projecteditor.h"
@@ -143,9 +145,9 @@ void setGuideShortcut(QWidget *guide, const QString &shortcut)
         welcome->setShortcut(shortcut);
 }
 
-QWidget *fetchPage(const WindowServices &, QWidget *parent)
+QWidget *fetchPage(const WindowServices &services, QWidget *parent)
 {
-    return standInPage(QStringLiteral("fetchPage"), QStringLiteral("Fetch"), parent);
+    return new FetchView(services.fetch, services.store, DesktopUrlOpener::shared(), parent);
 }
 
 QWidget *tasksPage(const WindowServices &, const QString &selection, const std::function<void(const QString &)> &,
