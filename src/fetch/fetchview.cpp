@@ -69,11 +69,12 @@ constexpr int excerptLines = 6;
 class ExcerptText : public QLabel
 {
 public:
-    ExcerptText(const QString &text, QWidget *parent)
+    ExcerptText(const QString &text, const QFont &font, QWidget *parent)
         : QLabel(parent)
         , m_full(text)
     {
         setTextFormat(Qt::PlainText);
+        setFont(font);
         setObjectName(QStringLiteral("excerptText"));
         setProperty("fullText", text);
         setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -85,8 +86,10 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        const int shown = int(lines(width).size());
-        return std::max(1, shown) * fontMetrics().lineSpacing();
+        // Measured as the label draws it, so the last line is never clipped.
+        const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, std::max(width, 20), 1 << 20),
+                                                        Qt::AlignLeft | Qt::AlignTop, lines(width).join(u'\n'));
+        return std::max(bounds.height(), fontMetrics().height());
     }
     QSize sizeHint() const override { return {200, heightForWidth(width() > 0 ? width() : 200)}; }
     QSize minimumSizeHint() const override { return {60, fontMetrics().lineSpacing()}; }
@@ -311,6 +314,11 @@ QWidget *FetchView::buildSetup()
 
     m_connect = pushButton(Text::connect, ButtonStyle::bordered, Palette::ink(), card);
     m_connect->setObjectName(QStringLiteral("connectProject"));
+    // The pull-down's arrow sits at the right inside the button, not under its corner.
+    m_connect->setStyleSheet(m_connect->styleSheet() +
+                             QStringLiteral("QPushButton { padding-right: 24px; }"
+                                            "QPushButton::menu-indicator { subcontrol-origin: padding;"
+                                            " subcontrol-position: center right; right: 8px; }"));
     m_connectMenu = new QMenu(m_connect);
     m_connect->setMenu(m_connectMenu);
     rows->addWidget(m_connect, 0, Qt::AlignLeft);
@@ -548,11 +556,10 @@ QWidget *FetchView::makeCard(const FetchedIdea &idea)
     title->setObjectName(QStringLiteral("ideaTitle"));
     rows->addWidget(title);
 
-    auto *text = new ExcerptText(idea.text, card);
+    auto *text = new ExcerptText(idea.text, textFont(TextStyle::body), card);
     QPalette pal = text->palette();
     pal.setColor(QPalette::WindowText, Palette::ink());
     text->setPalette(pal);
-    text->setFont(textFont(TextStyle::body));
     rows->addWidget(text);
 
     auto *buttons = new QHBoxLayout;

@@ -52,7 +52,8 @@ struct FetchPageRig : FetchRig
             make(autostart);
         service->setPasteboard(&pasteboard);
         page = std::make_unique<kesu::FetchView>(*service, *store, opener);
-        page->resize(900, 700);
+        // Tall enough for every card at its full height, as in the window's scrolling column.
+        page->resize(900, 1800);
         page->show();
         return *page;
     }

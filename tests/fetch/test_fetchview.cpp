@@ -217,7 +217,8 @@ private Q_SLOTS:
         QVERIFY(excerpt->text().endsWith(u'…'));
         QVERIFY(!excerpt->text().contains(QStringLiteral("line 7")));
         QCOMPARE(excerpt->property("fullText").toString(), lines.join(u'\n'));
-        QVERIFY(excerpt->height() <= 6 * excerpt->fontMetrics().lineSpacing());
+        QVERIFY(excerpt->height() < 7 * excerpt->fontMetrics().height());
+        QTRY_VERIFY(excerpt->height() >= 6 * excerpt->fontMetrics().height());
     }
 
     void sourceOpensThroughTheOpener()
