@@ -102,6 +102,12 @@ protected:
         if (shown != text())
             setText(shown);
     }
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            m_linesWidth = -1;
+        QLabel::changeEvent(event);
+    }
     void enterEvent(QEnterEvent *event) override
     {
         if (!textInteractionFlags().testFlag(Qt::TextSelectableByMouse)) {
@@ -112,9 +118,19 @@ protected:
     }
 
 private:
-    QStringList lines(int width) const
+    // Laid out once per width: a page relayout asks every card again.
+    const QStringList &lines(int width) const
     {
         width = std::max(width, 20);
+        if (width != m_linesWidth) {
+            m_lines = layoutLines(width);
+            m_linesWidth = width;
+        }
+        return m_lines;
+    }
+
+    QStringList layoutLines(int width) const
+    {
         QStringList out;
         const QStringList paragraphs = m_full.split(u'\n');
         QTextOption option;
@@ -148,6 +164,8 @@ private:
     }
 
     QString m_full;
+    mutable QStringList m_lines;
+    mutable int m_linesWidth = -1;
 };
 
 // One line of text, cut with "…" at whatever width it gets; text() keeps it whole.
@@ -408,26 +426,36 @@ void FetchView::refreshMenu()
 
 void FetchView::refreshInbox()
 {
-    const QList<FetchedIdea> &ideas = m_fetch.ideas();
-    const QList<FetchedIdea> pending = FetchLists::pending(ideas);
-    m_title->setText(FetchLists::reviewTitle(pending.size()));
-    m_empty->setVisible(pending.isEmpty());
+    m_pending = FetchLists::pending(m_fetch.ideas());
+    m_title->setText(FetchLists::reviewTitle(m_pending.size()));
+    m_empty->setVisible(m_pending.isEmpty());
+    placeCards();
+    refreshHistory();
+}
 
-    // Unchanged excerpts keep their cards; the rest are made anew.
+void FetchView::placeCards()
+{
+    m_placeQueued = false;
+    // Unchanged excerpts keep their cards. At most one batch is made per turn
+    // of the event loop, so a long inbox shows its first cards at once and
+    // the rest follow; what shows is always the head of the pending list.
     QHash<QString, std::pair<FetchedIdea, QPointer<QWidget>>> kept;
     QList<QPointer<QWidget>> order;
-    order.reserve(pending.size());
-    bool sameOrder = pending.size() == m_cardOrder.size();
-    for (qsizetype i = 0; i < pending.size(); ++i) {
-        const FetchedIdea &idea = pending.at(i);
-        QPointer<QWidget> card;
+    int made = 0;
+    bool complete = true;
+    for (const FetchedIdea &idea : std::as_const(m_pending)) {
         const auto found = m_cards.constFind(idea.id);
-        if (found != m_cards.constEnd() && found->first == idea && found->second)
-            card = found->second;
-        else
-            card = makeCard(idea);
+        const bool reusable = found != m_cards.constEnd() && found->first == idea && found->second;
+        if (complete && !reusable && made == cardBatch)
+            complete = false;
+        if (!complete) {
+            if (reusable)
+                kept.insert(idea.id, *found); // set aside for a later turn
+            continue;
+        }
+        QPointer<QWidget> card = reusable ? found->second : QPointer<QWidget>(makeCard(idea));
+        made += reusable ? 0 : 1;
         kept.insert(idea.id, {idea, card});
-        sameOrder = sameOrder && m_cardOrder.at(i) == card;
         order.append(card);
     }
     for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) {
@@ -438,18 +466,34 @@ void FetchView::refreshInbox()
             it->second->deleteLater();
         }
     }
-    if (!sameOrder) {
-        for (const QPointer<QWidget> &card : std::as_const(order))
-            m_cardLayout->removeWidget(card);
+    const bool extends =
+        order.size() > m_cardOrder.size() && std::equal(m_cardOrder.cbegin(), m_cardOrder.cend(), order.cbegin());
+    if (extends) {
+        // The next batch of a long inbox: only the new cards go in.
+        for (qsizetype i = m_cardOrder.size(); i < order.size(); ++i) {
+            m_cardLayout->addWidget(order.at(i));
+            order.at(i)->show();
+        }
+        orderFocus(order, m_cardOrder.size());
+    } else if (order != m_cardOrder) {
+        for (const QPointer<QWidget> &card : std::as_const(m_cardOrder))
+            if (card)
+                m_cardLayout->removeWidget(card);
+        for (const QPointer<QWidget> &card : std::as_const(m_cardOrder))
+            if (card && !order.contains(card))
+                card->hide();
         for (const QPointer<QWidget> &card : std::as_const(order)) {
             m_cardLayout->addWidget(card);
             card->show();
         }
-        orderFocus();
+        orderFocus(order, 0);
     }
     m_cards = std::move(kept);
     m_cardOrder = std::move(order);
-    refreshHistory();
+    if (!complete && !m_placeQueued) {
+        m_placeQueued = true;
+        QMetaObject::invokeMethod(this, &FetchView::placeCards, Qt::QueuedConnection);
+    }
 }
 
 void FetchView::refreshHistory()
@@ -487,17 +531,32 @@ void FetchView::setShowHistory(bool show)
     refreshHistory();
 }
 
-void FetchView::orderFocus()
+void FetchView::orderFocus(const QList<QPointer<QWidget>> &order, qsizetype from)
 {
+    // Cards made later would otherwise come after "Earlier fetches" and the
+    // window's action row; only the cards from `from` on are chained anew.
+    const auto focusables = [](QWidget *card) {
+        QList<QWidget *> list;
+        for (QWidget *w : card->findChildren<QWidget *>())
+            if (w->focusPolicy() & Qt::TabFocus)
+                list.append(w);
+        return list;
+    };
     QWidget *previous = m_reset;
-    for (const QPointer<QWidget> &card : std::as_const(m_cardOrder)) {
-        if (!card)
+    for (qsizetype i = from - 1; i >= 0; --i) {
+        if (!order.at(i))
             continue;
-        for (QWidget *w : card->findChildren<QWidget *>()) {
-            if (w->focusPolicy() & Qt::TabFocus) {
-                setTabOrder(previous, w);
-                previous = w;
-            }
+        if (const QList<QWidget *> list = focusables(order.at(i)); !list.isEmpty()) {
+            previous = list.last();
+            break;
+        }
+    }
+    for (qsizetype i = from; i < order.size(); ++i) {
+        if (!order.at(i))
+            continue;
+        for (QWidget *w : focusables(order.at(i))) {
+            setTabOrder(previous, w);
+            previous = w;
         }
     }
     setTabOrder(previous, m_historyToggle);

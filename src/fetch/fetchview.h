@@ -45,8 +45,12 @@ public:
 
     // "Review & keep": opens the sheet on a copy of the excerpt.
     void review(const FetchedIdea &idea);
-    // Runs a queued refresh now (tests and the benchmark).
+    // Runs a queued refresh now (tests and the benchmark); a long inbox
+    // makes the rest of its cards on the following turns.
     void refreshNow();
+
+    // Cards made per turn of the event loop.
+    static constexpr int cardBatch = 20;
 
     // The cards shown, newest capture first, and the rows of "Earlier fetches".
     QList<QWidget *> cards() const;
@@ -61,8 +65,9 @@ private:
     void refreshSetup();
     void refreshMenu();
     void refreshInbox();
+    void placeCards();
     void refreshHistory();
-    void orderFocus();
+    void orderFocus(const QList<QPointer<QWidget>> &order, qsizetype from);
     QWidget *makeCard(const FetchedIdea &idea);
     QWidget *makeHistoryRow(const FetchedIdea &idea, QWidget *parent);
 
@@ -87,6 +92,7 @@ private:
     PlainLabel *m_empty = nullptr;
     QWidget *m_cardColumn = nullptr;
     QVBoxLayout *m_cardLayout = nullptr;
+    QList<FetchedIdea> m_pending;
     // Cards by excerpt id, with the record each shows; an unchanged one stays.
     QHash<QString, std::pair<FetchedIdea, QPointer<QWidget>>> m_cards;
     QList<QPointer<QWidget>> m_cardOrder;
@@ -96,6 +102,7 @@ private:
 
     int m_dirty = 0;
     bool m_queued = false;
+    bool m_placeQueued = false;
 };
 
 } // namespace kesu

@@ -268,6 +268,38 @@ private Q_SLOTS:
         QVERIFY(label(&page, QStringLiteral("Fetched ideas · 2 to review")));
     }
 
+    // A long inbox shows its first cards at once and the rest on later
+    // turns, always as the head of the list, also when a delivery comes
+    // in between.
+    void longInboxInBatches()
+    {
+        FetchPageRig rig;
+        rig.enableAll();
+        QList<FetchedIdea> ideas;
+        const int count = FetchView::cardBatch * 3 + 5;
+        for (int n = 0; n < count; ++n)
+            ideas << FetchPageRig::idea(QStringLiteral("p%1").arg(n, 3, 10, QLatin1Char('0')), n);
+        QVERIFY(rig.writeInbox(ideas));
+        FetchView &page = rig.show();
+        QCOMPARE(page.cards().size(), FetchView::cardBatch);
+        QCOMPARE(cardIDs(page).first(), QStringLiteral("p%1").arg(count - 1, 3, 10, QLatin1Char('0')));
+        QVERIFY(label(&page, QStringLiteral("Fetched ideas · %1 to review").arg(count)));
+        QCOMPARE(rig.service->receive(chat({QStringLiteral("arrives meanwhile")})), 1);
+        QTRY_COMPARE(page.cards().size(), count + 1);
+        QStringList expected = {rig.service->ideas().last().id};
+        for (int n = count - 1; n >= 0; --n)
+            expected << QStringLiteral("p%1").arg(n, 3, 10, QLatin1Char('0'));
+        QCOMPARE(cardIDs(page), expected);
+        QCOMPARE(page.findChildren<QWidget *>(QStringLiteral("fetchedCard")).size(), count + 1);
+        // Tab runs through the cards in the order shown, then to the history.
+        QWidget *w = page.findChild<QWidget *>(QStringLiteral("earlierFetches"));
+        QWidget *lastCard = page.cards().last();
+        QWidget *before = w->previousInFocusChain();
+        while (before && !(before->focusPolicy() & Qt::TabFocus))
+            before = before->previousInFocusChain();
+        QVERIFY(lastCard->isAncestorOf(before));
+    }
+
     void failedDismissKeepsTheCard()
     {
         FetchPageRig rig;
