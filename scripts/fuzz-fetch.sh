@@ -6,6 +6,8 @@
 # ctest) is only read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/setup.sh
+ensure_packages "${check_packages[@]}"
 seconds=${1:-60}
 out=${FUZZ_OUT:-build-fuzz}
 mkdir -p "$out"

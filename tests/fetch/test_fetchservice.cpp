@@ -404,7 +404,7 @@ void TestFetchService::recordsOnDisk()
     p.title = QStringLiteral("  Title as sent ");
     p.projectID = project;
     QCOMPARE(service.receive(p), 1);
-    const FetchedIdea &idea = service.ideas().first();
+    const FetchedIdea idea = service.ideas().first();
     QCOMPARE(idea.text, QStringLiteral("some text"));
     QCOMPARE(idea.title, QStringLiteral("  Title as sent "));
     QCOMPARE(idea.state, QStringLiteral("pending"));
