@@ -1,5 +1,7 @@
 #include "window/windowparts.h"
 
+#include "fetch/fetchview.h"
+#include "platform/urlopener.h"
 #include "ui/widgets.h"
 #include "window/entrycard.h"
 #include "window/entryeditor.h"
@@ -10,8 +12,7 @@
 #include <QDialog>
 #include <QVBoxLayout>
 
-// Until the Fetch page and the board screen are in, each is stood in for by
-// a labelled page.
+// Until the board screen is in, it is stood in for by a labelled page.
 
 namespace kesu {
 
@@ -72,9 +73,9 @@ void setGuideShortcut(QWidget *guide, const QString &shortcut)
         welcome->setShortcut(shortcut);
 }
 
-QWidget *fetchPage(const WindowServices &, QWidget *parent)
+QWidget *fetchPage(const WindowServices &services, QWidget *parent)
 {
-    return standInPage(QStringLiteral("fetchPage"), QStringLiteral("Fetch"), parent);
+    return new FetchView(services.fetch, services.store, DesktopUrlOpener::shared(), parent);
 }
 
 QWidget *tasksPage(const WindowServices &, const QString &selection, const std::function<void(const QString &)> &,

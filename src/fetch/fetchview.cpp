@@ -1,0 +1,679 @@
+#include "fetch/fetchview.h"
+
+#include "fetch/fetchedreview.h"
+#include "fetch/fetchlists.h"
+#include "fetch/fetchservice.h"
+#include "journal/store.h"
+#include "platform/urlopener.h"
+#include "ui/look.h"
+#include "ui/symbols.h"
+#include "ui/widgets.h"
+#include "window/dogmark.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kesu {
+
+namespace {
+
+namespace Text {
+const QString title = QStringLiteral("Let Kesu fetch your thoughts.");
+const QString subtitle = QStringLiteral("From selected conversations to a draft you control.");
+const QString enable = QStringLiteral("Enable Fetch on this Mac");
+const QString listening = QStringLiteral("Listening locally · 127.0.0.1 only");
+const QString paused = QStringLiteral("Fetch is paused or not connected");
+const QString help = QStringLiteral(
+    "Install the included Kesu Fetch browser extension, enable a source, then choose Fetch this conversation only "
+    "in a work or idea conversation. Other conversations are never collected. Fetches small excerpts: recent "
+    "submitted messages and the latest recognizable AI response, clearly labelled for review. Never reads your "
+    "unsent draft, passwords, other sites or full account history. Native chat apps are not connected.");
+const QString connect = QStringLiteral("Connect a Claude Code project…");
+const QString noProject = QStringLiteral("Create a Kesu project first");
+const QString copy = QStringLiteral("Copy pairing code");
+const QString reset = QStringLiteral("Reset connection codes");
+const QString aboutHook = QStringLiteral(
+    "Claude Code: use the included project hook instead of the browser extension. It sends only the final "
+    "session report from a project you configure, never the full transcript.");
+const QString aboutCode = QStringLiteral("Paste the code into the extension once. Keep it private: it authorizes "
+                                         "local delivery to Kesu. No conversations are sent to an AI server.");
+const QString lastDelivery = QStringLiteral("Last delivery: ");
+const QString aboutInbox = QStringLiteral(
+    "Your messages are captured thoughts. AI responses and Claude Code outputs are reports, not verified "
+    "achievements. The capture date may differ from the conversation date. Kesu does not turn an AI response into "
+    "your accomplishment.");
+const QString empty = QStringLiteral("Nothing fetched yet. Once connected, continue a conversation in ChatGPT, "
+                                     "Claude or Grok in your browser.");
+const QString captured = QStringLiteral("Captured ");
+const QString report = QStringLiteral("AI report · review before keeping");
+const QString review = QStringLiteral("Review & keep");
+const QString dismiss = QStringLiteral("Dismiss");
+const QString source = QStringLiteral("Source");
+const QString earlier = QStringLiteral("Earlier fetches");
+} // namespace Text
+
+constexpr int excerptLines = 6;
+
+// An excerpt cut to its first lines at the width it is given, the last one
+// ending in "…" when more follows. Long words break anywhere, so an address
+// never runs out of the card. Selectable once the pointer comes near, as a
+// selectable label lays its text out through a whole document.
+class ExcerptText : public QLabel
+{
+public:
+    ExcerptText(const QString &text, const QFont &font, QWidget *parent)
+        : QLabel(parent)
+        , m_full(text)
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(font);
+        setObjectName(QStringLiteral("excerptText"));
+        setProperty("fullText", text);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        // Measured as the label draws it, so the last line is never clipped.
+        const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, std::max(width, 20), 1 << 20),
+                                                        Qt::AlignLeft | Qt::AlignTop, lines(width).join(u'\n'));
+        return std::max(bounds.height(), fontMetrics().height());
+    }
+    QSize sizeHint() const override { return {200, heightForWidth(width() > 0 ? width() : 200)}; }
+    QSize minimumSizeHint() const override { return {60, fontMetrics().lineSpacing()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        const QString shown = lines(width()).join(u'\n');
+        if (shown != text())
+            setText(shown);
+    }
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            m_linesWidth = -1;
+        QLabel::changeEvent(event);
+    }
+    void enterEvent(QEnterEvent *event) override
+    {
+        if (!textInteractionFlags().testFlag(Qt::TextSelectableByMouse)) {
+            setTextInteractionFlags(Qt::TextSelectableByMouse);
+            setCursor(Qt::IBeamCursor);
+        }
+        QLabel::enterEvent(event);
+    }
+
+private:
+    // Laid out once per width: a page relayout asks every card again.
+    const QStringList &lines(int width) const
+    {
+        width = std::max(width, 20);
+        if (width != m_linesWidth) {
+            m_lines = layoutLines(width);
+            m_linesWidth = width;
+        }
+        return m_lines;
+    }
+
+    QStringList layoutLines(int width) const
+    {
+        QStringList out;
+        const QStringList paragraphs = m_full.split(u'\n');
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+            const QString &paragraph = paragraphs.at(p);
+            QTextLayout layout(paragraph, font());
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                if (out.size() == excerptLines) {
+                    layout.endLayout();
+                    return cut(out, width);
+                }
+                out.append(paragraph.mid(line.textStart(), line.textLength()).trimmed());
+            }
+            layout.endLayout();
+            if (out.size() == excerptLines && p + 1 < paragraphs.size())
+                return cut(out, width);
+        }
+        return out;
+    }
+
+    QStringList cut(QStringList out, int width) const
+    {
+        out.last() = fontMetrics().elidedText(out.last() + QStringLiteral(" …"), Qt::ElideRight, width);
+        if (!out.last().endsWith(u'…'))
+            out.last() += u'…';
+        return out;
+    }
+
+    QString m_full;
+    mutable QStringList m_lines;
+    mutable int m_linesWidth = -1;
+};
+
+// One line of text, cut with "…" at whatever width it gets; text() keeps it whole.
+class OneLineText : public QLabel
+{
+public:
+    OneLineText(const QString &text, QWidget *parent)
+        : QLabel(text, parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+
+    QSize minimumSizeHint() const override { return {40, fontMetrics().height()}; }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(flat()) + 2, fontMetrics().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(flat(), Qt::ElideRight, width()));
+    }
+
+private:
+    QString flat() const { return text().simplified(); }
+};
+
+PlainLabel *caption(const QString &text, QWidget *parent, bool wrap = true)
+{
+    auto *label = new PlainLabel(text, textFont(TextStyle::caption), Palette::secondary(), parent);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+QPushButton *pushButton(const QString &text, ButtonStyle style, const QColor &tint, QWidget *parent)
+{
+    auto *button = new QPushButton(escapeMnemonic(text), parent);
+    button->setAccessibleName(text);
+    styleButton(button, style, tint);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+} // namespace
+
+FetchView::FetchView(FetchService &fetch, Store &store, UrlOpener &opener, QWidget *parent)
+    : QWidget(parent)
+    , m_fetch(fetch)
+    , m_store(store)
+    , m_opener(opener)
+{
+    setObjectName(QStringLiteral("fetchPage"));
+    build();
+    connect(&m_fetch, &FetchService::ideasChanged, this, [this] { queueRefresh(InboxPart); });
+    for (auto signal : {&FetchService::runningChanged, &FetchService::errorChanged, &FetchService::enabledChanged,
+                        &FetchService::sourcesChanged, &FetchService::lastReceivedChanged})
+        connect(&m_fetch, signal, this, [this] { queueRefresh(SetupPart); });
+    connect(&m_store, &Store::projectsChanged, this, [this] { queueRefresh(MenuPart); });
+    m_dirty = SetupPart | InboxPart | MenuPart;
+    refreshNow();
+}
+
+void FetchView::build()
+{
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(22);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(14);
+    header->addWidget(new DogMark(45, this));
+    auto *heading = new QVBoxLayout;
+    heading->setSpacing(6);
+    heading->addWidget(new PlainLabel(Text::title, serifFont(27), Palette::ink(), this));
+    heading->addWidget(new PlainLabel(Text::subtitle, textFont(TextStyle::body), Palette::secondary(), this));
+    header->addLayout(heading, 1);
+    page->addLayout(header);
+
+    page->addWidget(buildSetup());
+
+    m_title = new PlainLabel(QString(), serifFont(24), Palette::ink(), this);
+    m_title->setObjectName(QStringLiteral("inboxTitle"));
+    page->addWidget(m_title);
+
+    auto *about = new PlainLabel(Text::aboutInbox, textFont(TextStyle::callout), Palette::secondary(), this);
+    about->setWordWrap(true);
+    page->addWidget(about);
+
+    m_empty = new PlainLabel(Text::empty, textFont(TextStyle::body), Palette::secondary(), this);
+    m_empty->setObjectName(QStringLiteral("emptyInbox"));
+    m_empty->setWordWrap(true);
+    m_empty->setContentsMargins(22, 22, 22, 22);
+    page->addWidget(m_empty);
+
+    m_cardColumn = new QWidget(this);
+    m_cardLayout = new QVBoxLayout(m_cardColumn);
+    m_cardLayout->setContentsMargins(0, 0, 0, 0);
+    m_cardLayout->setSpacing(22);
+    page->addWidget(m_cardColumn);
+
+    auto *history = new QWidget(this);
+    auto *historyLayout = new QVBoxLayout(history);
+    historyLayout->setContentsMargins(0, 0, 0, 0);
+    historyLayout->setSpacing(4);
+    m_historyToggle = new QToolButton(history);
+    m_historyToggle->setObjectName(QStringLiteral("earlierFetches"));
+    m_historyToggle->setText(Text::earlier);
+    m_historyToggle->setAccessibleName(Text::earlier);
+    m_historyToggle->setCheckable(true);
+    m_historyToggle->setAutoRaise(true);
+    m_historyToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_historyToggle->setFocusPolicy(Qt::StrongFocus);
+    m_historyToggle->setIconSize(QSize(12, 12));
+    m_historyToggle->setFont(textFont(TextStyle::headline));
+    m_historyToggle->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 2px; }"));
+    connect(m_historyToggle, &QToolButton::toggled, this, &FetchView::setShowHistory);
+    historyLayout->addWidget(m_historyToggle, 0, Qt::AlignLeft);
+    m_historyColumn = new QWidget(history);
+    auto *rows = new QVBoxLayout(m_historyColumn);
+    rows->setContentsMargins(18, 0, 0, 0);
+    rows->setSpacing(0);
+    historyLayout->addWidget(m_historyColumn);
+    page->addWidget(history);
+    page->addStretch();
+}
+
+QWidget *FetchView::buildSetup()
+{
+    auto *card = new RoundedBox(this);
+    card->setObjectName(QStringLiteral("setupCard"));
+    card->setFill(withOpacity(Qt::white, 0.65));
+    card->setRadius(18);
+    auto *rows = new QVBoxLayout(card);
+    rows->setContentsMargins(22, 22, 22, 22);
+    rows->setSpacing(14);
+
+    m_enable = new QCheckBox(Text::enable, card);
+    m_enable->setAccessibleName(Text::enable);
+    connect(m_enable, &QCheckBox::clicked, this, [this](bool on) { m_fetch.setEnabled(on); });
+    rows->addWidget(m_enable);
+
+    m_status = caption(QString(), card, false);
+    m_status->setObjectName(QStringLiteral("fetchStatus"));
+    rows->addWidget(m_status);
+
+    auto *sources = new QHBoxLayout;
+    for (const QString &id : FetchLists::sourceOrder()) {
+        const QString label = FetchLists::toggleLabel(id);
+        auto *toggle = new QCheckBox(escapeMnemonic(label), card);
+        toggle->setAccessibleName(label);
+        toggle->setProperty("source", id);
+        connect(toggle, &QCheckBox::clicked, this, [this, id](bool on) { m_fetch.setSource(id, on); });
+        sources->addWidget(toggle);
+        m_sourceToggles.append(toggle);
+    }
+    sources->addStretch();
+    rows->addLayout(sources);
+
+    auto *help = new PlainLabel(Text::help, textFont(TextStyle::callout), Palette::secondary(), card);
+    help->setWordWrap(true);
+    rows->addWidget(help);
+
+    m_connect = pushButton(Text::connect, ButtonStyle::bordered, Palette::ink(), card);
+    m_connect->setObjectName(QStringLiteral("connectProject"));
+    // The pull-down's arrow sits at the right inside the button, not under its corner.
+    m_connect->setStyleSheet(m_connect->styleSheet() +
+                             QStringLiteral("QPushButton { padding-right: 24px; }"
+                                            "QPushButton::menu-indicator { subcontrol-origin: padding;"
+                                            " subcontrol-position: center right; right: 8px; }"));
+    m_connectMenu = new QMenu(m_connect);
+    m_connect->setMenu(m_connectMenu);
+    rows->addWidget(m_connect, 0, Qt::AlignLeft);
+
+    auto *pairing = new QHBoxLayout;
+    m_copy = pushButton(Text::copy, ButtonStyle::plain, Palette::accent(), card);
+    connect(m_copy, &QPushButton::clicked, this, [this] { m_fetch.copyPairingCode(); });
+    pairing->addWidget(m_copy);
+    m_reset = pushButton(Text::reset, ButtonStyle::plain, Palette::accent(), card);
+    connect(m_reset, &QPushButton::clicked, this, [this] { m_fetch.resetPairing(); });
+    pairing->addWidget(m_reset);
+    pairing->addStretch();
+    rows->addLayout(pairing);
+
+    rows->addWidget(caption(Text::aboutHook, card));
+    rows->addWidget(caption(Text::aboutCode, card));
+
+    m_lastDelivery = caption(QString(), card);
+    m_lastDelivery->setObjectName(QStringLiteral("lastDelivery"));
+    rows->addWidget(m_lastDelivery);
+
+    m_error = new PlainLabel(QString(), textFont(TextStyle::body), Palette::error(), card);
+    m_error->setObjectName(QStringLiteral("fetchError"));
+    m_error->setWordWrap(true);
+    rows->addWidget(m_error);
+    return card;
+}
+
+// ---- Refreshing ----
+
+void FetchView::queueRefresh(int parts)
+{
+    m_dirty |= parts;
+    if (m_queued)
+        return;
+    m_queued = true;
+    QMetaObject::invokeMethod(this, &FetchView::refreshNow, Qt::QueuedConnection);
+}
+
+void FetchView::refreshNow()
+{
+    m_queued = false;
+    const int dirty = std::exchange(m_dirty, 0);
+    if (dirty & SetupPart)
+        refreshSetup();
+    if (dirty & MenuPart)
+        refreshMenu();
+    if (dirty & InboxPart)
+        refreshInbox();
+}
+
+void FetchView::refreshSetup()
+{
+    m_enable->setChecked(m_fetch.enabled());
+    const bool running = m_fetch.running();
+    m_status->setText(running ? Text::listening : Text::paused);
+    m_status->setTextColor(running ? Palette::accent() : Palette::secondary());
+    const QStringList allowed = m_fetch.sources();
+    for (QCheckBox *toggle : std::as_const(m_sourceToggles))
+        toggle->setChecked(allowed.contains(toggle->property("source").toString()));
+    const auto last = m_fetch.lastReceived();
+    m_lastDelivery->setText(last ? Text::lastDelivery + FetchLists::dateText(*last) : QString());
+    m_lastDelivery->setVisible(last.has_value());
+    const auto &error = m_fetch.error();
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
+}
+
+void FetchView::refreshMenu()
+{
+    // Actions are replaced only here, on a turn of their own, never while one runs.
+    m_connectMenu->clear();
+    const QList<Project> projects = m_store.projects();
+    if (projects.isEmpty()) {
+        m_connectMenu->addAction(Text::noProject)->setEnabled(false);
+        return;
+    }
+    for (const Project &project : projects) {
+        QAction *action = m_connectMenu->addAction(escapeMnemonic(project.name));
+        action->setProperty("projectName", project.name);
+        // The installer runs its own panel and alerts: let the menu close first.
+        connect(action, &QAction::triggered, this, [this, project] {
+            QTimer::singleShot(0, this, [this, project] { m_fetch.connectCodeProject(project); });
+        });
+    }
+}
+
+void FetchView::refreshInbox()
+{
+    m_pending = FetchLists::pending(m_fetch.ideas());
+    m_title->setText(FetchLists::reviewTitle(m_pending.size()));
+    m_empty->setVisible(m_pending.isEmpty());
+    placeCards();
+    refreshHistory();
+}
+
+void FetchView::placeCards()
+{
+    m_placeQueued = false;
+    // Unchanged excerpts keep their cards. At most one batch is made per turn
+    // of the event loop, so a long inbox shows its first cards at once and
+    // the rest follow; what shows is always the head of the pending list.
+    QHash<QString, std::pair<FetchedIdea, QPointer<QWidget>>> kept;
+    QList<QPointer<QWidget>> order;
+    int made = 0;
+    bool complete = true;
+    for (const FetchedIdea &idea : std::as_const(m_pending)) {
+        const auto found = m_cards.constFind(idea.id);
+        const bool reusable = found != m_cards.constEnd() && found->first == idea && found->second;
+        if (complete && !reusable && made == cardBatch)
+            complete = false;
+        if (!complete) {
+            if (reusable)
+                kept.insert(idea.id, *found); // set aside for a later turn
+            continue;
+        }
+        QPointer<QWidget> card = reusable ? found->second : QPointer<QWidget>(makeCard(idea));
+        made += reusable ? 0 : 1;
+        kept.insert(idea.id, {idea, card});
+        order.append(card);
+    }
+    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) {
+        const auto now = kept.constFind(it.key());
+        if (it->second && (now == kept.constEnd() || now->second != it->second)) {
+            m_cardLayout->removeWidget(it->second);
+            it->second->hide();
+            it->second->deleteLater();
+        }
+    }
+    const bool extends =
+        order.size() > m_cardOrder.size() && std::equal(m_cardOrder.cbegin(), m_cardOrder.cend(), order.cbegin());
+    if (extends) {
+        // The next batch of a long inbox: only the new cards go in.
+        for (qsizetype i = m_cardOrder.size(); i < order.size(); ++i) {
+            m_cardLayout->addWidget(order.at(i));
+            order.at(i)->show();
+        }
+        orderFocus(order, m_cardOrder.size());
+    } else if (order != m_cardOrder) {
+        for (const QPointer<QWidget> &card : std::as_const(m_cardOrder))
+            if (card)
+                m_cardLayout->removeWidget(card);
+        for (const QPointer<QWidget> &card : std::as_const(m_cardOrder))
+            if (card && !order.contains(card))
+                card->hide();
+        for (const QPointer<QWidget> &card : std::as_const(order)) {
+            m_cardLayout->addWidget(card);
+            card->show();
+        }
+        orderFocus(order, 0);
+    }
+    m_cards = std::move(kept);
+    m_cardOrder = std::move(order);
+    if (!complete && !m_placeQueued) {
+        m_placeQueued = true;
+        QMetaObject::invokeMethod(this, &FetchView::placeCards, Qt::QueuedConnection);
+    }
+}
+
+void FetchView::refreshHistory()
+{
+    {
+        const QSignalBlocker quiet(m_historyToggle);
+        m_historyToggle->setChecked(m_showHistory);
+    }
+    m_historyToggle->setProperty("symbolName",
+                                 m_showHistory ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
+    m_historyToggle->setIcon(Symbols::icon(
+        m_showHistory ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), Palette::ink()));
+    if (m_historyRows) {
+        m_historyRows->hide();
+        m_historyRows->deleteLater();
+    }
+    m_historyColumn->setVisible(m_showHistory);
+    if (!m_showHistory)
+        return;
+    m_historyRows = new QWidget(m_historyColumn);
+    m_historyRows->setObjectName(QStringLiteral("earlierRows"));
+    auto *rows = new QVBoxLayout(m_historyRows);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    for (const FetchedIdea &idea : FetchLists::earlier(m_fetch.ideas()))
+        rows->addWidget(makeHistoryRow(idea, m_historyRows));
+    m_historyColumn->layout()->addWidget(m_historyRows);
+}
+
+void FetchView::setShowHistory(bool show)
+{
+    if (show == m_showHistory)
+        return;
+    m_showHistory = show;
+    refreshHistory();
+}
+
+void FetchView::orderFocus(const QList<QPointer<QWidget>> &order, qsizetype from)
+{
+    // Cards made later would otherwise come after "Earlier fetches" and the
+    // window's action row; only the cards from `from` on are chained anew.
+    const auto focusables = [](QWidget *card) {
+        QList<QWidget *> list;
+        for (QWidget *w : card->findChildren<QWidget *>())
+            if (w->focusPolicy() & Qt::TabFocus)
+                list.append(w);
+        return list;
+    };
+    QWidget *previous = m_reset;
+    for (qsizetype i = from - 1; i >= 0; --i) {
+        if (!order.at(i))
+            continue;
+        if (const QList<QWidget *> list = focusables(order.at(i)); !list.isEmpty()) {
+            previous = list.last();
+            break;
+        }
+    }
+    for (qsizetype i = from; i < order.size(); ++i) {
+        if (!order.at(i))
+            continue;
+        for (QWidget *w : focusables(order.at(i))) {
+            setTabOrder(previous, w);
+            previous = w;
+        }
+    }
+    setTabOrder(previous, m_historyToggle);
+}
+
+QList<QWidget *> FetchView::cards() const
+{
+    QList<QWidget *> list;
+    for (const QPointer<QWidget> &card : m_cardOrder)
+        if (card)
+            list.append(card);
+    return list;
+}
+
+QList<QWidget *> FetchView::historyRows() const
+{
+    QList<QWidget *> rows;
+    if (m_historyRows)
+        for (QObject *child : m_historyRows->children())
+            if (auto *w = qobject_cast<QWidget *>(child))
+                rows.append(w);
+    return rows;
+}
+
+// ---- Cards and rows ----
+
+QWidget *FetchView::makeCard(const FetchedIdea &idea)
+{
+    auto *card = new RoundedBox(m_cardColumn);
+    card->setObjectName(QStringLiteral("fetchedCard"));
+    card->setProperty("ideaID", idea.id);
+    card->setFill(withOpacity(Qt::white, 0.8));
+    card->setRadius(16);
+    auto *rows = new QVBoxLayout(card);
+    rows->setContentsMargins(20, 20, 20, 20);
+    rows->setSpacing(12);
+
+    auto *top = new QHBoxLayout;
+    auto *source =
+        new SymbolLabel(QStringLiteral("bubble.left"), FetchLists::cardLabel(idea.source), TextStyle::body, card);
+    source->setObjectName(QStringLiteral("sourceLabel"));
+    source->setColor(Palette::ink());
+    top->addWidget(source);
+    top->addStretch();
+    top->addWidget(caption(Text::captured + FetchLists::dateText(idea.capturedAt), card, false));
+    rows->addLayout(top);
+
+    if (idea.role == QStringLiteral("report")) {
+        auto *report = new SymbolLabel(QStringLiteral("info.circle"), Text::report, TextStyle::caption, card);
+        report->setObjectName(QStringLiteral("reportLabel"));
+        report->setColor(Palette::secondary());
+        rows->addWidget(report);
+    }
+
+    auto *title = caption(idea.title, card);
+    title->setObjectName(QStringLiteral("ideaTitle"));
+    rows->addWidget(title);
+
+    auto *text = new ExcerptText(idea.text, textFont(TextStyle::body), card);
+    QPalette pal = text->palette();
+    pal.setColor(QPalette::WindowText, Palette::ink());
+    text->setPalette(pal);
+    rows->addWidget(text);
+
+    auto *buttons = new QHBoxLayout;
+    auto *keep = pushButton(Text::review, ButtonStyle::borderedProminent, Palette::accent(), card);
+    keep->setObjectName(QStringLiteral("reviewButton"));
+    connect(keep, &QPushButton::clicked, this, [this, idea] { review(idea); });
+    buttons->addWidget(keep);
+    auto *dismiss = pushButton(Text::dismiss, ButtonStyle::plain, Palette::ink(), card);
+    dismiss->setObjectName(QStringLiteral("dismissButton"));
+    connect(dismiss, &QPushButton::clicked, this, [this, idea] { m_fetch.dismiss(idea); });
+    buttons->addWidget(dismiss);
+    if (const std::optional<QUrl> url = FetchLists::openableSource(idea.sourceURL)) {
+        auto *link = pushButton(Text::source, ButtonStyle::plain, Palette::accent(), card);
+        link->setObjectName(QStringLiteral("sourceLink"));
+        link->setCursor(Qt::PointingHandCursor);
+        link->setToolTip(url->toDisplayString());
+        connect(link, &QPushButton::clicked, this, [this, url = *url] { m_opener.open(url); });
+        buttons->addWidget(link);
+    }
+    buttons->addStretch();
+    rows->addLayout(buttons);
+    return card;
+}
+
+QWidget *FetchView::makeHistoryRow(const FetchedIdea &idea, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("earlierRow"));
+    row->setProperty("ideaID", idea.id);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 6, 0, 6);
+    auto *text = new OneLineText(idea.text, row);
+    text->setFont(textFont(TextStyle::body));
+    layout->addWidget(text, 1);
+    auto *state = caption(FetchLists::capitalized(idea.state), row, false);
+    state->setObjectName(QStringLiteral("ideaState"));
+    layout->addWidget(state);
+    return row;
+}
+
+// ---- The review sheet ----
+
+void FetchView::review(const FetchedIdea &idea)
+{
+    if (m_sheet)
+        return;
+    m_reviewing = idea;
+    m_sheet = new FetchedReview(m_fetch, m_store, idea, this);
+    connect(m_sheet, &QDialog::finished, this, [this] {
+        m_reviewing.reset();
+        if (m_sheet)
+            m_sheet->deleteLater();
+        m_sheet = nullptr;
+    });
+    m_sheet->open();
+}
+
+} // namespace kesu

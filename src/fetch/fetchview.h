@@ -1,0 +1,108 @@
+#pragma once
+
+#include "fetch/fetchedreview.h"
+#include "fetch/fetchrecords.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QCheckBox;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kesu {
+
+class FetchService;
+class PlainLabel;
+class Store;
+class UrlOpener;
+
+// The window's "Fetch" section: the receiver's switches, the sources, the
+// pairing code and the coding agent's hook, then one card per pending
+// excerpt and the handled ones under "Earlier fetches". It keeps no Fetch
+// state of its own: it shows what the service publishes, on the next turn
+// of the event loop after a change (a Dismiss must not delete its own
+// button while it is being clicked), and changes it only through the
+// service.
+class FetchView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    FetchView(FetchService &fetch, Store &store, UrlOpener &opener, QWidget *parent = nullptr);
+
+    // The excerpt whose review sheet is open.
+    const std::optional<FetchedIdea> &reviewing() const { return m_reviewing; }
+    FetchedReview *sheet() const { return m_sheet; }
+    bool showHistory() const { return m_showHistory; }
+    void setShowHistory(bool show);
+
+    // "Review & keep": opens the sheet on a copy of the excerpt.
+    void review(const FetchedIdea &idea);
+    // Runs a queued refresh now (tests and the benchmark); a long inbox
+    // makes the rest of its cards on the following turns.
+    void refreshNow();
+
+    // Cards made per turn of the event loop.
+    static constexpr int cardBatch = 20;
+
+    // The cards shown, newest capture first, and the rows of "Earlier fetches".
+    QList<QWidget *> cards() const;
+    QList<QWidget *> historyRows() const;
+
+private:
+    enum Part { SetupPart = 1, InboxPart = 2, MenuPart = 4 };
+
+    void build();
+    QWidget *buildSetup();
+    void queueRefresh(int parts);
+    void refreshSetup();
+    void refreshMenu();
+    void refreshInbox();
+    void placeCards();
+    void refreshHistory();
+    void orderFocus(const QList<QPointer<QWidget>> &order, qsizetype from);
+    QWidget *makeCard(const FetchedIdea &idea);
+    QWidget *makeHistoryRow(const FetchedIdea &idea, QWidget *parent);
+
+    FetchService &m_fetch;
+    Store &m_store;
+    UrlOpener &m_opener;
+
+    std::optional<FetchedIdea> m_reviewing;
+    QPointer<FetchedReview> m_sheet;
+    bool m_showHistory = false;
+
+    QCheckBox *m_enable = nullptr;
+    PlainLabel *m_status = nullptr;
+    QList<QCheckBox *> m_sourceToggles;
+    QPushButton *m_connect = nullptr;
+    QMenu *m_connectMenu = nullptr;
+    QPushButton *m_copy = nullptr;
+    QPushButton *m_reset = nullptr;
+    PlainLabel *m_lastDelivery = nullptr;
+    PlainLabel *m_error = nullptr;
+    PlainLabel *m_title = nullptr;
+    PlainLabel *m_empty = nullptr;
+    QWidget *m_cardColumn = nullptr;
+    QVBoxLayout *m_cardLayout = nullptr;
+    QList<FetchedIdea> m_pending;
+    // Cards by excerpt id, with the record each shows; an unchanged one stays.
+    QHash<QString, std::pair<FetchedIdea, QPointer<QWidget>>> m_cards;
+    QList<QPointer<QWidget>> m_cardOrder;
+    QToolButton *m_historyToggle = nullptr;
+    QWidget *m_historyColumn = nullptr;
+    QPointer<QWidget> m_historyRows;
+
+    int m_dirty = 0;
+    bool m_queued = false;
+    bool m_placeQueued = false;
+};
+
+} // namespace kesu
