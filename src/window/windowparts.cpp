@@ -2,7 +2,8 @@
 
 #include "fetch/fetchview.h"
 #include "platform/urlopener.h"
-#include "ui/widgets.h"
+#include "tasks/projectselection.h"
+#include "tasks/tasksview.h"
 #include "window/entrycard.h"
 #include "window/entryeditor.h"
 #include "window/projecteditor.h"
@@ -10,25 +11,8 @@
 #include "window/welcomeview.h"
 
 #include <QDialog>
-#include <QVBoxLayout>
-
-// Until the board screen is in, it is stood in for by a labelled page.
 
 namespace kesu {
-
-namespace {
-
-QWidget *standInPage(const QString &name, const QString &title, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    page->setObjectName(name);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PlainLabel(title, serifFont(22), Palette::secondary(), page));
-    return page;
-}
-
-} // namespace
 
 namespace WindowParts {
 
@@ -78,17 +62,23 @@ QWidget *fetchPage(const WindowServices &services, QWidget *parent)
     return new FetchView(services.fetch, services.store, DesktopUrlOpener::shared(), parent);
 }
 
-QWidget *tasksPage(const WindowServices &, const QString &selection, const std::function<void(const QString &)> &,
-                   QWidget *parent)
+QWidget *tasksPage(const WindowServices &services, const QString &selection,
+                   const std::function<void(const QString &)> &select, QWidget *parent)
 {
-    QWidget *page = standInPage(QStringLiteral("tasksPage"), QStringLiteral("Tasks"), parent);
-    page->setProperty("selection", selection);
-    return page;
+    // The board writes the filter while it is being made ("all" for a
+    // selection naming no project), so the selection is wired up first.
+    auto *shared = new ProjectSelection(selection);
+    QObject::connect(shared, &ProjectSelection::changed, shared, select);
+    auto *view = new TasksView(services.store, *shared, parent);
+    view->setObjectName(QStringLiteral("tasksPage"));
+    shared->setParent(view);
+    return view;
 }
 
 void setTasksSelection(QWidget *page, const QString &selection)
 {
-    page->setProperty("selection", selection);
+    if (auto *shared = page->findChild<ProjectSelection *>(QString(), Qt::FindDirectChildrenOnly))
+        shared->setText(selection);
 }
 
 } // namespace WindowParts

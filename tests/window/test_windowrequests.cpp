@@ -3,6 +3,8 @@
 // actions that rebuild the page under the running call.
 #include "windowtesthelpers.h"
 
+#include "tasks/tasksview.h"
+
 using namespace kesu;
 using namespace testsupport;
 
@@ -172,8 +174,20 @@ private Q_SLOTS:
         QVERIFY(!f.store.error());
         QTRY_COMPARE(window.page()->objectName(),
                      section == QLatin1String("Tasks") ? QStringLiteral("tasksPage") : QStringLiteral("weekPage"));
-        if (section == QLatin1String("Tasks"))
-            QCOMPARE(window.page()->property("selection").toString(), expected);
+        if (section == QLatin1String("Tasks")) {
+            auto *board = qobject_cast<TasksView *>(window.page());
+            QVERIFY(board);
+            // The board takes the request's project; a filter that names none
+            // goes back to "all" once the board has looked at it.
+            const bool named = filter == QLatin1String("first") || filter == QLatin1String("second");
+            QTRY_COMPARE(window.project(), named ? expected : QStringLiteral("all"));
+            QCOMPARE(board->projectID(), named ? parseUuid(expected) : std::nullopt);
+            if (cards == 1) {
+                const TaskBoard shown = *board->board();
+                QCOMPARE(shown.cards.first().columnID, shown.columns.first().id);
+                QCOMPARE(shown.cards.first().sourceEntryID, std::optional<QUuid>(entryID));
+            }
+        }
     }
 
     void archiveAndCreateTaskFromACardMenu_data()
