@@ -2,21 +2,21 @@
 
 #include "journal/journalcoding.h"
 #include "journal/uuidtext.h"
+#include "platform/fileio.h"
 #include "platform/filepicker.h"
 #include "platform/imageconverter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <cerrno>
-#include <utility>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kesu {
 
@@ -32,106 +32,22 @@ const QString pngExtension = QStringLiteral(".png");
 // Without a data folder there is no Images folder to use (and never "/Images").
 const QString noFolder = QStringLiteral("No folder for application data is available.");
 
-QString systemError(int code)
+bool writeOwnFile(const QString &path, const QByteArray &bytes, QString *description)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
-// A file descriptor that closes itself.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
-enum class Links { follow, refuse };
-
-// Reads a regular file whole, relative to the folder `dir` (AT_FDCWD for a
-// path of its own). Anything else (a FIFO, a device, a socket, a folder, and
-// with Links::refuse a symbolic link) is refused by its type before it is
-// opened, so reading never blocks on a pipe or wakes a device; the type is
-// checked again on the open descriptor in case the name changed meanwhile.
-bool readRegularFileAt(int dir, const QString &name, const QString &shownName, Links links, QByteArray *bytes,
-                       QString *description)
-{
-    const QByteArray native = QFile::encodeName(name);
-    const auto cannotOpen = [&](const QString &why) {
-        *description = QStringLiteral("The file “%1” couldn’t be opened %2").arg(shownName, why);
-        return false;
-    };
-    struct stat info{};
-    if (::fstatat(dir, native.constData(), &info, links == Links::refuse ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
-        if (errno == ENOENT)
-            return cannotOpen(QStringLiteral("because there is no such file."));
-        return cannotOpen(QStringLiteral("(%1).").arg(systemError(errno)));
-    }
-    if (S_ISLNK(info.st_mode))
-        return cannotOpen(QStringLiteral("because it is a symbolic link, not a file of its own."));
-    if (!S_ISREG(info.st_mode))
-        return cannotOpen(QStringLiteral("because it isn’t a regular file."));
-
-    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (links == Links::refuse ? O_NOFOLLOW : 0);
-    const Descriptor fd(::openat(dir, native.constData(), flags));
-    if (!fd.valid())
-        return cannotOpen(QStringLiteral("(%1).").arg(systemError(errno)));
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return cannotOpen(QStringLiteral("because it isn’t a regular file."));
-
-    QByteArray read;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            *description = QStringLiteral("The file “%1” couldn’t be read (%2).").arg(shownName, systemError(errno));
-            return false;
-        }
-        read.append(buffer, n);
-    }
-    *bytes = std::move(read);
-    return true;
-}
-
-bool readRegularFile(const QString &path, Links links, QByteArray *bytes, QString *description)
-{
-    return readRegularFileAt(AT_FDCWD, path, QFileInfo(path).fileName(), links, bytes, description);
-}
-
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *description)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *description = QStringLiteral("The file “%1” couldn’t be written: %2")
-                           .arg(QFileInfo(path).fileName(), file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    QString why;
+    if (writeFileAtomically(path, bytes, &why))
+        return true;
+    *description = QStringLiteral("The file “%1” couldn’t be written: %2").arg(QFileInfo(path).fileName(), why);
+    return false;
 }
 
 // Lexists, without following a final symbolic link: a dangling link is
 // something too.
 bool somethingAt(const QString &path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
@@ -143,8 +59,8 @@ bool copyFolder(const QString &from, const QString &to, QString *description)
 {
     const QFileInfo source(from);
     if (!source.isDir()) {
-        *description = QStringLiteral("The folder “%1” couldn’t be copied because it isn’t a folder.")
-                           .arg(source.fileName());
+        *description =
+            QStringLiteral("The folder “%1” couldn’t be copied because it isn’t a folder.").arg(source.fileName());
         return false;
     }
     if (::mkdir(QFile::encodeName(to).constData(), 0755) != 0) {
@@ -167,7 +83,8 @@ bool copyFolder(const QString &from, const QString &to, QString *description)
             return false;
         QFile out(target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
-            *description = QStringLiteral("The file “%1” couldn’t be copied: %2").arg(child.fileName(), out.errorString());
+            *description =
+                QStringLiteral("The file “%1” couldn’t be copied: %2").arg(child.fileName(), out.errorString());
             return false;
         }
     }
@@ -186,8 +103,7 @@ bool liesWithin(const QString &inner, const QString &outer)
 
 // Keeps the first record of each id, so a hand-made backup that repeats one
 // cannot put two records with one identity into the journal.
-template<typename Record>
-QList<Record> newRecords(const QList<Record> &offered, QSet<QUuid> known)
+template <typename Record> QList<Record> newRecords(const QList<Record> &offered, QSet<QUuid> known)
 {
     QList<Record> taken;
     for (const Record &record : offered) {
@@ -234,7 +150,7 @@ std::optional<QString> Store::attachImageFile(const QString &path)
         return fail(description);
 
     const QString name = uuidText(QUuid::createUuid()) + pngExtension;
-    if (!writeFileAtomically(images() + QLatin1Char('/') + name, *png, &description))
+    if (!writeOwnFile(images() + QLatin1Char('/') + name, *png, &description))
         return fail(description);
     return name;
 }
@@ -244,8 +160,8 @@ std::optional<QString> Store::imageURL(const QString &name) const
     if (folder().isEmpty())
         return std::nullopt;
     // One plain file name, nothing that could name Images itself or step out of it.
-    if (name.isEmpty() || name == QLatin1String(".") || name.contains(QLatin1String(".."))
-        || name.contains(QLatin1Char('/')) || name.contains(QChar(u'\0')))
+    if (name.isEmpty() || name == QLatin1String(".") || name.contains(QLatin1String("..")) ||
+        name.contains(QLatin1Char('/')) || name.contains(QChar(u'\0')))
         return std::nullopt;
     return images() + QLatin1Char('/') + name;
 }
@@ -298,7 +214,7 @@ bool Store::exportBackupTo(const QString &location)
             return fail(description);
         journal = *encoded;
     }
-    if (!writeFileAtomically(location + QLatin1Char('/') + backupJournalName, journal, &description))
+    if (!writeOwnFile(location + QLatin1Char('/') + backupJournalName, journal, &description))
         return fail(description);
     if (!copyFolder(images(), location + QLatin1Char('/') + backupImagesName, &description))
         return fail(description);
@@ -364,30 +280,35 @@ bool Store::importBackupFrom(const QString &backupFolder)
     const auto openBackupImages = [&]() -> bool {
         if (backupImages)
             return backupImages->valid();
-        struct stat info{};
+        struct stat info
+        {
+        };
         const QByteArray native = QFile::encodeName(backupImagesName);
         if (::fstatat(root.get(), native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            description = errno == ENOENT
-                              ? QStringLiteral("The backup has no folder “%1”.").arg(backupImagesName)
-                              : QStringLiteral("The folder “%1” couldn’t be opened (%2).")
-                                    .arg(backupImagesName, systemError(errno));
+            description = errno == ENOENT ? QStringLiteral("The backup has no folder “%1”.").arg(backupImagesName)
+                                          : QStringLiteral("The folder “%1” couldn’t be opened (%2).")
+                                                .arg(backupImagesName, systemError(errno));
             backupImages.emplace();
             return false;
         }
         if (!S_ISDIR(info.st_mode)) {
-            description = QStringLiteral("The folder “%1” of the backup isn’t a folder of its own.").arg(backupImagesName);
+            description =
+                QStringLiteral("The folder “%1” of the backup isn’t a folder of its own.").arg(backupImagesName);
             backupImages.emplace();
             return false;
         }
         backupImages.emplace(::openat(root.get(), native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!backupImages->valid())
-            description = QStringLiteral("The folder “%1” couldn’t be opened (%2).").arg(backupImagesName, systemError(errno));
+            description =
+                QStringLiteral("The folder “%1” couldn’t be opened (%2).").arg(backupImagesName, systemError(errno));
         return backupImages->valid();
     };
     {
-        struct stat info{};
-        const bool present = ::fstatat(root.get(), QFile::encodeName(backupImagesName).constData(), &info,
-                                       AT_SYMLINK_NOFOLLOW) == 0;
+        struct stat info
+        {
+        };
+        const bool present =
+            ::fstatat(root.get(), QFile::encodeName(backupImagesName).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
         if (present && !openBackupImages())
             return fail(description);
     }
@@ -404,7 +325,7 @@ bool Store::importBackupFrom(const QString &backupFolder)
         QByteArray image;
         if (!readRegularFileAt(backupImages->get(), name, name, Links::refuse, &image, &description))
             return fail(description);
-        if (!writeFileAtomically(*destination, image, &description))
+        if (!writeOwnFile(*destination, image, &description))
             return fail(description);
     }
 
@@ -426,8 +347,8 @@ bool Store::importBackupFrom(const QString &backupFolder)
         for (const Project &project : std::as_const(lists.projects))
             allProjects.insert(project.id);
         for (const TaskBoard &board : backup->boards.value_or(QList<TaskBoard>())) {
-            if (boardIDs.contains(board.id) || projectsWithBoard.contains(board.projectID)
-                || !allProjects.contains(board.projectID))
+            if (boardIDs.contains(board.id) || projectsWithBoard.contains(board.projectID) ||
+                !allProjects.contains(board.projectID))
                 continue;
             boardIDs.insert(board.id);
             projectsWithBoard.insert(board.projectID);

@@ -1,0 +1,205 @@
+#include "platform/fileio.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kesu {
+
+namespace {
+
+// Temporary files are ".<name>.kesu-XXXXXX": hidden, and recognisably ours
+// when a leftover has to be cleaned up.
+QString temporaryPrefix(const QString &fileName)
+{
+    return QLatin1Char('.') + fileName + QStringLiteral(".kesu-");
+}
+
+// The file a write through links ends at. A dangling link names a file that
+// does not exist yet, which is where the write goes.
+QString resolveLinks(const QString &path)
+{
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            return current;
+        const QString target = info.symLinkTarget();
+        if (target.isEmpty())
+            return current;
+        current = QDir::cleanPath(QDir(info.absolutePath()).absoluteFilePath(target));
+    }
+    return current;
+}
+
+bool writeAll(int fd, QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(std::min<qsizetype>(left, qsizetype(1) << 30)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+Descriptor::~Descriptor()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+bool readRegularFileAt(int dir, const QString &name, const QString &shownName, Links links, QByteArray *bytes,
+                       QString *description, std::optional<qint64> maxSize)
+{
+    const QByteArray native = QFile::encodeName(name);
+    const auto cannotOpen = [&](const QString &why) {
+        *description = QStringLiteral("The file “%1” couldn’t be opened %2").arg(shownName, why);
+        return false;
+    };
+    struct stat info
+    {
+    };
+    if (::fstatat(dir, native.constData(), &info, links == Links::refuse ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
+        if (errno == ENOENT)
+            return cannotOpen(QStringLiteral("because there is no such file."));
+        return cannotOpen(QStringLiteral("(%1).").arg(systemError(errno)));
+    }
+    if (S_ISLNK(info.st_mode))
+        return cannotOpen(QStringLiteral("because it is a symbolic link, not a file of its own."));
+    if (!S_ISREG(info.st_mode))
+        return cannotOpen(QStringLiteral("because it isn’t a regular file."));
+
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (links == Links::refuse ? O_NOFOLLOW : 0);
+    const Descriptor fd(::openat(dir, native.constData(), flags));
+    if (!fd.valid())
+        return cannotOpen(QStringLiteral("(%1).").arg(systemError(errno)));
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return cannotOpen(QStringLiteral("because it isn’t a regular file."));
+    const auto tooLarge = [&] {
+        *description = QStringLiteral("The file “%1” couldn’t be opened because it is too large.").arg(shownName);
+        return false;
+    };
+    if (maxSize && info.st_size > *maxSize)
+        return tooLarge();
+
+    QByteArray read;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *description = QStringLiteral("The file “%1” couldn’t be read (%2).").arg(shownName, systemError(errno));
+            return false;
+        }
+        read.append(buffer, n);
+        // The file may have grown since it was measured.
+        if (maxSize && read.size() > *maxSize)
+            return tooLarge();
+    }
+    *bytes = std::move(read);
+    return true;
+}
+
+bool readRegularFile(const QString &path, Links links, QByteArray *bytes, QString *description,
+                     std::optional<qint64> maxSize)
+{
+    return readRegularFileAt(AT_FDCWD, path, QFileInfo(path).fileName(), links, bytes, description, maxSize);
+}
+
+bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *description, const AtomicWrite &options)
+{
+    const QString target = options.links == Links::follow ? resolveLinks(path) : QFileInfo(path).absoluteFilePath();
+    const QFileInfo targetInfo(target);
+    const QString folder = targetInfo.absolutePath();
+    const auto fail = [description](int code) {
+        *description = systemError(code);
+        return false;
+    };
+
+    mode_t mode = 0;
+    if (options.mode) {
+        mode = *options.mode;
+    } else {
+        struct stat existing
+        {
+        };
+        if (::stat(QFile::encodeName(target).constData(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+            mode = existing.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+    }
+
+    QByteArray temporary = QFile::encodeName(folder + QLatin1Char('/') + temporaryPrefix(targetInfo.fileName())) +
+                           QByteArrayLiteral("XXXXXX");
+    // mkostemp makes the file 0600, so nothing else can read it before its mode is set.
+    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd.valid())
+        return fail(errno);
+    const auto abandon = [&](int code) {
+        ::unlink(temporary.constData());
+        return fail(code);
+    };
+    if (::fchmod(fd.get(), mode) != 0)
+        return abandon(errno);
+    if (!writeAll(fd.get(), bytes))
+        return abandon(errno);
+    if (::fsync(fd.get()) != 0)
+        return abandon(errno);
+    // Some file systems report a failed write only when the file is closed.
+    if (::close(fd.release()) != 0)
+        return abandon(errno);
+    if (::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0)
+        return abandon(errno);
+    // The rename only lasts a power cut once the folder is on disk too. The
+    // file is in place by now, so a folder that cannot be synced (some file
+    // systems refuse) does not make the write a failure.
+    const Descriptor dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid())
+        ::fsync(dir.get());
+    return true;
+}
+
+void removeLeftoverTemporaries(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString prefix = temporaryPrefix(info.fileName());
+    QDir folder(info.absolutePath());
+    const auto names = folder.entryList({prefix + QStringLiteral("??????")},
+                                        QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const auto &name : names)
+        folder.remove(name);
+}
+
+} // namespace kesu

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+#include <sys/types.h>
+
+namespace kesu {
+
+// A file descriptor that closes itself.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    Descriptor(Descriptor &&other) noexcept
+        : m_fd(other.m_fd)
+    {
+        other.m_fd = -1;
+    }
+    ~Descriptor();
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    // Hands the descriptor over; the caller closes it.
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// The system's own description of an errno value ("No space left on device").
+QString systemError(int code);
+
+enum class Links {
+    follow, // a symbolic link at the path is read, or written, through
+    refuse, // a link is refused on reading and replaced, never followed, on writing
+};
+
+// Reads a regular file whole, relative to the folder `dir` (AT_FDCWD for a
+// path of its own). Anything else (a FIFO, a device, a socket, a folder, and
+// with Links::refuse a symbolic link) is refused by its type before it is
+// opened, so reading never blocks on a pipe or wakes a device; the type is
+// checked again on the open descriptor in case the name changed meanwhile.
+// A file larger than maxSize is refused too.
+bool readRegularFileAt(int dir, const QString &name, const QString &shownName, Links links, QByteArray *bytes,
+                       QString *description, std::optional<qint64> maxSize = std::nullopt);
+bool readRegularFile(const QString &path, Links links, QByteArray *bytes, QString *description,
+                     std::optional<qint64> maxSize = std::nullopt);
+
+struct AtomicWrite
+{
+    Links links = Links::follow;
+    // The new file's permission bits. None: those of the file replaced, or
+    // 0666 less the umask for a new file.
+    std::optional<mode_t> mode;
+};
+
+// The one way a file is written: a temporary file beside the target, every
+// byte written and checked, synced, renamed over the target, and the folder
+// synced. On failure the target is exactly as it was, the temporary file is
+// gone and *description holds the system's text of what failed.
+bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *description,
+                         const AtomicWrite &options = {});
+
+// Removes temporary files that writeFileAtomically left beside `path` when
+// the process died mid-write. Only call it while no other writer can be at
+// work on that file.
+void removeLeftoverTemporaries(const QString &path);
+
+} // namespace kesu

@@ -1,0 +1,74 @@
+#include "window/threadview.h"
+
+#include "journal/store.h"
+#include "ui/look.h"
+#include "ui/widgets.h"
+#include "window/journey.h"
+#include "window/journeylist.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kesu {
+
+ThreadView::ThreadView(Store &store, const Entry &entry, QWidget *parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_entry(entry)
+{
+    setObjectName(QStringLiteral("threadView"));
+    setFixedSize(580, 540);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(20);
+
+    auto *title = new PlainLabel(QStringLiteral("An idea, taking shape."), serifFont(28), Palette::ink(), this);
+    title->setObjectName(QStringLiteral("title"));
+    column->addWidget(title);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("journey"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_list = new JourneyList(scroll);
+    column->addWidget(scroll, 1);
+
+    auto *done = new QPushButton(QStringLiteral("Done"), this);
+    done->setObjectName(QStringLiteral("done"));
+    styleButton(done, ButtonStyle::bordered, Palette::ink());
+    // Escape reaches the same close through QDialog's cancel path.
+    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    column->addWidget(done, 0, Qt::AlignLeft);
+
+    connect(&m_store, &Store::entriesChanged, this, &ThreadView::scheduleRefresh);
+    refresh();
+}
+
+QList<Entry> ThreadView::shown() const
+{
+    return m_list->entries();
+}
+
+void ThreadView::scheduleRefresh()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_refreshPending)
+            refresh();
+    });
+}
+
+void ThreadView::refresh()
+{
+    m_refreshPending = false;
+    m_list->setEntries(journeyOf(m_store, m_entry));
+}
+
+} // namespace kesu
