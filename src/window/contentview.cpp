@@ -20,6 +20,7 @@
 #include "window/windowpage.h"
 
 #include <QDialog>
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -27,6 +28,7 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace kesu {
 
@@ -413,6 +415,27 @@ void ContentView::runRefresh()
         else if (m_page && m_pageSection == Section::tasks)
             WindowParts::setTasksSelection(m_page, m_project);
     }
+    orderFocus();
+}
+
+void ContentView::orderFocus()
+{
+    QWidget *previous = m_sidebar->lastControl();
+    const std::function<void(QWidget *)> walk = [&](QWidget *parent) {
+        for (QObject *child : parent->children()) {
+            auto *w = qobject_cast<QWidget *>(child);
+            if (!w || w->isWindow())
+                continue;
+            // A control's own inner widgets are its business.
+            if (w->focusPolicy() & Qt::TabFocus) {
+                setTabOrder(previous, w);
+                previous = w;
+            } else {
+                walk(w);
+            }
+        }
+    };
+    walk(m_column);
 }
 
 void ContentView::rebuildPage()

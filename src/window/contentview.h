@@ -111,6 +111,9 @@ public:
     QWidget *page() const { return m_page; }
     // Runs a pending refresh now (the benchmark measures it).
     void refreshNow();
+    // Puts the column's controls in the Tab order they are seen in, after
+    // the sidebar's; widgets made later would otherwise come last.
+    void orderFocus();
 
 Q_SIGNALS:
     // "Settings…" in the sidebar's menu: the application shows its settings window.

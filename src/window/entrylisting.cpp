@@ -53,6 +53,8 @@ void EntryListing::buildNext()
     const int end = std::min(totalCount(), m_built + batch);
     for (; m_built < end; ++m_built)
         m_layout->addWidget(m_window.entryCard(m_entries.at(m_built), true, this));
+    if (m_scroll)
+        m_window.orderFocus();
 }
 
 void EntryListing::showEvent(QShowEvent *event)

@@ -155,6 +155,7 @@ Sidebar::Sidebar(ContentView &window, QWidget *parent)
     connect(menu->addAction(QStringLiteral("Settings…")), &QAction::triggered, &window,
             &ContentView::settingsRequested);
     menuButton->setMenu(menu);
+    m_menuButton = menuButton;
     column->addWidget(menuButton, 0, Qt::AlignLeft);
 
     column->addWidget(new PlainLabel(QStringLiteral("On this Mac. At your pace."), textFont(TextStyle::caption2),

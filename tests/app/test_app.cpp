@@ -27,6 +27,7 @@ private Q_SLOTS:
     void firstLaunchStartsWithAnEmptyJournal();
     void unreadableJournalStillStarts();
     void trayMenuOffersCaptureAndQuit();
+    void sidebarSettingsShowsTheSettingsWindow();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -95,6 +96,20 @@ void TestApp::trayMenuOffersCaptureAndQuit()
     });
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!timedOut);
+}
+
+void TestApp::sidebarSettingsShowsTheSettingsWindow()
+{
+    SolvaneApp app;
+    app.showMainWindow();
+    QAction *settings = nullptr;
+    for (QAction *action : app.mainWindow()->findChildren<QAction *>())
+        if (action->text() == QStringLiteral("Settings…"))
+            settings = action;
+    QVERIFY(settings);
+    QVERIFY(!app.settingsWindow()->isVisible());
+    settings->trigger();
+    QVERIFY(app.settingsWindow()->isVisible());
 }
 
 QTEST_MAIN(TestApp)

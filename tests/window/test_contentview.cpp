@@ -535,6 +535,9 @@ private Q_SLOTS:
             QTest::keyClick(menu, Qt::Key_Return);
         });
         more->showMenu(); // returns once the chosen item has run
+        // Nothing was rebuilt inside the call: the refresh waits its turn.
+        QVERIFY(card && card->isVisible());
+        QCOMPARE(window.page(), page.data());
         if (item == QLatin1String("Archive")) {
             QVERIFY(entryWithText(f.store, QStringLiteral("Sow beans")).archived);
             QTRY_VERIFY(!card);

@@ -160,6 +160,34 @@ private Q_SLOTS:
         QCOMPARE(window.project(), uuidText(f.store.projects().first().id));
         QCOMPARE(window.section(), QStringLiteral("Projects"));
     }
+
+    // The column's controls come in the order they are seen: search, the
+    // page's cards, then the action row, though the page is made last.
+    void columnByKeyboard()
+    {
+        WindowFixture f;
+        fill(f);
+        ContentView &window = f.make();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+        window.setSection(QStringLiteral("Archive"));
+        window.setSection(QStringLiteral("Your day"));
+        QTRY_VERIFY(allShown(&window));
+        QTRY_COMPARE(window.page()->findChildren<QWidget *>(QStringLiteral("entryCard")).size(), 4);
+        auto *search = window.findChild<QWidget *>(QStringLiteral("search"));
+        search->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(search->hasFocus());
+        for (int card = 0; card < 4; ++card) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTRY_VERIFY(window.page()->isAncestorOf(QApplication::focusWidget()));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Catch a thought"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Open floating capture · ⌥F"));
+    }
 };
 
 QTEST_MAIN(TestWindowLooksX11)
