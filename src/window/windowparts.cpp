@@ -5,6 +5,7 @@
 #include "tasks/taskboardrequest.h"
 #include "ui/widgets.h"
 #include "window/dogmark.h"
+#include "window/projecteditor.h"
 
 #include <QDialog>
 #include <QLocale>
@@ -118,11 +119,9 @@ QDialog *entrySheet(const WindowServices &, const EntrySheetRequest &request, QW
                         parent);
 }
 
-QDialog *projectSheet(const WindowServices &, const std::optional<Project> &project, QWidget *parent)
+QDialog *projectSheet(const WindowServices &services, const std::optional<Project> &project, QWidget *parent)
 {
-    return standInSheet(QStringLiteral("projectSheet"),
-                        {project ? QStringLiteral("Edit “%1”").arg(project->name) : QStringLiteral("New project")},
-                        parent);
+    return new ProjectEditor(services.store, project, parent);
 }
 
 QDialog *journeySheet(const WindowServices &, const Entry &entry, QWidget *parent)

@@ -311,14 +311,14 @@ private Q_SLOTS:
         // "New project" and the row's menu item open the project sheet.
         button(&window, QStringLiteral("New project"))->click();
         QVERIFY(window.newProject());
-        openSheet(window, QStringLiteral("projectSheet"))->reject();
+        openSheet(window, QStringLiteral("projectEditor"))->reject();
         QVERIFY(!window.newProject());
         QList<QAction *> rowMenu = projectRows(&window).at(0)->actions();
         QCOMPARE(rowMenu.size(), 1);
         QCOMPARE(rowMenu.at(0)->text(), QStringLiteral("Edit project && shortcuts…"));
         rowMenu.at(0)->trigger();
         QCOMPARE(window.editingProject()->name, QStringLiteral("Garden"));
-        openSheet(window, QStringLiteral("projectSheet"))->reject();
+        openSheet(window, QStringLiteral("projectEditor"))->reject();
         QVERIFY(!window.editingProject());
     }
 
