@@ -9,8 +9,11 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kesu {
@@ -18,6 +21,10 @@ namespace kesu {
 namespace {
 
 const QString folderIdProperty = QStringLiteral("folderId");
+// How far beyond the visible area folders get their cards ahead of the scroll.
+constexpr int lookahead = 800;
+// A card's height and spacing as first guessed, until the folder is made.
+constexpr int guessedCard = 84;
 
 // The count in a capsule of the folder's colour.
 class CountBadge : public PlainLabel
@@ -51,6 +58,27 @@ private:
     QColor m_color;
 };
 
+// Stands in for a folder's cards until it comes near the visible area; it
+// reports when the layout has placed it, since only then is that known.
+class PendingIdeas : public QWidget
+{
+public:
+    PendingIdeas(const std::function<void()> &placed, QWidget *parent)
+        : QWidget(parent)
+        , m_placed(placed)
+    {
+        setObjectName(QStringLiteral("pendingIdeas"));
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { m_placed(); }
+    void moveEvent(QMoveEvent *) override { m_placed(); }
+    void resizeEvent(QResizeEvent *) override { m_placed(); }
+
+private:
+    std::function<void()> m_placed;
+};
+
 QString toggleName(const QString &title, bool collapsed)
 {
     return title + (collapsed ? QStringLiteral(", collapsed") : QStringLiteral(", expanded"));
@@ -72,6 +100,7 @@ void IdeasView::refresh()
     if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
         focusedFolder = focus->property("toggleOf").toString();
 
+    m_pending.clear();
     const IdeaFolders::Page page = IdeaFolders::page(w.filtered(), w.store().projects(), w.project(), w.query());
     auto *content = new QWidget(this);
     auto *column = new QVBoxLayout(content);
@@ -93,6 +122,72 @@ void IdeasView::refresh()
     setContent(content);
     if (refocus)
         refocus->setFocus(Qt::OtherFocusReason);
+}
+
+void IdeasView::queueFill()
+{
+    if (m_fillQueued)
+        return;
+    m_fillQueued = true;
+    QMetaObject::invokeMethod(this, &IdeasView::fillViewport, Qt::QueuedConnection);
+}
+
+int IdeasView::pendingFolders() const
+{
+    int count = 0;
+    for (const Pending &pending : m_pending)
+        count += pending.slot != nullptr;
+    return count;
+}
+
+void IdeasView::showEvent(QShowEvent *event)
+{
+    WindowPage::showEvent(event);
+    attach();
+}
+
+void IdeasView::attach()
+{
+    if (m_scroll)
+        return;
+    for (QWidget *w = parentWidget(); w && !m_scroll; w = w->parentWidget())
+        m_scroll = qobject_cast<QScrollArea *>(w);
+    if (!m_scroll)
+        return;
+    // Queued: making cards changes the range, which would call back at once.
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &IdeasView::queueFill);
+    connect(bar, &QScrollBar::rangeChanged, this, &IdeasView::queueFill);
+    queueFill();
+}
+
+void IdeasView::fillViewport()
+{
+    m_fillQueued = false;
+    if (!m_scroll || !isVisible())
+        return;
+    QWidget *viewport = m_scroll->viewport();
+    bool made = false;
+    for (Pending &pending : m_pending) {
+        QWidget *slot = pending.slot;
+        // Not laid out yet: its place is not known. It calls back once it is.
+        if (!slot || !slot->isVisible())
+            continue;
+        const int top = slot->mapTo(viewport, QPoint(0, 0)).y();
+        if (top > viewport->height() + lookahead || top + slot->height() < -lookahead)
+            continue;
+        QWidget *box = slot->parentWidget();
+        auto *stack = static_cast<QVBoxLayout *>(box->layout());
+        QWidget *listing = window().listing(pending.ideas, QString(), box);
+        stack->replaceWidget(slot, listing);
+        slot->hide();
+        slot->deleteLater();
+        pending.slot = nullptr;
+        pending.ideas.clear();
+        made = true;
+    }
+    if (made)
+        window().orderFocus();
 }
 
 QWidget *IdeasView::ideaFolder(const IdeaFolders::Folder &folder, QWidget *parent)
@@ -162,7 +257,11 @@ QWidget *IdeasView::ideaFolder(const IdeaFolders::Folder &folder, QWidget *paren
             first->setObjectName(QStringLiteral("firstIdea"));
             stack->addWidget(first);
         } else {
-            stack->addWidget(w.listing(folder.ideas, QString(), box));
+            // Made when scrolled near: a page of many folders costs what shows.
+            auto *slot = new PendingIdeas([this] { queueFill(); }, box);
+            slot->setFixedHeight(int(std::min<qsizetype>(folder.ideas.size(), 40)) * guessedCard);
+            stack->addWidget(slot);
+            m_pending.append({slot, folder.ideas});
         }
     }
     return box;

@@ -3,6 +3,10 @@
 #include "window/ideafolders.h"
 #include "window/windowpage.h"
 
+#include <QPointer>
+
+class QScrollArea;
+
 namespace kesu {
 
 // The Ideas page: one folder per project and one "Unsorted", each with its
@@ -17,9 +21,28 @@ public:
 
     void refresh() override;
 
+    // Folders whose cards are not made yet: they wait until scrolled near.
+    int pendingFolders() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *ideaFolder(const IdeaFolders::Folder &folder, QWidget *parent);
     void toggleFolder(const QString &folderId);
+    void attach();
+    void queueFill();
+    void fillViewport();
+
+    // Each open folder's ideas, kept only until its cards are made.
+    struct Pending
+    {
+        QPointer<QWidget> slot;
+        QList<Entry> ideas;
+    };
+    QList<Pending> m_pending;
+    QPointer<QScrollArea> m_scroll;
+    bool m_fillQueued = false;
 };
 
 } // namespace kesu
