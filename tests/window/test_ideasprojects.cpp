@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -91,7 +93,7 @@ QDialog *openSheet(ContentView &window, const QString &name)
     return nullptr;
 }
 
-struct Journal
+struct Sample
 {
     QUuid garden;
     QUuid lab;
@@ -99,9 +101,9 @@ struct Journal
 
 // Garden (two ideas with equal dates, an archived one, a note), the lab
 // with a name that looks like markup, and ideas without a project.
-Journal fill(WindowFixture &f)
+Sample fill(WindowFixture &f)
 {
-    Journal j;
+    Sample j;
     j.garden = *f.store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
     j.lab = *f.store.addProject(QStringLiteral("R&D <b>x</b>"), 6, QStringLiteral("hammer"));
     f.store.add(QStringLiteral("sow first"), Kind::idea, 1000, j.garden);
@@ -126,7 +128,7 @@ private Q_SLOTS:
     void ideaFolders()
     {
         WindowFixture f;
-        const Journal j = fill(f);
+        const Sample j = fill(f);
         ContentView &window = f.make();
         showAt(window);
         window.setSection(QStringLiteral("Ideas"));
@@ -152,35 +154,44 @@ private Q_SLOTS:
     void collapsing()
     {
         WindowFixture f;
-        const Journal j = fill(f);
+        const Sample j = fill(f);
         ContentView &window = f.make();
         showAt(window);
         window.setSection(QStringLiteral("Ideas"));
         const QString id = uuidText(j.garden);
         QTRY_COMPARE(cardTexts(folder(window, id)).size(), 3);
-        const auto toggle = [&](const QString &folderId) {
-            return folder(window, folderId)->findChild<QAbstractButton *>(QStringLiteral("folderToggle"));
+        // The page is made anew after each change; wait for the new folder.
+        const auto toggle = [&](const QString &folderId) -> QAbstractButton * {
+            QWidget *box = folder(window, folderId);
+            return box ? box->findChild<QAbstractButton *>(QStringLiteral("folderToggle")) : nullptr;
+        };
+        const auto toggleName = [&](const QString &folderId) {
+            QAbstractButton *button = toggle(folderId);
+            return button ? button->accessibleName() : QString();
         };
         const auto chevron = [&](const QString &folderId) {
-            return folder(window, folderId)->findChild<SymbolView *>(QStringLiteral("chevron"))->symbolName();
+            QWidget *box = folder(window, folderId);
+            return box ? box->findChild<SymbolView *>(QStringLiteral("chevron"))->symbolName() : QString();
         };
-        QCOMPARE(toggle(id)->accessibleName(), QStringLiteral("Garden, expanded"));
+        QCOMPARE(toggleName(id), QStringLiteral("Garden, expanded"));
         QCOMPARE(chevron(id), QStringLiteral("chevron.down"));
 
         toggle(id)->click();
         QCOMPARE(window.collapsedIdeaFolders(), QSet<QString>{id});
-        QTRY_COMPARE(toggle(id)->accessibleName(), QStringLiteral("Garden, collapsed"));
+        QTRY_COMPARE(toggleName(id), QStringLiteral("Garden, collapsed"));
         QCOMPARE(chevron(id), QStringLiteral("chevron.right"));
         QCOMPARE(child(folder(window, id), QStringLiteral("folderCount")), QStringLiteral("3"));
         QCOMPARE(cardTexts(folder(window, id)), QStringList{});
         // The others stay open; an empty folder hides its hint when collapsed.
         QCOMPARE(cardTexts(folder(window, QStringLiteral("unsorted"))), QStringList{"loose idea"});
         toggle(uuidText(j.lab))->click();
+        QTRY_COMPARE(toggleName(uuidText(j.lab)), QStringLiteral("R&D <b>x</b>, collapsed"));
         toggle(QStringLiteral("unsorted"))->click();
-        QCOMPARE(window.collapsedIdeaFolders(), (QSet<QString>{id, uuidText(j.lab), QStringLiteral("unsorted")}));
+        QCOMPARE(window.collapsedIdeaFolders(), (QSet<QString>{id, uuidText(j.lab), QString("unsorted")}));
         QTRY_COMPARE(child(folder(window, uuidText(j.lab)), QStringLiteral("firstIdea")), QStringLiteral("<none>"));
-        QCOMPARE(toggle(QStringLiteral("unsorted"))->accessibleName(), QStringLiteral("Unsorted, collapsed"));
+        QTRY_COMPARE(toggleName(QStringLiteral("unsorted")), QStringLiteral("Unsorted, collapsed"));
         toggle(QStringLiteral("unsorted"))->click();
+        QTRY_COMPARE(toggleName(QStringLiteral("unsorted")), QStringLiteral("Unsorted, expanded"));
 
         // Kept across a section switch and a rename.
         window.setSection(QStringLiteral("Projects"));
@@ -189,9 +200,9 @@ private Q_SLOTS:
                                       QStringLiteral("leaf"), {}));
         window.setSection(QStringLiteral("Ideas"));
         QTRY_VERIFY(folder(window, id));
-        QTRY_COMPARE(toggle(id)->accessibleName(), QStringLiteral("Vegetable garden, collapsed"));
+        QTRY_COMPARE(toggleName(id), QStringLiteral("Vegetable garden, collapsed"));
         QCOMPARE(cardTexts(folder(window, id)), QStringList{});
-        QCOMPARE(cardTexts(folder(window, QStringLiteral("unsorted"))), QStringList{"loose idea"});
+        QTRY_COMPARE(cardTexts(folder(window, QStringLiteral("unsorted"))), QStringList{"loose idea"});
 
         // From the keyboard the focus stays on the folder's toggle.
         window.activateWindow();
@@ -199,7 +210,7 @@ private Q_SLOTS:
         QTest::keyClick(toggle(id), Qt::Key_Space);
         QVERIFY(window.collapsedIdeaFolders().contains(id) == false);
         QTRY_COMPARE(cardTexts(folder(window, id)).size(), 3);
-        QTRY_VERIFY(toggle(id)->hasFocus());
+        QTRY_VERIFY(toggle(id) && toggle(id)->hasFocus());
     }
 
     void addButton_data()
@@ -217,7 +228,7 @@ private Q_SLOTS:
         QFETCH(QString, which);
         QFETCH(bool, collapsed);
         WindowFixture f;
-        const Journal j = fill(f);
+        const Sample j = fill(f);
         const QString id = which == QLatin1String("lab") ? uuidText(j.lab) : QStringLiteral("unsorted");
         const QString title =
             which == QLatin1String("lab") ? QStringLiteral("R&D <b>x</b>") : QStringLiteral("Unsorted");
@@ -261,19 +272,32 @@ private Q_SLOTS:
         // Every folder header and count is there from the start.
         QCOMPARE(folders(window).size(), 31);
         QCOMPARE(child(folders(window).at(29), QStringLiteral("folderCount")), QStringLiteral("6"));
-        auto *bar = window.findChild<QScrollArea *>(QStringLiteral("pageScroll"))->verticalScrollBar();
-        while (page->pendingFolders() > 0) {
-            const int pending = page->pendingFolders();
-            bar->setValue(bar->maximum());
-            QTRY_VERIFY(page->pendingFolders() < pending);
+        QScrollArea *scroll = window.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
+        QScrollBar *bar = scroll->verticalScrollBar();
+        // Every folder in sight has its cards, wherever the view is.
+        const auto inSightMade = [&] {
+            const QRect sight = scroll->viewport()->rect();
+            for (QWidget *box : folders(window)) {
+                const QRect at(box->mapTo(scroll->viewport(), QPoint(0, 0)), box->size());
+                if (at.intersects(sight) && box->property("folderId") != QLatin1String("unsorted") &&
+                    cardTexts(box).size() != 6)
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(inSightMade());
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + bar->pageStep());
+            QTRY_VERIFY(inSightMade());
         }
+        QTRY_COMPARE(page->pendingFolders(), 0);
         QCOMPARE(cardTexts(page).size(), 180);
     }
 
     void projectCards()
     {
         WindowFixture f;
-        const Journal j = fill(f);
+        const Sample j = fill(f);
         ContentView &window = f.make();
         showAt(window);
         // The count ignores the search and leaves archived entries out.
@@ -282,15 +306,17 @@ private Q_SLOTS:
         const auto cards = [&] {
             QStringList list;
             for (auto *card : window.page()->findChildren<QAbstractButton *>(QStringLiteral("projectCard")))
-                list << child(card, QStringLiteral("projectName")) + " · " +
-                            child(card, QStringLiteral("projectCount"));
+                if (card->isVisibleTo(window.page()))
+                    list << child(card, QStringLiteral("projectName")) + " · " +
+                                child(card, QStringLiteral("projectCount"));
             return list;
         };
         QTRY_COMPARE(cards(), (QStringList{"Garden · 4 thoughts and steps", "R&D <b>x</b> · 0 thoughts and steps"}));
         QVERIFY(namedButton(window.page(), QStringLiteral("Create a project")));
         f.store.add(QStringLiteral("one"), Kind::note, 10, j.lab);
-        QTRY_COMPARE(cards().last(), QStringLiteral("R&D <b>x</b> · 1 thoughts and steps"));
+        QTRY_COMPARE(cards().value(1), QStringLiteral("R&D <b>x</b> · 1 thoughts and steps"));
 
+        QTRY_VERIFY(namedButton(window.page(), QStringLiteral("R&D <b>x</b>")));
         namedButton(window.page(), QStringLiteral("R&D <b>x</b>"))->click();
         QCOMPARE(window.project(), uuidText(j.lab));
         QCOMPARE(window.section(), QStringLiteral("Projects"));
@@ -331,7 +357,7 @@ private Q_SLOTS:
         QFETCH(bool, headerRow);
         QFETCH(QStringList, everything);
         WindowFixture f;
-        const Journal j = fill(f);
+        const Sample j = fill(f);
         if (filter == QLatin1String("garden"))
             filter = uuidText(j.garden);
         else if (filter == QLatin1String("unknown"))
@@ -373,7 +399,7 @@ private Q_SLOTS:
     void projectButtons()
     {
         WindowFixture f;
-        const Journal j = fill(f);
+        const Sample j = fill(f);
         f.store.add(QStringLiteral("tried it"), Kind::done, 5000, j.garden);
         ContentView &window = f.make();
         showAt(window);
@@ -397,6 +423,7 @@ private Q_SLOTS:
                      QStringLiteral("Your project's story starts with one thought."));
         QCOMPARE(window.projectKind(), QStringLiteral("Created"));
 
+        QTRY_VERIFY(namedButton(window.page(), QStringLiteral("Open Tasks")));
         namedButton(window.page(), QStringLiteral("Open Tasks"))->click();
         QCOMPARE(window.section(), QStringLiteral("Tasks"));
         QCOMPARE(window.project(), uuidText(j.lab));
