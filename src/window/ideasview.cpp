@@ -79,6 +79,25 @@ private:
     std::function<void()> m_placed;
 };
 
+// A wrapping title that asks for its whole line, so it wraps only when the
+// row is short of room, up to two lines.
+class FolderTitle : public PlainLabel
+{
+public:
+    FolderTitle(const QString &text, QWidget *parent)
+        : PlainLabel(text, serifFont(23, QFont::Medium), Palette::ink(), parent)
+    {
+        setWordWrap(true);
+        setMaximumHeight(2 * fontMetrics().lineSpacing());
+    }
+
+    QSize sizeHint() const override
+    {
+        const int line = fontMetrics().horizontalAdvance(text()) + 2;
+        return {line, heightForWidth(line)};
+    }
+};
+
 QString toggleName(const QString &title, bool collapsed)
 {
     return title + (collapsed ? QStringLiteral(", collapsed") : QStringLiteral(", expanded"));
@@ -220,10 +239,8 @@ QWidget *IdeasView::ideaFolder(const IdeaFolders::Folder &folder, QWidget *paren
     chevron->setColor(Palette::ink());
     auto *symbol = new SymbolView(QStringLiteral("folder.fill"), pixelSize(TextStyle::title2) + 3, toggle);
     symbol->setColor(color);
-    auto *title = new PlainLabel(folder.title, serifFont(23, QFont::Medium), Palette::ink(), toggle);
+    auto *title = new FolderTitle(folder.title, toggle);
     title->setObjectName(QStringLiteral("folderTitle"));
-    title->setWordWrap(true);
-    title->setMaximumHeight(2 * title->fontMetrics().lineSpacing());
     auto *count = new CountBadge(QString::number(folder.ideas.size()), color, toggle);
     count->setObjectName(QStringLiteral("folderCount"));
     for (QWidget *part : {static_cast<QWidget *>(chevron), static_cast<QWidget *>(symbol),
