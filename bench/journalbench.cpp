@@ -46,7 +46,8 @@ QByteArray journalOf(int count)
     for (int i = 0; i < count; ++i) {
         Entry e;
         e.id = QUuid::createUuid();
-        e.text = QStringLiteral("Thought number %1 about something worth keeping for later, with a few more words.").arg(i);
+        e.text =
+            QStringLiteral("Thought number %1 about something worth keeping for later, with a few more words.").arg(i);
         e.kind = captureKinds[std::size_t(i) % captureKinds.size()];
         e.date = 700000000.0 + i * 37.25;
         e.projectID = j.projects.at(i % j.projects.size()).id;
@@ -164,8 +165,7 @@ int main(int argc, char *argv[])
             for (int i = 0; i < rounds; ++i)
                 found = ProjectMatcher::matches(text, projects).size();
         });
-        std::printf("%-52s %9.1f us %8lld\n", labels[variant], total * 1000.0 / rounds,
-                    static_cast<long long>(found));
+        std::printf("%-52s %9.1f us %8lld\n", labels[variant], total * 1000.0 / rounds, static_cast<long long>(found));
         const double capture = bestOf(5, [&] {
             for (int i = 0; i < rounds; ++i)
                 ProjectMatcher::captureProject(text, projects, QString(), false);

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -73,6 +74,43 @@ double median(int runs, const std::function<void()> &work)
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
+
+// Wall-clock and this thread's processor time: on a busy machine the wall
+// clock also counts the time the process waited for a processor.
+struct Clock
+{
+    QElapsedTimer wall;
+    timespec cpu{};
+    Clock()
+    {
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        wall.start();
+    }
+    double wallMs() const { return double(wall.nsecsElapsed()) / 1e6; }
+    double cpuMs() const
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec - cpu.tv_sec) * 1e3 + double(now.tv_nsec - cpu.tv_nsec) / 1e6;
+    }
+};
+
+struct Samples
+{
+    std::vector<double> walls, cpus;
+    void add(const Clock &clock)
+    {
+        walls.push_back(clock.wallMs());
+        cpus.push_back(clock.cpuMs());
+    }
+    static double median(std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+    double wall() const { return median(walls); }
+    double cpu() const { return median(cpus); }
+};
 
 void settle()
 {
@@ -267,7 +305,7 @@ int main(int argc, char *argv[])
                     median(15, [&] { EntryFilters::latestFirst(EntryFilters::archived(all)); }));
     }
 
-    std::printf("\n%-58s %10s %10s %10s\n", "window (median of 7)", "entries", "ms", "paint ms");
+    std::printf("\n%-46s %8s %10s %10s %10s\n", "window (median of 7)", "entries", "wall ms", "cpu ms", "paint ms");
     for (int count : {10000, 100000}) {
         QTemporaryDir dir;
         QString error;
@@ -291,23 +329,25 @@ int main(int argc, char *argv[])
 
         const QStringList sections = {"Your week", "Archive", "Ideas", "Projects", "History", "Your day"};
         for (const QString &section : sections) {
-            double paint = 0;
-            const double ms = median(7, [&] {
-                window.setSection(QStringLiteral("Meet Kesu"));
+            Samples switched, painted;
+            for (int r = 0; r < 7; ++r) {
+                // From another page each time, so every run builds the page anew.
+                window.setSection(section == QLatin1String("Your day") ? QStringLiteral("Your week")
+                                                                       : QStringLiteral("Your day"));
                 window.refreshNow();
                 settle();
-                QElapsedTimer timer;
-                timer.start();
+                Clock clock;
                 window.setSection(section);
                 window.refreshNow();
                 settle();
                 window.layout()->activate();
-                const double switched = double(timer.nsecsElapsed()) / 1e6;
+                switched.add(clock);
+                Clock paint;
                 window.grab();
-                paint = double(timer.nsecsElapsed()) / 1e6 - switched;
-            });
-            std::printf("%-58s %10d %10.2f %10.2f\n", qPrintable(QStringLiteral("switch to \"%1\"").arg(section)),
-                        count, ms, paint);
+                painted.add(paint);
+            }
+            std::printf("%-46s %8d %10.2f %10.2f %10.2f\n", qPrintable(QStringLiteral("switch to \"%1\"").arg(section)),
+                        count, switched.wall(), switched.cpu(), painted.wall());
         }
 
         // The store's own save is timed apart: the window's share is the refresh.
@@ -315,24 +355,21 @@ int main(int argc, char *argv[])
             window.setSection(section);
             window.refreshNow();
             settle();
-            std::vector<double> saves, refreshes;
+            Samples saves, refreshes;
             for (int r = 0; r < 7; ++r) {
-                QElapsedTimer timer;
-                timer.start();
-                const Entry &middle = store.entries().at(store.entries().size() - 3);
-                store.update(middle, [](Entry &e) { e.completed = !e.completed; });
-                saves.push_back(double(timer.nsecsElapsed()) / 1e6);
-                timer.restart();
+                Clock save;
+                const Entry &late = store.entries().at(store.entries().size() - 3);
+                store.update(late, [](Entry &e) { e.completed = !e.completed; });
+                saves.add(save);
+                Clock refresh;
                 window.refreshNow();
                 settle();
                 window.layout()->activate();
-                refreshes.push_back(double(timer.nsecsElapsed()) / 1e6);
+                refreshes.add(refresh);
             }
-            std::sort(saves.begin(), saves.end());
-            std::sort(refreshes.begin(), refreshes.end());
-            std::printf("%-58s %10d %10.2f  (the store's save: %.1f ms)\n",
-                        qPrintable(QStringLiteral("re-render of \"%1\" after a store change").arg(section)), count,
-                        refreshes[3], saves[3]);
+            std::printf("%-46s %8d %10.2f %10.2f  (the store's save: %.1f ms)\n",
+                        qPrintable(QStringLiteral("re-render of \"%1\" after a change").arg(section)), count,
+                        refreshes.wall(), refreshes.cpu(), saves.wall());
         }
     }
     return ideasAndProjects();

@@ -13,6 +13,9 @@ test_packages=(
   xvfb xauth xdotool x11-utils openbox xclip pulseaudio espeak-ng sox curl python3
   dbus gnome-keyring libheif-examples
 )
+# For the commands run by hand: the Fetch benchmarks (wrk) and fuzzers
+# (clang-14 with libFuzzer and the sanitizers).
+check_packages=(wrk clang-14 libclang-rt-14-dev)
 
 ensure_packages() {
   local missing=()

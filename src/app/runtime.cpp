@@ -5,7 +5,10 @@
 #include "fetch/fetchservice.h"
 #include "journal/store.h"
 #include "platform/dialogfilepicker.h"
+#include "platform/messageboxalerts.h"
 #include "platform/qtimageconverter.h"
+#include "platform/qtpasteboard.h"
+#include "platform/secretcredentialstore.h"
 #include "platform/settings.h"
 #include "platform/x11activewindow.h"
 #include "platform/x11hotkeybackend.h"
@@ -22,8 +25,13 @@ Runtime::Runtime(QObject *parent)
     , m_hotKeys(std::make_unique<X11HotKeyBackend>())
     , m_windows(std::make_unique<X11ActiveWindowTracker>())
     , m_capture(std::make_unique<CaptureCoordinator>(*m_store, *m_voice, *m_settings, *m_hotKeys, *m_windows))
-    , m_fetch(std::make_unique<FetchService>(*m_store, *m_settings, true))
+    , m_credentials(std::make_unique<SecretCredentialStore>())
+    , m_pasteboard(std::make_unique<QtPasteboard>())
+    , m_alerts(std::make_unique<MessageBoxAlerts>())
+    , m_fetch(std::make_unique<FetchService>(*m_store, *m_settings, *m_credentials, true))
 {
+    m_fetch->setPasteboard(m_pasteboard.get());
+    m_fetch->setCodeHookFacilities(m_filePicker.get(), m_alerts.get());
     m_store->setFilePicker(m_filePicker.get());
     m_store->setImageConverter(m_imageConverter.get());
 }
@@ -32,6 +40,9 @@ Runtime::Runtime(QObject *parent)
 Runtime::~Runtime()
 {
     m_fetch.reset();
+    m_pasteboard.reset();
+    m_alerts.reset();
+    m_credentials.reset();
     m_capture.reset();
     m_windows.reset();
     m_hotKeys.reset();

@@ -7,11 +7,14 @@
 namespace kesu {
 
 class ActiveWindowTracker;
+class Alerts;
 class CaptureCoordinator;
+class CredentialStore;
 class FetchService;
 class FilePicker;
 class HotKeyBackend;
 class ImageConverter;
+class Pasteboard;
 class Settings;
 class Store;
 class VoiceCapture;
@@ -44,6 +47,9 @@ private:
     std::unique_ptr<HotKeyBackend> m_hotKeys;
     std::unique_ptr<ActiveWindowTracker> m_windows;
     std::unique_ptr<CaptureCoordinator> m_capture;
+    std::unique_ptr<CredentialStore> m_credentials;
+    std::unique_ptr<Pasteboard> m_pasteboard;
+    std::unique_ptr<Alerts> m_alerts;
     std::unique_ptr<FetchService> m_fetch;
 };
 

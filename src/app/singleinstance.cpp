@@ -1,10 +1,17 @@
 #include "app/singleinstance.h"
 
+#include "platform/fileio.h"
+
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace kesu {
 
@@ -27,12 +34,17 @@ bool SingleInstance::acquire()
     if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
         return true;
 
-    m_lock = std::make_unique<QLockFile>(m_folder + QStringLiteral("/.kesu.lock"));
-    // A lock left by a process that has ended is taken over at once.
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock()) {
-        if (m_lock->error() != QLockFile::LockFailedError)
-            return true; // cannot lock at all (read-only folder): nothing to guard with
+    // The kernel holds the lock for exactly as long as the process that
+    // took it is alive, so neither a stale file nor a process id reused by
+    // some other program (another Kesu on another journal among them) can
+    // pass for a running Kesu on this journal.
+    const QByteArray lockPath = QFile::encodeName(m_folder + QStringLiteral("/.kesu.lock"));
+    Descriptor lock(::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!lock.valid())
+        return true; // cannot lock at all (read-only folder): nothing to guard with
+    if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK)
+            return true;
         QLocalSocket socket;
         socket.connectToServer(m_serverName);
         if (socket.waitForConnected(1000)) {
@@ -41,6 +53,13 @@ bool SingleInstance::acquire()
         }
         return false;
     }
+    // For a person wondering who holds it; the lock itself is what counts.
+    const QByteArray holder = QByteArray::number(qint64(::getpid())) + '\n' +
+                              QFile::encodeName(QDir(m_folder).absoluteFilePath(QStringLiteral("entries.json"))) + '\n';
+    const bool named = ::ftruncate(lock.get(), 0) == 0 &&
+                       ::pwrite(lock.get(), holder.constData(), size_t(holder.size()), 0) == ssize_t(holder.size());
+    Q_UNUSED(named);
+    m_lock = std::make_unique<Descriptor>(std::move(lock));
 
     m_server = new QLocalServer(this);
     // Holding the lock, any socket left under this name is a dead one's.

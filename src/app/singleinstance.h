@@ -6,14 +6,15 @@
 #include <memory>
 
 class QLocalServer;
-class QLockFile;
 
 namespace kesu {
 
+class Descriptor;
+
 // One Kesu per journal: a second process would rewrite the journal from its
 // own copy and silently drop what the first one saved. The first process
-// holds a lock file in the data folder and listens on a local socket; a
-// later start asks it to come forward and leaves.
+// holds a lock on a file in the data folder that names the journal, and
+// listens on a local socket; a later start asks it to come forward and leaves.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -33,7 +34,7 @@ Q_SIGNALS:
 private:
     QString m_folder;
     QString m_serverName;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<Descriptor> m_lock;
     QLocalServer *m_server = nullptr;
 };
 

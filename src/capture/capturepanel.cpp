@@ -138,8 +138,10 @@ void CapturePanel::orderFrontAsKey()
 void CapturePanel::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
-        // Window-manager hints go on before the window is mapped.
+        // Window-manager hints go on before the window is mapped, and after
+        // the manager has finished with the last hide, which drops them.
         winId();
+        x11::awaitWithdrawal(windowHandle());
         x11::keepOnAllWorkspaces(windowHandle());
         m_compositing = x11::compositingActive(windowHandle());
         updateShape();

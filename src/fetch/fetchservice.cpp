@@ -1,17 +1,233 @@
 #include "fetch/fetchservice.h"
 
+#include "fetch/fetchreceiver.h"
+#include "journal/store.h"
+#include "platform/credentialstore.h"
+#include "platform/fileio.h"
+#include "platform/pasteboard.h"
 #include "platform/settings.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace kesu {
 
-FetchService::FetchService(Store &store, Settings &defaults, bool autostart, QObject *parent)
+namespace {
+
+const QString enabledKey = QStringLiteral("fetchEnabled");
+const QString sourcesKey = QStringLiteral("fetchSources");
+const QString legacyTokenKey = QStringLiteral("fetchPairingToken");
+
+} // namespace
+
+QString newPairingToken()
+{
+    QString token;
+    for (int i = 0; i < 2; ++i)
+        token += QUuid::createUuid().toString(QUuid::Id128).toUpper();
+    return token;
+}
+
+FetchService::FetchService(Store &store, Settings &defaults, CredentialStore &credentials, bool autostart,
+                           FetchReceiverOptions options, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_defaults(defaults)
-    , m_autostart(autostart)
-    , m_enabled(defaults.flag(QStringLiteral("fetchEnabled"), false))
-    , m_sources(defaults.texts(QStringLiteral("fetchSources")).value_or(QStringList()))
+    , m_credentials(credentials)
+    , m_options(options)
 {
+    m_enabled = defaults.flag(enabledKey, false);
+    if (const auto stored = defaults.texts(sourcesKey))
+        m_sources = QSet<QString>(stored->cbegin(), stored->cend());
+    readToken(credentials);
+    loadInbox();
+    if (m_enabled && autostart)
+        start();
+}
+
+FetchService::~FetchService()
+{
+    stop();
+}
+
+void FetchService::readToken(CredentialStore &credentials)
+{
+    const auto lookup = credentials.read();
+    if (lookup.status == CredentialStore::Status::found) {
+        m_token = lookup.secret;
+        // A token left in the plain settings has no use any more.
+        m_defaults.remove(legacyTokenKey);
+        return;
+    }
+    const std::optional<QString> legacy = m_defaults.text(legacyTokenKey);
+    m_token = legacy ? *legacy : newPairingToken();
+    // A store that could not be read may still hold a token the senders
+    // use: keep everything as it is and try again at the next start.
+    if (lookup.status == CredentialStore::Status::failed)
+        return;
+    QString description;
+    // The old key goes only once the token is safe elsewhere; removing it
+    // first would leave every paired sender unpaired after a refusal.
+    if (credentials.write(m_token, &description) && m_defaults.contains(legacyTokenKey))
+        m_defaults.remove(legacyTokenKey);
+}
+
+QString FetchService::inboxPath() const
+{
+    return m_store.folder() + QStringLiteral("/fetched-ideas.json");
+}
+
+void FetchService::loadInbox()
+{
+    // Without a data folder the path would be relative to wherever the
+    // process runs; nothing can be kept then.
+    if (m_store.folder().isEmpty()) {
+        m_readOnly = true;
+        return;
+    }
+    const QString path = inboxPath();
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    QByteArray bytes;
+    QString description;
+    std::optional<QList<FetchedIdea>> ideas;
+    if (readRegularFile(path, Links::follow, &bytes, &description))
+        ideas = decodeInbox(bytes);
+    if (!ideas) {
+        m_readOnly = true;
+        m_error = QStringLiteral("Fetched ideas could not be loaded. The original file is preserved.");
+        return;
+    }
+    m_ideas = std::move(*ideas);
+    m_seen.reserve(m_ideas.size());
+    for (const FetchedIdea &idea : std::as_const(m_ideas))
+        m_seen.insert(idea.id);
+}
+
+QStringList FetchService::sources() const
+{
+    QStringList list(m_sources.cbegin(), m_sources.cend());
+    list.sort();
+    return list;
+}
+
+void FetchService::setEnabled(bool on)
+{
+    const bool changed = m_enabled != on;
+    m_enabled = on;
+    m_defaults.setFlag(enabledKey, on);
+    if (changed)
+        Q_EMIT enabledChanged();
+    if (on)
+        start();
+    else
+        stop();
+}
+
+void FetchService::setSource(const QString &id, bool allowed)
+{
+    const bool changed = allowed ? !m_sources.contains(id) : m_sources.contains(id);
+    if (allowed)
+        m_sources.insert(id);
+    else
+        m_sources.remove(id);
+    m_defaults.setTexts(sourcesKey, sources());
+    if (changed)
+        Q_EMIT sourcesChanged();
+}
+
+void FetchService::copyPairingCode()
+{
+    if (m_pasteboard)
+        m_pasteboard->setText(m_token);
+}
+
+void FetchService::resetPairing()
+{
+    m_token = newPairingToken();
+    // A store that refuses leaves the new token in use for this run.
+    QString description;
+    m_credentials.write(m_token, &description);
+}
+
+void FetchService::start()
+{
+    if (m_listener || m_readOnly)
+        return;
+    const quint64 generation = ++m_generation;
+    QPointer<FetchService> self(this);
+    auto report = [self, generation](const FetchListener::Report &report) {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [self, generation, report] {
+                if (self)
+                    self->listenerReported(generation, report.ready, report.port, report.description);
+            },
+            Qt::QueuedConnection);
+    };
+    auto handler = [self](const FetchHTTPRequest &request, FetchRespond respond) {
+        handle(self, request, std::move(respond));
+    };
+    m_listener = FetchListener::start(m_options.port, m_options.timeout, std::move(handler), std::move(report));
+}
+
+void FetchService::stop()
+{
+    if (m_listener) {
+        m_listener->cancel();
+        m_listener.reset();
+    }
+    m_port = 0;
+    setRunning(false);
+}
+
+void FetchService::listenerReported(quint64 generation, bool ready, quint16 port, const QString &description)
+{
+    // A listener that was stopped or replaced has no say any more.
+    if (!m_listener || generation != m_generation)
+        return;
+    if (ready) {
+        m_port = port;
+        setRunning(true);
+        setError(std::nullopt);
+        return;
+    }
+    m_listener->cancel();
+    m_listener.reset();
+    m_port = 0;
+    setRunning(false);
+    setError(QStringLiteral("Fetch could not listen locally: ") + description);
+}
+
+void FetchService::setRunning(bool running)
+{
+    if (m_running == running)
+        return;
+    m_running = running;
+    Q_EMIT runningChanged();
+}
+
+void FetchService::setError(const std::optional<QString> &error)
+{
+    if (m_error == error)
+        return;
+    m_error = error;
+    Q_EMIT errorChanged();
+}
+
+qsizetype FetchService::indexOf(const QString &id) const
+{
+    for (qsizetype i = 0; i < m_ideas.size(); ++i) {
+        if (m_ideas.at(i).id == id)
+            return i;
+    }
+    return -1;
 }
 
 } // namespace kesu

@@ -1,48 +1,190 @@
 #pragma once
 
+#include "fetch/fetchhttp.h"
+#include "fetch/fetchrecords.h"
+#include "journal/records.h"
 #include "journal/referencedate.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
+#include <chrono>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace kesu {
 
+class Alerts;
+class CredentialStore;
+class FilePicker;
+class FetchListener;
+class Pasteboard;
 class Settings;
 class Store;
 
-// The loopback receiver of fetched excerpts and their inbox.
+// Where the receiver listens and how long a connection may take to send
+// its request. Tests listen on port 0 (any free port) and may shorten the
+// time-out; the program keeps both defaults.
+struct FetchReceiverOptions
+{
+    quint16 port = 49273;
+    std::chrono::milliseconds timeout{10000};
+};
+
+// Fetch: its settings (on or off, the allowed sources), the pairing token
+// senders must present, the inbox of fetched excerpts (fetched-ideas.json
+// in the store's folder) and the loopback receiver. Main thread only; the
+// receiver's requests reach it through handle(), which hops here.
+//
+// An inbox file that cannot be read or decoded is never overwritten: the
+// service turns read-only, refuses every delivery and never listens.
 class FetchService : public QObject
 {
     Q_OBJECT
 
 public:
-    FetchService(Store &store, Settings &defaults, bool autostart = true, QObject *parent = nullptr);
+    // Reads fetchEnabled and fetchSources, the pairing token (see below) and
+    // the inbox, then starts listening when enabled and autostart are both
+    // true. Never fails.
+    //
+    // The token lives in the credential store. When the store holds none, a
+    // token under the settings key fetchPairingToken is taken over as it is
+    // (else a new one is made), stored, and the key removed once the store
+    // has accepted it. When the store cannot be read at all, that token or a
+    // new one serves this run only and nothing is stored or removed.
+    FetchService(Store &store, Settings &defaults, CredentialStore &credentials, bool autostart = true,
+                 FetchReceiverOptions options = {}, QObject *parent = nullptr);
+    ~FetchService() override;
 
+    // Every fetched excerpt in arrival order, whatever its state.
+    const QList<FetchedIdea> &ideas() const { return m_ideas; }
     bool running() const { return m_running; }
+    const std::optional<QString> &error() const { return m_error; }
     bool enabled() const { return m_enabled; }
-    QStringList sources() const { return m_sources; }
-    std::optional<QString> error() const { return m_error; }
-    std::optional<DateStamp> lastDelivery() const { return m_lastDelivery; }
+    // The allowed source ids, sorted.
+    QStringList sources() const;
+    // The last accepted delivery, also when it added nothing; never stored.
+    std::optional<DateStamp> lastReceived() const { return m_lastReceived; }
+    bool readOnly() const { return m_readOnly; }
+    // The port the receiver listens on while running, else 0.
+    quint16 port() const { return m_port; }
+    QString inboxPath() const;
+
+    // Turns Fetch on or off, stored at once; on starts the receiver (at most
+    // one), off stops accepting at once. Connections already accepted go
+    // on, and intake then refuses their payloads.
+    void setEnabled(bool on);
+    void setSource(const QString &id, bool allowed);
+
+    // The pasteboard copyPairingCode() writes to; the caller's, and it must
+    // outlive the service. Without one, copying does nothing.
+    void setPasteboard(Pasteboard *pasteboard) { m_pasteboard = pasteboard; }
+    void copyPairingCode();
+    // A new token from now on, stored in place of the old one; the receiver
+    // keeps running.
+    void resetPairing();
+    // For the coding agent's hook configuration.
+    QString pairingTokenForCode() const { return m_token; }
+
+    // The request handler of every connection: called on the network
+    // thread, it moves the request to the main thread, decides it there and
+    // answers once through respond. A service that is gone answers 503.
+    static void handle(const QPointer<FetchService> &service, const FetchHTTPRequest &request, FetchRespond respond);
+    // Routing and pairing of one request on the main thread: status and message.
+    std::pair<int, QString> route(const FetchHTTPRequest &request);
+
+    // Intake of one payload: the number of new records (possibly 0), or none
+    // when it is refused. A failed inbox save refuses it and puts ideas back.
+    std::optional<int> receive(const FetchPayload &payload);
+
+    // Writes the whole inbox; true when the file holds ideas. Refused while
+    // read-only. Clears error on success, sets "Could not save fetched
+    // ideas: …" on failure.
+    bool persist();
+    // Keeps a pending record as a journal entry (unless an entry with its id
+    // exists already) and marks it accepted. True when the record is
+    // accepted and saved; a failed inbox save keeps the entry and the
+    // accepted state in memory and answers false.
+    bool accept(const FetchedIdea &idea, const QString &text, Kind kind, const std::optional<QUuid> &projectID);
+    // Sets a record aside; a failed save restores its earlier state.
+    void dismiss(const FetchedIdea &idea);
+
+    // ---- The coding agent's hook (codehook.cpp) ----
+    // The folder panel and the alerts the installer shows; the caller's,
+    // outliving the service. Without them connecting does nothing.
+    void setCodeHookFacilities(FilePicker *picker, Alerts *alerts)
+    {
+        m_picker = picker;
+        m_alerts = alerts;
+    }
+    // Where the hook script is copied from (":/kesu_hook.py", the script the
+    // program carries).
+    void setHookScript(const QString &path) { m_hookScript = path; }
+    // Asks for the project's Claude Code folder and a confirmation, then
+    // installs: the script into Integration/, the folder's project and the
+    // token into claude-code-config.json (0600), and one Stop hook merged
+    // into the folder's .claude/settings.local.json after a dated backup;
+    // allows "claude-code" and confirms with an alert. Cancelling changes
+    // nothing; a failure stops at once, leaves what was written and sets
+    // error to "Could not connect Claude Code: …".
+    void connectCodeProject(const Project &project);
+    // The installation alone, for a chosen folder; false on failure.
+    bool installCodeHook(const Project &project, const QString &folder);
+    // The hook's command for a script path: the path single-quoted for sh,
+    // and a failure of python3 never reported to the agent.
+    static QString hookCommand(const QString &scriptPath);
 
 Q_SIGNALS:
+    void ideasChanged();
     void runningChanged();
+    void errorChanged();
     void enabledChanged();
     void sourcesChanged();
-    void errorChanged();
-    void lastDeliveryChanged();
+    void lastReceivedChanged();
 
 private:
+    void readToken(CredentialStore &credentials);
+    void loadInbox();
+    void start();
+    void stop();
+    void listenerReported(quint64 generation, bool ready, quint16 port, const QString &description);
+    void setRunning(bool running);
+    void setError(const std::optional<QString> &error);
+    qsizetype indexOf(const QString &id) const;
+
     Store &m_store;
     Settings &m_defaults;
-    bool m_autostart;
+    CredentialStore &m_credentials;
+    Pasteboard *m_pasteboard = nullptr;
+    FetchReceiverOptions m_options;
+
+    QList<FetchedIdea> m_ideas;
     bool m_running = false;
-    bool m_enabled = false;
-    QStringList m_sources;
     std::optional<QString> m_error;
-    std::optional<DateStamp> m_lastDelivery;
+    bool m_enabled = false;
+    QSet<QString> m_sources;
+    std::optional<DateStamp> m_lastReceived;
+    QSet<QString> m_seen;
+    bool m_readOnly = false;
+    QString m_token;
+
+    std::shared_ptr<FetchListener> m_listener;
+    // Tells reports of the current listener from late ones of a replaced one.
+    quint64 m_generation = 0;
+    quint16 m_port = 0;
+
+    FilePicker *m_picker = nullptr;
+    Alerts *m_alerts = nullptr;
+    QString m_hookScript = QStringLiteral(":/kesu_hook.py");
 };
+
+// 64 upper-case hexadecimal digits from two random UUIDs.
+QString newPairingToken();
 
 } // namespace kesu

@@ -6,7 +6,9 @@
 #include <QJsonParseError>
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace kesu {
 
@@ -20,8 +22,8 @@ struct DecodeFailure
 
 [[noreturn]] void fail(const QString &where, const QString &what)
 {
-    throw DecodeFailure{QStringLiteral("The data couldn’t be read because it isn’t in the correct format (%1: %2).")
-                            .arg(where, what)};
+    throw DecodeFailure{
+        QStringLiteral("The data couldn’t be read because it isn’t in the correct format (%1: %2).").arg(where, what)};
 }
 
 // Reads the fields of one JSON object, naming the record in every failure.
@@ -203,8 +205,7 @@ TaskCard readCard(const QJsonValue &value, const QString &where)
     return c;
 }
 
-template<typename T, typename Read>
-QList<T> readList(const QJsonArray &array, const QString &where, Read read)
+template <typename T, typename Read> QList<T> readList(const QJsonArray &array, const QString &where, Read read)
 {
     QList<T> out;
     out.reserve(array.size());
@@ -219,13 +220,13 @@ TaskBoard readBoard(const QJsonValue &value, const QString &where)
     TaskBoard b;
     b.id = f.uuid(QStringLiteral("id"));
     b.projectID = f.uuid(QStringLiteral("projectID"));
-    b.columns = readList<TaskColumn>(f.array(QStringLiteral("columns")), where + QStringLiteral(".columns"), readColumn);
+    b.columns =
+        readList<TaskColumn>(f.array(QStringLiteral("columns")), where + QStringLiteral(".columns"), readColumn);
     b.cards = readList<TaskCard>(f.array(QStringLiteral("cards")), where + QStringLiteral(".cards"), readCard);
     return b;
 }
 
-template<typename T, typename Read>
-std::optional<T> guarded(QString *error, Read read)
+template <typename T, typename Read> std::optional<T> guarded(QString *error, Read read)
 {
     try {
         return read();
@@ -242,47 +243,159 @@ std::optional<T> guarded(QString *error, Read read)
 class JsonWriter
 {
 public:
-    QByteArray out;
+    JsonWriter(QByteArray buffer, qsizetype expected)
+        : m_buffer(std::move(buffer))
+    {
+        // Whatever the buffer held is overwritten; its memory is what counts.
+        // A buffer that held the last journal knows its size better than any
+        // estimate: one save rarely adds more than a few kilobytes.
+        if (!m_buffer.isEmpty())
+            expected = m_buffer.size() + 65536;
+        grow(std::max(expected, m_buffer.capacity()));
+    }
+
     // The first number JSON cannot hold; writing goes on so there is one answer.
     QString problem;
 
+    QByteArray take()
+    {
+        m_buffer.resize(m_length);
+        return std::move(m_buffer);
+    }
+
+    // Room for n more bytes at the end, as a pointer to write them to; the
+    // caller then commits what it wrote. The buffer doubles when it has to
+    // grow, so a journal larger than foreseen still costs few copies.
+    char *room(qsizetype n)
+    {
+        if (m_length + n > m_buffer.size())
+            grow(std::max(m_length + n, m_buffer.size() * 2));
+        return m_data + m_length;
+    }
+    void commit(const char *end) { m_length = end - m_data; }
+    void put(char c) { *room(1) = c, ++m_length; }
+    void put(const char *bytes, qsizetype n)
+    {
+        std::memcpy(room(n), bytes, std::size_t(n));
+        m_length += n;
+    }
+    void put(QByteArrayView bytes) { put(bytes.data(), bytes.size()); }
+
+    // UTF-8 written straight from UTF-16, without a converted copy. A lone
+    // surrogate has no UTF-8 form: it goes out as its \uXXXX escape, which
+    // reads back as the same text (toUtf8 would make it "?").
     void string(QStringView text)
     {
-        out += '"';
-        const QByteArray utf8 = text.toUtf8();
-        for (const char c : utf8) {
-            const auto u = static_cast<unsigned char>(c);
-            switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            default:
-                if (u < 0x20) {
-                    static const char hex[] = "0123456789abcdef";
-                    out += "\\u00";
-                    out += hex[u >> 4];
-                    out += hex[u & 0xf];
-                } else {
-                    out += c;
+        static const char hex[] = "0123456789abcdef";
+        // Six bytes per unit at most (an escape), and the quotes.
+        char *cursor = room(text.size() * 6 + 2);
+        const auto escape = [&cursor](char16_t u) {
+            *cursor++ = '\\';
+            *cursor++ = 'u';
+            *cursor++ = hex[(u >> 12) & 0xf];
+            *cursor++ = hex[(u >> 8) & 0xf];
+            *cursor++ = hex[(u >> 4) & 0xf];
+            *cursor++ = hex[u & 0xf];
+        };
+        *cursor++ = '"';
+        const char16_t *p = text.utf16();
+        const char16_t *const end = p + text.size();
+        while (p < end) {
+            // Most of a journal is plain ASCII that needs no escape.
+            while (p < end && *p >= 0x20 && *p < 0x80 && *p != u'"' && *p != u'\\')
+                *cursor++ = char(*p++);
+            if (p == end)
+                break;
+            const char16_t u = *p++;
+            if (u < 0x80) {
+                switch (u) {
+                case u'"':
+                    *cursor++ = '\\';
+                    *cursor++ = '"';
+                    break;
+                case u'\\':
+                    *cursor++ = '\\';
+                    *cursor++ = '\\';
+                    break;
+                case u'\n':
+                    *cursor++ = '\\';
+                    *cursor++ = 'n';
+                    break;
+                case u'\r':
+                    *cursor++ = '\\';
+                    *cursor++ = 'r';
+                    break;
+                case u'\t':
+                    *cursor++ = '\\';
+                    *cursor++ = 't';
+                    break;
+                case u'\b':
+                    *cursor++ = '\\';
+                    *cursor++ = 'b';
+                    break;
+                case u'\f':
+                    *cursor++ = '\\';
+                    *cursor++ = 'f';
+                    break;
+                default:
+                    if (u < 0x20)
+                        escape(u);
+                    else
+                        *cursor++ = char(u);
                 }
+            } else if (u < 0x800) {
+                *cursor++ = char(0xc0 | (u >> 6));
+                *cursor++ = char(0x80 | (u & 0x3f));
+            } else if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p)) {
+                const char32_t c = QChar::surrogateToUcs4(u, *p++);
+                *cursor++ = char(0xf0 | (c >> 18));
+                *cursor++ = char(0x80 | ((c >> 12) & 0x3f));
+                *cursor++ = char(0x80 | ((c >> 6) & 0x3f));
+                *cursor++ = char(0x80 | (c & 0x3f));
+            } else if (QChar::isSurrogate(u)) {
+                escape(u);
+            } else {
+                *cursor++ = char(0xe0 | (u >> 12));
+                *cursor++ = char(0x80 | ((u >> 6) & 0x3f));
+                *cursor++ = char(0x80 | (u & 0x3f));
             }
         }
-        out += '"';
+        *cursor++ = '"';
+        commit(cursor);
     }
 
+    // Upper-case hexadecimal with hyphens at 8, 13, 18 and 23, written in place.
     void uuid(const QUuid &id)
     {
-        out += '"';
-        out += id.toByteArray(QUuid::WithoutBraces).toUpper();
-        out += '"';
+        static const char hex[] = "0123456789ABCDEF";
+        char *cursor = room(38);
+        const auto bytes = [&cursor](quint64 value, int count) {
+            for (int shift = (count - 1) * 4; shift >= 0; shift -= 4)
+                *cursor++ = hex[(value >> shift) & 0xf];
+        };
+        *cursor++ = '"';
+        bytes(id.data1, 8);
+        *cursor++ = '-';
+        bytes(id.data2, 4);
+        *cursor++ = '-';
+        bytes(id.data3, 4);
+        *cursor++ = '-';
+        bytes((quint64(id.data4[0]) << 8) | id.data4[1], 4);
+        *cursor++ = '-';
+        quint64 node = 0;
+        for (int i = 2; i < 8; ++i)
+            node = (node << 8) | id.data4[i];
+        bytes(node, 12);
+        *cursor++ = '"';
+        commit(cursor);
     }
 
-    void integer(qint64 value) { out += QByteArray::number(value); }
-    void flag(bool value) { out += value ? "true" : "false"; }
+    void integer(qint64 value)
+    {
+        char *cursor = room(24);
+        commit(std::to_chars(cursor, cursor + 24, value).ptr);
+    }
+    void flag(bool value) { value ? put("true", 4) : put("false", 5); }
 
     // `record` and `id` name the holder in the message, built only on failure.
     void date(double value, const char *record, const QUuid &id)
@@ -292,15 +405,15 @@ public:
                 problem = QStringLiteral("%1 %2 holds a date that is not a finite number")
                               .arg(QLatin1String(record), uuidText(id));
             }
-            out += '0';
+            put('0');
             return;
         }
         // Whole seconds read best as integers; everything else in the
         // shortest form that reads back to the same double.
         if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0)
-            out += QByteArray::number(static_cast<qint64>(value));
+            integer(static_cast<qint64>(value));
         else
-            out += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+            put(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
     }
 
     // One JSON object: braces on construction and destruction, commas between keys.
@@ -310,20 +423,20 @@ public:
         explicit Object(JsonWriter &writer)
             : m_w(writer)
         {
-            m_w.out += '{';
+            m_w.put('{');
         }
-        ~Object() { m_w.out += '}'; }
+        ~Object() { m_w.put('}'); }
         Object(const Object &) = delete;
         Object &operator=(const Object &) = delete;
 
         JsonWriter &operator[](const char *key)
         {
             if (!m_first)
-                m_w.out += ',';
+                m_w.put(',');
             m_first = false;
-            m_w.out += '"';
-            m_w.out += key;
-            m_w.out += "\":";
+            m_w.put('"');
+            m_w.put(key, qsizetype(std::strlen(key)));
+            m_w.put("\":", 2);
             return m_w;
         }
 
@@ -396,19 +509,29 @@ public:
         o["archived"].flag(c.archived);
     }
 
-    template<typename List, typename Write>
-    void list(const List &items, Write write)
+    template <typename List, typename Write> void list(const List &items, Write write)
     {
-        out += '[';
+        put('[');
         bool first = true;
         for (const auto &item : items) {
             if (!first)
-                out += ',';
+                put(',');
             first = false;
             write(item);
         }
-        out += ']';
+        put(']');
     }
+
+private:
+    void grow(qsizetype size)
+    {
+        m_buffer.resize(size);
+        m_data = m_buffer.data();
+    }
+
+    QByteArray m_buffer;
+    char *m_data = nullptr;
+    qsizetype m_length = 0;
 };
 
 } // namespace
@@ -471,11 +594,19 @@ std::optional<TaskBoard> decodeTaskBoard(const QJsonValue &value, QString *error
     return guarded<TaskBoard>(error, [&] { return readBoard(value, QStringLiteral("board")); });
 }
 
-std::optional<QByteArray> encodeJournal(const Journal &journal, QString *error)
+bool encodeJournal(const Journal &journal, QByteArray &buffer, QString *error)
 {
-    JsonWriter w;
-    // Roughly what a typical entry takes, so the buffer rarely grows.
-    w.out.reserve(64 + journal.entries.size() * 260);
+    // What the entries will take, near enough that the buffer rarely grows:
+    // their fixed keys and ids, and their texts as mostly ASCII.
+    qsizetype expected = 0;
+    if (buffer.isEmpty()) {
+        expected = 4096 + journal.projects.size() * 256;
+        for (const Entry &e : journal.entries) {
+            expected += 160 + e.text.size() * 11 / 10 + (e.link ? e.link->size() : 0) +
+                        (e.imageName ? e.imageName->size() : 0) + (e.fetchID ? e.fetchID->size() : 0);
+        }
+    }
+    JsonWriter w(std::move(buffer), expected);
     {
         JsonWriter::Object root(w);
         root["version"].integer(journal.version);
@@ -484,12 +615,21 @@ std::optional<QByteArray> encodeJournal(const Journal &journal, QString *error)
         if (journal.boards)
             root["boards"].list(*journal.boards, [&w](const TaskBoard &b) { w.board(b); });
     }
+    buffer = w.take();
     if (!w.problem.isEmpty()) {
         if (error)
             *error = w.problem + QLatin1Char('.');
-        return std::nullopt;
+        return false;
     }
-    return w.out;
+    return true;
+}
+
+std::optional<QByteArray> encodeJournal(const Journal &journal, QString *error)
+{
+    QByteArray bytes;
+    if (!encodeJournal(journal, bytes, error))
+        return std::nullopt;
+    return bytes;
 }
 
 } // namespace kesu

@@ -29,5 +29,10 @@ std::optional<TaskBoard> decodeTaskBoard(const QJsonValue &value, QString *error
 // Compact JSON of the journal, or none when a date is not a finite number
 // (JSON would turn it into null and the file could not be read back).
 std::optional<QByteArray> encodeJournal(const Journal &journal, QString *error);
+// The same into `buffer`, whose memory is reused: a journal of many
+// megabytes costs far more to place in fresh memory than to encode. A
+// buffer that is not empty is taken to hold about the size of the last
+// journal. False, with *error set, where the other answers none.
+bool encodeJournal(const Journal &journal, QByteArray &buffer, QString *error);
 
 } // namespace kesu

@@ -27,7 +27,7 @@ std::optional<Kind> kindFromRawValue(QStringView text);
 
 // What capture, editors and pickers offer, in this order. Insight and
 // reflection only ever come from older files.
-inline constexpr std::array<Kind, 6> captureKinds = {Kind::note, Kind::task, Kind::idea,
+inline constexpr std::array<Kind, 6> captureKinds = {Kind::note,       Kind::task, Kind::idea,
                                                      Kind::experiment, Kind::done, Kind::resume};
 
 struct Entry

@@ -1,12 +1,15 @@
 #include "journal/store.h"
 
 #include "journal/journalcoding.h"
+#include "platform/fileio.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <cstring>
 
 namespace kesu {
 
@@ -17,23 +20,6 @@ const QString versionOneCopyName = QStringLiteral("entries-before-v2.json");
 const QString imagesFolderName = QStringLiteral("Images");
 const QString loadFailurePrefix = QStringLiteral("Could not load your journal. The original file is preserved. ");
 const QString saveFailurePrefix = QStringLiteral("Could not save: ");
-
-bool writeAtomically(const QString &path, const QByteArray &bytes, QString *description)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *description = QStringLiteral("The file “%1” couldn’t be written: %2")
-                           .arg(QFileInfo(path).fileName(), file.errorString());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        *description = QStringLiteral("The file “%1” couldn’t be written: %2")
-                           .arg(QFileInfo(path).fileName(), file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -73,6 +59,10 @@ void Store::load()
         failLoad(QStringLiteral("The folder “%1” couldn’t be created.").arg(QDir::toNativeSeparators(images())));
         return;
     }
+    // Only one Kesu runs on a journal, so a temporary file beside it is what
+    // a write cut short by a crash or power loss left behind.
+    removeLeftoverTemporaries(url());
+    removeLeftoverTemporaries(m_folder + QLatin1Char('/') + versionOneCopyName);
 
     // exists() is false for a dangling link, which is damage to report, not
     // a first launch.
@@ -85,7 +75,8 @@ void Store::load()
     }
     // A folder, a FIFO or a device is no journal, and reading a FIFO would block.
     if (!info.isFile()) {
-        failLoad(QStringLiteral("The file “%1” couldn’t be opened because it isn’t a regular file.").arg(journalFileName));
+        failLoad(
+            QStringLiteral("The file “%1” couldn’t be opened because it isn’t a regular file.").arg(journalFileName));
         return;
     }
 
@@ -94,7 +85,7 @@ void Store::load()
         failLoad(QStringLiteral("The file “%1” couldn’t be opened: %2").arg(journalFileName, file.errorString()));
         return;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         failLoad(QStringLiteral("The file “%1” couldn’t be read: %2").arg(journalFileName, file.errorString()));
         return;
@@ -102,13 +93,19 @@ void Store::load()
     file.close();
 
     QString description;
-    const auto document = parseJsonDocument(bytes, &description);
+    std::optional<QJsonDocument> document = parseJsonDocument(bytes, &description);
     if (!document) {
         failLoad(description);
         return;
     }
+    // Only a version-1 list needs its bytes again (for its copy); letting
+    // them go now keeps them out of the peak while the records are made.
+    const qsizetype fileSize = bytes.size();
+    if (document->isObject())
+        bytes = QByteArray();
 
     if (const auto journal = decodeJournal(*document, &description)) {
+        document.reset();
         if (journal->version > 2) {
             failLoad(QStringLiteral("The file “%1” couldn’t be opened because it was written by a newer version of "
                                     "Kesu (format version %2).")
@@ -119,6 +116,7 @@ void Store::load()
         m_journal.entries = journal->entries;
         m_journal.projects = journal->projects;
         m_journal.boards = journal->boards.value_or(QList<TaskBoard>());
+        prepareSaving(fileSize);
         return;
     }
 
@@ -136,8 +134,18 @@ void Store::load()
     m_journal.entries = *entries;
     // The older file stays as it is until the first save; its verbatim copy
     // is written again at every launch until then.
-    if (!writeAtomically(m_folder + QLatin1Char('/') + versionOneCopyName, bytes, &description))
-        failLoad(description);
+    if (!writeFileAtomically(m_folder + QLatin1Char('/') + versionOneCopyName, bytes, &description))
+        failLoad(QStringLiteral("The file “%1” couldn’t be written: %2").arg(versionOneCopyName, description));
+}
+
+void Store::prepareSaving(qsizetype journalSize)
+{
+    // Memory the kernel has not handed out yet costs a fault per page on
+    // first touch, which for a journal of many megabytes would make the
+    // first capture after launch several times slower than the next ones.
+    // Touched now, during the launch, the first save finds it ready.
+    m_encoded.resize(journalSize + 65536);
+    std::memset(m_encoded.data(), 0, std::size_t(m_encoded.size()));
 }
 
 void Store::failLoad(const QString &description)
@@ -148,15 +156,19 @@ void Store::failLoad(const QString &description)
 
 bool Store::write(QString *description) const
 {
+    // Copies of the lists share their data: nothing is duplicated here.
     Journal journal;
     journal.version = 2;
     journal.entries = m_journal.entries;
     journal.projects = m_journal.projects;
     journal.boards = m_journal.boards;
-    const auto bytes = encodeJournal(journal, description);
-    if (!bytes)
-        return false;
-    return writeAtomically(url(), *bytes, description);
+    // The description is the system's own text, so the message reads
+    // "Could not save: No space left on device".
+    if (encodeJournal(journal, m_encoded, description) && writeFileAtomically(url(), m_encoded, description))
+        return true;
+    // Also on the log, for whoever finds the journal older than they thought.
+    qWarning().noquote() << saveFailurePrefix + *description;
+    return false;
 }
 
 bool Store::save()
@@ -196,6 +208,29 @@ bool Store::change(const std::function<bool(Lists &)> &edit)
         m_error = saveFailurePrefix + description;
     }
     publish(before, errorBefore);
+    return written;
+}
+
+bool Store::append(Entry entry)
+{
+    if (m_readOnly)
+        return false;
+    // Appending and, on failure, removing the one entry again leaves the
+    // list as it was without copying it, which at 100,000 entries would
+    // cost more than the write.
+    const std::optional<QString> errorBefore = m_error;
+    m_journal.entries.append(std::move(entry));
+    QString description;
+    const bool written = write(&description);
+    if (written) {
+        m_error.reset();
+        Q_EMIT entriesChanged();
+    } else {
+        m_journal.entries.removeLast();
+        m_error = saveFailurePrefix + description;
+    }
+    if (m_error != errorBefore)
+        Q_EMIT errorChanged();
     return written;
 }
 

@@ -101,9 +101,8 @@ public:
     // The new card's id, or the id of the live card already made from
     // sourceEntryID (then nothing is written). No or an unknown list: the
     // board's first list.
-    std::optional<QUuid> addTask(const QUuid &projectID, const std::optional<QUuid> &columnID,
-                                 const QString &title, const QString &details = {},
-                                 const std::optional<QUuid> &sourceEntryID = std::nullopt);
+    std::optional<QUuid> addTask(const QUuid &projectID, const std::optional<QUuid> &columnID, const QString &title,
+                                 const QString &details = {}, const std::optional<QUuid> &sourceEntryID = std::nullopt);
     // A card from a journal note: its first line (100 characters at most) as
     // title, the whole note as details unless it is the title alone.
     std::optional<QUuid> taskFromNote(const Entry &entry, const QUuid &projectID);
@@ -159,7 +158,11 @@ protected:
     bool change(const std::function<bool(Lists &)> &edit);
 
 private:
+    // The change `add` makes: one entry at the end, saved, or removed again
+    // when the save fails.
+    bool append(Entry entry);
     void load();
+    void prepareSaving(qsizetype journalSize);
     void failLoad(const QString &description);
     // Encodes and writes; on failure answers false with *description set.
     bool write(QString *description) const;
@@ -178,6 +181,9 @@ private:
 
     QString m_folder;
     Lists m_journal;
+    // The last save's bytes, kept for their memory: the next save encodes
+    // into it instead of into megabytes of fresh pages.
+    mutable QByteArray m_encoded;
     std::optional<QString> m_error;
     bool m_readOnly = false;
 };

@@ -81,12 +81,8 @@ bool copyFolder(const QString &from, const QString &to, QString *description)
         QByteArray bytes;
         if (!readRegularFile(child.filePath(), Links::follow, &bytes, description))
             return false;
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
-            *description =
-                QStringLiteral("The file “%1” couldn’t be copied: %2").arg(child.fileName(), out.errorString());
+        if (!writeOwnFile(target, bytes, description))
             return false;
-        }
     }
     return true;
 }
@@ -195,6 +191,13 @@ bool Store::exportBackupTo(const QString &location)
         return fail(QStringLiteral("The backup “%1” can’t be saved inside the journal’s Images folder.").arg(name));
     if (::mkdir(QFile::encodeName(location).constData(), 0755) != 0)
         return fail(QStringLiteral("The folder “%1” couldn’t be created (%2).").arg(name, systemError(errno)));
+    // A backup that failed halfway is no backup: the folder made just now
+    // goes again, so nothing half-written is mistaken for one and the same
+    // place can be used once the problem is solved.
+    const auto failAndRemove = [&](const QString &description) {
+        QDir(location).removeRecursively();
+        return fail(description);
+    };
 
     QString description;
     QByteArray journal;
@@ -202,7 +205,7 @@ bool Store::exportBackupTo(const QString &location)
         // The lists in memory hold little or nothing of what the file holds:
         // the preserved file itself is the journal to keep, byte for byte.
         if (!readRegularFile(url(), Links::follow, &journal, &description))
-            return fail(description);
+            return failAndRemove(description);
     } else {
         Journal current;
         current.version = 2;
@@ -211,13 +214,13 @@ bool Store::exportBackupTo(const QString &location)
         current.boards = boards();
         const auto encoded = encodeJournal(current, &description);
         if (!encoded)
-            return fail(description);
+            return failAndRemove(description);
         journal = *encoded;
     }
     if (!writeOwnFile(location + QLatin1Char('/') + backupJournalName, journal, &description))
-        return fail(description);
+        return failAndRemove(description);
     if (!copyFolder(images(), location + QLatin1Char('/') + backupImagesName, &description))
-        return fail(description);
+        return failAndRemove(description);
     return true;
 }
 

@@ -45,7 +45,7 @@ const TaskColumn *findColumn(const TaskBoard &board, const QUuid &columnID)
 }
 
 // The highest order in a list, or none when no card counts.
-template<typename Counts>
+template <typename Counts>
 std::optional<qint64> highestOrder(const TaskBoard &board, const QUuid &columnID, Counts counts)
 {
     std::optional<qint64> highest;
@@ -80,8 +80,13 @@ void settleCompletion(TaskCard &card, bool marksDone)
 bool isNewline(QChar c)
 {
     switch (c.unicode()) {
-    case 0x000A: case 0x000B: case 0x000C: case 0x000D:
-    case 0x0085: case 0x2028: case 0x2029:
+    case 0x000A:
+    case 0x000B:
+    case 0x000C:
+    case 0x000D:
+    case 0x0085:
+    case 0x2028:
+    case 0x2029:
         return true;
     default:
         return false;
@@ -155,9 +160,8 @@ bool Store::ensureTaskBoard(const QUuid &projectID)
     });
 }
 
-std::optional<QUuid> Store::addTask(const QUuid &projectID, const std::optional<QUuid> &columnID,
-                                    const QString &title, const QString &details,
-                                    const std::optional<QUuid> &sourceEntryID)
+std::optional<QUuid> Store::addTask(const QUuid &projectID, const std::optional<QUuid> &columnID, const QString &title,
+                                    const QString &details, const std::optional<QUuid> &sourceEntryID)
 {
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty())
@@ -205,8 +209,8 @@ std::optional<QUuid> Store::addTask(const QUuid &projectID, const std::optional<
 
 std::optional<QUuid> Store::taskFromNote(const Entry &entry, const QUuid &projectID)
 {
-    const bool stored = std::any_of(entries().cbegin(), entries().cend(),
-                                    [&](const Entry &e) { return e.id == entry.id; });
+    const bool stored =
+        std::any_of(entries().cbegin(), entries().cend(), [&](const Entry &e) { return e.id == entry.id; });
     if (!stored)
         return std::nullopt;
     const QString &text = entry.text;
@@ -289,9 +293,8 @@ bool Store::archiveTask(const QUuid &projectID, const QUuid &cardID, bool archiv
             return false;
         if (!archived) {
             const TaskCard &restored = board.cards.at(index);
-            const auto order = orderAfter(highestOrder(board, restored.columnID, [&](const TaskCard &c) {
-                return !c.archived && c.id != cardID;
-            }));
+            const auto order = orderAfter(highestOrder(
+                board, restored.columnID, [&](const TaskCard &c) { return !c.archived && c.id != cardID; }));
             if (!order)
                 return false;
             board.cards[index].order = *order;
@@ -362,8 +365,8 @@ bool Store::removeTaskColumn(const QUuid &projectID, const QUuid &columnID, cons
         if (!receiving)
             return false;
         const qsizetype removed = std::find_if(board.columns.cbegin(), board.columns.cend(),
-                                               [&](const TaskColumn &c) { return c.id == columnID; })
-                                  - board.columns.cbegin();
+                                               [&](const TaskColumn &c) { return c.id == columnID; }) -
+                                  board.columns.cbegin();
         if (removed == board.columns.size())
             return false;
 

@@ -39,20 +39,17 @@ bool Store::add(const QString &text, Kind kind, DateStamp date, const std::optio
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return false;
-    return change([&](Lists &lists) {
-        Entry entry;
-        entry.id = QUuid::createUuid();
-        entry.text = trimmed;
-        entry.kind = kind;
-        entry.date = date;
-        entry.projectID = projectID;
-        entry.parentID = parentID;
-        entry.link = link;
-        entry.imageName = imageName;
-        entry.fetchID = fetchID;
-        lists.entries.append(entry);
-        return true;
-    });
+    Entry entry;
+    entry.id = QUuid::createUuid();
+    entry.text = trimmed;
+    entry.kind = kind;
+    entry.date = date;
+    entry.projectID = projectID;
+    entry.parentID = parentID;
+    entry.link = link;
+    entry.imageName = imageName;
+    entry.fetchID = fetchID;
+    return append(std::move(entry));
 }
 
 bool Store::update(const Entry &entry, const std::function<void(Entry &)> &edit)

@@ -28,8 +28,7 @@ QList<TaskCard> TaskBoard::liveCards(const QUuid &columnID) const
         if (card.columnID == columnID && !card.archived)
             live.append(card);
     }
-    std::stable_sort(live.begin(), live.end(),
-                     [](const TaskCard &a, const TaskCard &b) { return a.order < b.order; });
+    std::stable_sort(live.begin(), live.end(), [](const TaskCard &a, const TaskCard &b) { return a.order < b.order; });
     return live;
 }
 

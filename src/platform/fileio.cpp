@@ -3,10 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,12 +60,32 @@ bool writeAll(int fd, QByteArrayView bytes)
     return true;
 }
 
+bool syncDescriptor(int fd)
+{
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+// Six characters as mkstemp would pick them, so leftovers match one pattern.
+QByteArray randomSuffix()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray suffix(6, Qt::Uninitialized);
+    for (char &c : suffix)
+        c = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return suffix;
+}
+
 } // namespace
 
-Descriptor::~Descriptor()
+void Descriptor::reset()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+    m_fd = -1;
 }
 
 QString systemError(int code)
@@ -140,54 +159,61 @@ bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *des
     const QString target = options.links == Links::follow ? resolveLinks(path) : QFileInfo(path).absoluteFilePath();
     const QFileInfo targetInfo(target);
     const QString folder = targetInfo.absolutePath();
+    const QByteArray nativeTarget = QFile::encodeName(target);
     const auto fail = [description](int code) {
-        *description = systemError(code);
+        if (description)
+            *description = systemError(code);
         return false;
     };
 
-    mode_t mode = 0;
-    if (options.mode) {
-        mode = *options.mode;
-    } else {
+    // The mode of the file replaced. A link that is replaced rather than
+    // followed lends none: its target is not the file being written.
+    std::optional<mode_t> mode = options.mode;
+    if (!mode) {
         struct stat existing
         {
         };
-        if (::stat(QFile::encodeName(target).constData(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        if (::lstat(nativeTarget.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
             mode = existing.st_mode & 07777;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
     }
 
-    QByteArray temporary = QFile::encodeName(folder + QLatin1Char('/') + temporaryPrefix(targetInfo.fileName())) +
-                           QByteArrayLiteral("XXXXXX");
-    // mkostemp makes the file 0600, so nothing else can read it before its mode is set.
-    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    // Created with 0666 so the kernel applies the umask (or the folder's
+    // default ACL) as it would to any new file; reading the umask would mean
+    // changing it, and that races with every other thread creating a file.
+    QByteArray temporary;
+    Descriptor fd;
+    const QByteArray stem = QFile::encodeName(folder + QLatin1Char('/') + temporaryPrefix(targetInfo.fileName()));
+    for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
+        temporary = stem + randomSuffix();
+        fd = Descriptor(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+        if (!fd.valid() && errno != EEXIST && errno != EINTR)
+            return fail(errno);
+    }
     if (!fd.valid())
-        return fail(errno);
+        return fail(EEXIST);
     const auto abandon = [&](int code) {
         ::unlink(temporary.constData());
         return fail(code);
     };
-    if (::fchmod(fd.get(), mode) != 0)
+    if (mode && ::fchmod(fd.get(), *mode) != 0)
         return abandon(errno);
     if (!writeAll(fd.get(), bytes))
         return abandon(errno);
-    if (::fsync(fd.get()) != 0)
+    if (!syncDescriptor(fd.get()))
         return abandon(errno);
-    // Some file systems report a failed write only when the file is closed.
-    if (::close(fd.release()) != 0)
+    // Some file systems (NFS) report a failed write only when the file is
+    // closed. On Linux an interrupted close has still closed the descriptor,
+    // and the data was synced above.
+    if (::close(fd.release()) != 0 && errno != EINTR)
         return abandon(errno);
-    if (::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0)
+    if (::rename(temporary.constData(), nativeTarget.constData()) != 0)
         return abandon(errno);
     // The rename only lasts a power cut once the folder is on disk too. The
     // file is in place by now, so a folder that cannot be synced (some file
     // systems refuse) does not make the write a failure.
     const Descriptor dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.valid())
-        ::fsync(dir.get());
+        syncDescriptor(dir.get());
     return true;
 }
 

@@ -25,7 +25,16 @@ public:
     {
         other.m_fd = -1;
     }
-    ~Descriptor();
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_fd = other.m_fd;
+            other.m_fd = -1;
+        }
+        return *this;
+    }
+    ~Descriptor() { reset(); }
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
     // Hands the descriptor over; the caller closes it.
@@ -37,6 +46,7 @@ public:
     }
 
 private:
+    void reset();
     int m_fd;
 };
 
@@ -70,7 +80,8 @@ struct AtomicWrite
 // The one way a file is written: a temporary file beside the target, every
 // byte written and checked, synced, renamed over the target, and the folder
 // synced. On failure the target is exactly as it was, the temporary file is
-// gone and *description holds the system's text of what failed.
+// gone and *description holds the system's text of what failed ("No space
+// left on device"), with nothing added: callers say which file it was.
 bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *description,
                          const AtomicWrite &options = {});
 

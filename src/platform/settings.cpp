@@ -1,12 +1,13 @@
 #include "platform/settings.h"
 
+#include "platform/fileio.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -85,11 +86,15 @@ void Settings::setValue(const QString &key, const QJsonValue &value)
         remove(key);
         return;
     }
-    if (m_values.contains(key) && m_values.value(key) == value)
+    const bool same = m_values.contains(key) && m_values.value(key) == value;
+    // A value that is already there but failed to reach the disk is written
+    // again, so setting it once more saves it once space is back.
+    if (same && (m_writeError.isEmpty() || m_damaged))
         return;
     m_values.insert(key, value);
     write();
-    Q_EMIT changed(key);
+    if (!same)
+        Q_EMIT changed(key);
 }
 
 void Settings::remove(const QString &key)
@@ -105,6 +110,9 @@ void Settings::load()
 {
     if (m_path.isEmpty())
         return;
+    // Only this program writes the file, so a temporary one beside it is a
+    // write that was cut short.
+    removeLeftoverTemporaries(m_path);
     const QFileInfo info(m_path);
     if (!info.exists() && !info.isSymLink())
         return;
@@ -120,13 +128,14 @@ void Settings::load()
         damaged(QStringLiteral("is not a regular file"));
         return;
     }
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        damaged(QStringLiteral("couldn’t be opened (%1)").arg(file.errorString()));
+    QByteArray bytes;
+    QString description;
+    if (!readRegularFile(m_path, Links::follow, &bytes, &description)) {
+        damaged(QStringLiteral("couldn’t be read (%1)").arg(description));
         return;
     }
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
         damaged(QStringLiteral("isn’t valid"));
         return;
@@ -138,14 +147,18 @@ void Settings::write()
 {
     if (m_path.isEmpty() || m_damaged)
         return;
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_writeError = file.errorString();
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        m_writeError = QStringLiteral("The folder “%1” couldn’t be created.").arg(QDir::toNativeSeparators(folder));
         return;
     }
-    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-    m_writeError = file.commit() ? QString() : file.errorString();
+    // The file may be a link into a folder of dotfiles the user keeps elsewhere.
+    QString description;
+    if (writeFileAtomically(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Indented), &description,
+                            {Links::follow, std::nullopt}))
+        m_writeError.clear();
+    else
+        m_writeError = description;
 }
 
 } // namespace kesu

@@ -1,7 +1,9 @@
 #include "platform/x11windows.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QList>
+#include <QThread>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -102,6 +104,36 @@ void keepOnAllWorkspaces(QWindow *window)
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
                         &allDesktops);
     xcb_flush(c);
+}
+
+ManagerState managerState(const QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle())
+        return ManagerState::withdrawn;
+    const xcb_atom_t wmState = atom(c, "WM_STATE");
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(window->winId()), wmState, wmState, 0, 2), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return ManagerState::withdrawn;
+    switch (*static_cast<const uint32_t *>(xcb_get_property_value(reply.get()))) {
+    case 1:
+        return ManagerState::normal;
+    case 3:
+        return ManagerState::iconic;
+    default:
+        return ManagerState::withdrawn;
+    }
+}
+
+void awaitWithdrawal(const QWindow *window)
+{
+    if (!connection() || !window || !window->handle() || window->isVisible())
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    while (managerState(window) != ManagerState::withdrawn && waited.elapsed() < 500)
+        QThread::msleep(2);
 }
 
 } // namespace kesu::x11

@@ -18,4 +18,15 @@ bool compositingActive(const QWindow *window = nullptr);
 // hints when a window is withdrawn, so they are set again before each map.
 void keepOnAllWorkspaces(QWindow *window);
 
+// The ICCCM state the window manager gives a top-level window (WM_STATE).
+// A window it has let go of, or never took, is withdrawn.
+enum class ManagerState { withdrawn, normal, iconic };
+ManagerState managerState(const QWindow *window);
+
+// A window that was hidden may only be shown again once the window manager
+// has let go of it: shown earlier, the manager finishes the old withdrawal
+// after the new map and drops what was set for the new show. Waits for that,
+// a short while at most (a manager that has hung must not freeze the caller).
+void awaitWithdrawal(const QWindow *window);
+
 } // namespace kesu::x11

@@ -234,14 +234,29 @@ QList<Entry> ContentView::filtered() const
     return EntryFilters::filtered(store().entries(), m_project, m_query);
 }
 
+// The same as narrowing filtered(), in one pass that copies only what is kept.
 QList<Entry> ContentView::daily() const
 {
-    return EntryFilters::daily(filtered(), m_date);
+    const EntryFilters::Filter filter(m_project, m_query);
+    const EntryFilters::Interval day = EntryFilters::dayInterval(m_date);
+    QList<Entry> kept;
+    for (const Entry &entry : store().entries()) {
+        if (!entry.archived && day.contains(entry.date) && filter.passes(entry))
+            kept.append(entry);
+    }
+    return kept;
 }
 
 QList<Entry> ContentView::week() const
 {
-    return EntryFilters::week(filtered(), m_date);
+    const EntryFilters::Filter filter(m_project, m_query);
+    const auto span = EntryFilters::weekInterval(m_date);
+    QList<Entry> kept;
+    for (const Entry &entry : store().entries()) {
+        if (span && !entry.archived && span->contains(entry.date) && filter.passes(entry))
+            kept.append(entry);
+    }
+    return kept;
 }
 
 QString ContentView::headerTitle(const QString &section)
@@ -418,24 +433,35 @@ void ContentView::runRefresh()
     orderFocus();
 }
 
+namespace {
+
+// The last control inside the widget, in the order its children were made.
+QWidget *lastControl(QWidget *parent)
+{
+    const QObjectList &children = parent->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto *w = qobject_cast<QWidget *>(*it);
+        if (!w || w->isWindow())
+            continue;
+        if (w->focusPolicy() & Qt::TabFocus)
+            return w;
+        if (QWidget *inner = lastControl(w))
+            return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void ContentView::orderFocus()
 {
-    QWidget *previous = m_sidebar->lastControl();
-    const std::function<void(QWidget *)> walk = [&](QWidget *parent) {
-        for (QObject *child : parent->children()) {
-            auto *w = qobject_cast<QWidget *>(child);
-            if (!w || w->isWindow())
-                continue;
-            // A control's own inner widgets are its business.
-            if (w->focusPolicy() & Qt::TabFocus) {
-                setTabOrder(previous, w);
-                previous = w;
-            } else {
-                walk(w);
-            }
-        }
-    };
-    walk(m_column);
+    // Widgets join the Tab order as they are made, and a page is made after
+    // the action row: move the row's two buttons back behind the page.
+    QWidget *last = m_page ? lastControl(m_page) : nullptr;
+    if (!last)
+        last = m_header->lastControl();
+    setTabOrder(last, m_catch);
+    setTabOrder(m_catch, m_floating);
 }
 
 void ContentView::rebuildPage()

@@ -111,8 +111,8 @@ public:
     QWidget *page() const { return m_page; }
     // Runs a pending refresh now (the benchmark measures it).
     void refreshNow();
-    // Puts the column's controls in the Tab order they are seen in, after
-    // the sidebar's; widgets made later would otherwise come last.
+    // Keeps the action row after the page in Tab order; a page's widgets
+    // are made later and would otherwise come last.
     void orderFocus();
 
 Q_SIGNALS:

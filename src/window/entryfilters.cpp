@@ -77,21 +77,32 @@ bool Search::matches(const QString &text) const
     return fold(text, m_turkic).contains(m_folded);
 }
 
-QList<Entry> filtered(const QList<Entry> &entries, const QString &project, const QString &query, const QLocale &locale)
+Filter::Filter(const QString &project, const QString &query, const QLocale &locale)
+    : m_search(query, locale)
+    , m_all(project == allProjects)
+    , m_unsorted(project.isEmpty())
 {
-    const Search search(query, locale);
     // The filter names a project only in its exact canonical text; read it
     // once rather than writing every entry's id out as text.
     const auto parsed = parseUuid(project);
-    const std::optional<QUuid> named = parsed && uuidText(*parsed) == project ? parsed : std::optional<QUuid>();
-    const bool all = project == allProjects;
-    const bool unsorted = project.isEmpty();
+    if (parsed && uuidText(*parsed) == project)
+        m_named = parsed;
+}
+
+bool Filter::passes(const Entry &entry) const
+{
+    const bool inProject = m_all || (m_unsorted ? !entry.projectID : m_named && entry.projectID == m_named);
+    return inProject && m_search.matches(entry.text);
+}
+
+QList<Entry> filtered(const QList<Entry> &entries, const QString &project, const QString &query, const QLocale &locale)
+{
+    const Filter filter(project, query, locale);
     QList<Entry> kept;
     // Growing a list of entries one by one costs more than the search.
     kept.reserve(entries.size());
     for (const Entry &entry : entries) {
-        const bool inProject = all || (unsorted ? !entry.projectID : named && entry.projectID == named);
-        if (inProject && search.matches(entry.text))
+        if (filter.passes(entry))
             kept.append(entry);
     }
     return kept;

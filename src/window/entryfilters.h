@@ -41,6 +41,22 @@ private:
     bool m_turkic;
 };
 
+// The project filter and the search together, each read once, for pages
+// that narrow further and need not copy what they drop.
+class Filter
+{
+public:
+    Filter(const QString &project, const QString &query, const QLocale &locale = QLocale());
+
+    bool passes(const Entry &entry) const;
+
+private:
+    Search m_search;
+    std::optional<QUuid> m_named;
+    bool m_all;
+    bool m_unsorted;
+};
+
 // The entries passing the project filter and the search, archived ones
 // included, in journal order.
 QList<Entry> filtered(const QList<Entry> &entries, const QString &project, const QString &query,

@@ -27,7 +27,7 @@ public:
     int totalCount() const { return int(m_entries.size()); }
     int builtCount() const { return m_built; }
 
-    static constexpr int batch = 40;
+    static constexpr int batch = 20;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -66,6 +66,11 @@ QString PageHeader::defaultSubtitle()
     return QStringLiteral("Your plans are a starting point. Leave room for the unexpected.");
 }
 
+QWidget *PageHeader::lastControl() const
+{
+    return m_search;
+}
+
 void PageHeader::setCompact(bool compact)
 {
     m_row->setDirection(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);

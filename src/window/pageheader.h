@@ -28,6 +28,8 @@ public:
     // Shows the window's section, project and date; the search field is
     // the user's and is never rewritten, so it keeps focus and cursor.
     void refresh();
+    // The search field, the header's last control in Tab order.
+    QWidget *lastControl() const;
 
 private:
     void pickDate();

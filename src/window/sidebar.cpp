@@ -155,7 +155,6 @@ Sidebar::Sidebar(ContentView &window, QWidget *parent)
     connect(menu->addAction(QStringLiteral("Settings…")), &QAction::triggered, &window,
             &ContentView::settingsRequested);
     menuButton->setMenu(menu);
-    m_menuButton = menuButton;
     column->addWidget(menuButton, 0, Qt::AlignLeft);
 
     column->addWidget(new PlainLabel(QStringLiteral("On this Mac. At your pace."), textFont(TextStyle::caption2),
@@ -171,7 +170,6 @@ QPushButton *Sidebar::navItem(const QString &title, const QString &symbol)
     item->setProperty("section", title);
     item->setFocusPolicy(Qt::StrongFocus);
     item->setAutoDefault(false);
-    item->setStyleSheet(navStyle(false));
     connect(item, &QPushButton::clicked, &m_window, [this, title] { m_window.navigate(title); });
     m_nav.append(item);
     return item;
@@ -264,8 +262,13 @@ void Sidebar::refresh()
     m_tagline->setVisible(profile.isEmpty());
     m_mark->setVisible(m_window.settings().flag(QStringLiteral("showFox"), true));
 
-    for (QPushButton *item : std::as_const(m_nav))
-        item->setStyleSheet(navStyle(item->property("section").toString() == m_window.section()));
+    for (QPushButton *item : std::as_const(m_nav)) {
+        const bool selected = item->property("section").toString() == m_window.section();
+        if (item->property("selected").toBool() != selected || item->styleSheet().isEmpty()) {
+            item->setProperty("selected", selected);
+            item->setStyleSheet(navStyle(selected));
+        }
+    }
 
     const QString filter = m_window.project();
     if (m_allProjects)

@@ -31,8 +31,6 @@ public:
     void rebuildProjects();
     // Shows the window's section, project filter and the profile settings.
     void refresh();
-    // The last control in Tab order, the journal menu.
-    QWidget *lastControl() const { return m_menuButton; }
 
 private:
     QPushButton *navItem(const QString &title, const QString &symbol);
@@ -44,7 +42,6 @@ private:
     PlainLabel *m_tagline = nullptr;
     QList<QPushButton *> m_nav;
     QPushButton *m_guide = nullptr;
-    QWidget *m_menuButton = nullptr;
     QWidget *m_rows = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;
     QPushButton *m_allProjects = nullptr;

@@ -40,6 +40,11 @@ QString windowId(const QWidget &w)
     return QString::number(w.winId());
 }
 
+x11::ManagerState managerState(const QWidget &w)
+{
+    return x11::managerState(w.windowHandle());
+}
+
 bool viewable(const QWidget &w)
 {
     return run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), windowId(w)})
@@ -96,6 +101,7 @@ private Q_SLOTS:
 
 private:
     void activatePanel();
+    void hidePanel();
 
     Settings m_settings;
     PlaceholderCapture *m_root = nullptr;
@@ -120,8 +126,16 @@ void TestCapturePanelX11::initTestCase()
 void TestCapturePanelX11::activatePanel()
 {
     m_panel->orderFrontAsKey();
+    QTRY_COMPARE(managerState(*m_panel), x11::ManagerState::normal);
     QVERIFY(QTest::qWaitForWindowActive(m_panel.get()));
     QTRY_VERIFY(m_root->editor->textView()->hasFocus());
+}
+
+// Hidden, and let go of by the window manager.
+void TestCapturePanelX11::hidePanel()
+{
+    m_panel->hide();
+    QTRY_COMPARE(managerState(*m_panel), x11::ManagerState::withdrawn);
 }
 
 void TestCapturePanelX11::showsInFrontWithTheEditorFocused()
@@ -159,8 +173,7 @@ void TestCapturePanelX11::staysOnEveryWorkspace()
     QTRY_VERIFY(viewable(m_backdrop));
 
     // Hidden and shown again, it is still everywhere.
-    m_panel->hide();
-    QTest::qWait(100);
+    hidePanel();
     activatePanel();
     xdotool({QStringLiteral("set_desktop"), QStringLiteral("2")});
     QTRY_VERIFY(!viewable(m_backdrop));
@@ -248,14 +261,16 @@ void TestCapturePanelX11::aCompositorIsNoticed()
 
     QVERIFY(x11::compositingActive(m_panel->windowHandle()));
     // Shown while composited, the panel keeps its whole rectangle and lets the card round itself.
+    // Shown again at once: the panel itself waits for the manager to let go.
     m_panel->hide();
     m_panel->orderFrontAsKey();
+    QTRY_COMPARE(managerState(*m_panel), x11::ManagerState::normal);
     QVERIFY(m_panel->compositing());
     QVERIFY(m_panel->mask().isEmpty());
 
     xcb_disconnect(c);
     QTRY_VERIFY(!x11::compositingActive(m_panel->windowHandle()));
-    m_panel->hide();
+    hidePanel();
     activatePanel();
     QVERIFY(!m_panel->compositing());
     QVERIFY(!m_panel->mask().contains(QPoint(0, 0)));

@@ -21,21 +21,21 @@ QByteArray journalWith(const QByteArray &entryFields = {}, const QByteArray &pro
                        const QByteArray &cardFields = {}, const QByteArray &root = {})
 {
     const QByteArray entry = "{\"id\":\"6F9619FF-8B86-D011-B42D-00C04FC964FF\",\"text\":\"t\",\"kind\":\"Idea\","
-                             "\"date\":10.5,\"completed\":false,\"archived\":false"
-                             + entryFields + "}";
+                             "\"date\":10.5,\"completed\":false,\"archived\":false" +
+                             entryFields + "}";
     const QByteArray project = "{\"id\":\"0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0\",\"name\":\"P\",\"color\":1,"
-                               "\"symbol\":\"leaf\""
-                               + projectFields + "}";
+                               "\"symbol\":\"leaf\"" +
+                               projectFields + "}";
     const QByteArray card = "{\"id\":\"11111111-2222-3333-4444-555555555555\",\"title\":\"c\",\"details\":\"\","
                             "\"columnID\":\"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE\",\"order\":3,\"createdAt\":1,"
-                            "\"updatedAt\":2,\"archived\":false"
-                            + cardFields + "}";
+                            "\"updatedAt\":2,\"archived\":false" +
+                            cardFields + "}";
     const QByteArray board = "{\"id\":\"99999999-8888-7777-6666-555555555555\",\"projectID\":\"0B1C2D3E-4F50-6172-"
                              "8394-A5B6C7D8E9F0\",\"columns\":[{\"id\":\"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE\","
-                             "\"title\":\"To do\",\"marksDone\":false}],\"cards\":["
-                             + card + "]}";
-    return "{\"version\":2,\"entries\":[" + entry + "],\"projects\":[" + project + "],\"boards\":[" + board + "]"
-           + root + "}";
+                             "\"title\":\"To do\",\"marksDone\":false}],\"cards\":[" +
+                             card + "]}";
+    return "{\"version\":2,\"entries\":[" + entry + "],\"projects\":[" + project + "],\"boards\":[" + board + "]" +
+           root + "}";
 }
 
 std::optional<Journal> decode(const QByteArray &bytes, QString *error = nullptr)
@@ -44,6 +44,17 @@ std::optional<Journal> decode(const QByteArray &bytes, QString *error = nullptr)
     QString *err = error ? error : &scratch;
     const auto doc = parseJsonDocument(bytes, err);
     return doc ? decodeJournal(*doc, err) : std::nullopt;
+}
+
+// Two lists of entries hold the same records, field by field.
+bool sameEntries(const QList<Entry> &a, const QList<Entry> &b)
+{
+    const auto fields = [](const Entry &e) {
+        return std::tie(e.id, e.text, e.kind, e.date, e.completed, e.archived, e.projectID, e.parentID, e.link,
+                        e.imageName, e.fetchID);
+    };
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                      [&](const Entry &x, const Entry &y) { return fields(x) == fields(y); });
 }
 
 } // namespace
@@ -60,6 +71,8 @@ private Q_SLOTS:
     void strictReadingRefusesTheWholeFile_data();
     void strictReadingRefusesTheWholeFile();
     void roundTripKeepsEveryField();
+    void decodingThenEncodingChangesNothing_data();
+    void decodingThenEncodingChangesNothing();
     void nonFiniteDatesAreNeverWritten();
     void uuidTextIsParsedStrictly_data();
     void uuidTextIsParsedStrictly();
@@ -171,20 +184,17 @@ void TestJournalCoding::strictReadingRefusesTheWholeFile_data()
     QTest::newRow("fractional color") << QByteArray(good).replace("\"color\":1", "\"color\":1.5") << "color";
     QTest::newRow("fractional order") << QByteArray(good).replace("\"order\":3", "\"order\":3.25") << "order";
     QTest::newRow("fractional version") << QByteArray(good).replace("\"version\":2", "\"version\":2.5") << "version";
-    QTest::newRow("uuid with braces")
-        << QByteArray(good).replace("\"6F9619FF-8B86-D011-B42D-00C04FC964FF\"",
-                                    "\"{6F9619FF-8B86-D011-B42D-00C04FC964FF}\"")
-        << "UUID";
-    QTest::newRow("uuid with junk")
-        << journalWith(",\"parentID\":\"6F9619FF-8B86-D011-B42D-00C04FC964FFx\"") << "parentID";
+    QTest::newRow("uuid with braces") << QByteArray(good).replace("\"6F9619FF-8B86-D011-B42D-00C04FC964FF\"",
+                                                                  "\"{6F9619FF-8B86-D011-B42D-00C04FC964FF}\"")
+                                      << "UUID";
+    QTest::newRow("uuid with junk") << journalWith(",\"parentID\":\"6F9619FF-8B86-D011-B42D-00C04FC964FFx\"")
+                                    << "parentID";
     QTest::newRow("link of wrong type") << journalWith(",\"link\":5") << "link";
     QTest::newRow("alias not text") << journalWith({}, ",\"aliases\":[1]") << "aliases";
-    QTest::newRow("board without cards")
-        << QByteArray(good).replace(",\"cards\":[", ",\"ignored\":[") << "cards";
-    QTest::newRow("board without columns")
-        << QByteArray(good).replace("\"columns\":", "\"ignored\":") << "columns";
-    QTest::newRow("marksDone as number")
-        << QByteArray(good).replace("\"marksDone\":false", "\"marksDone\":0") << "marksDone";
+    QTest::newRow("board without cards") << QByteArray(good).replace(",\"cards\":[", ",\"ignored\":[") << "cards";
+    QTest::newRow("board without columns") << QByteArray(good).replace("\"columns\":", "\"ignored\":") << "columns";
+    QTest::newRow("marksDone as number") << QByteArray(good).replace("\"marksDone\":false", "\"marksDone\":0")
+                                         << "marksDone";
     QTest::newRow("bad JSON") << QByteArray("{\"version\":2,") << "JSON";
     QTest::newRow("empty") << QByteArray() << "JSON";
     QTest::newRow("huge number") << QByteArray(good).replace("\"date\":10.5", "\"date\":1e999") << "JSON";
@@ -224,6 +234,61 @@ void TestJournalCoding::roundTripKeepsEveryField()
     QCOMPARE(*encodeJournal(*second, &error), *bytes);
     QCOMPARE(second->entries.at(0).fetchID, std::optional<QString>(QStringLiteral("ab12")));
     QCOMPARE(*second->boards->at(0).cards.at(0).completedAt, 7.125);
+}
+
+void TestJournalCoding::decodingThenEncodingChangesNothing_data()
+{
+    // Texts as a hand-edited or imported file may hold them; each goes into
+    // every text field the records have.
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("plain") << QByteArray("plain");
+    QTest::newRow("empty") << QByteArray("");
+    QTest::newRow("escapes") << QByteArray(R"(q\" s\\ \/ \b\f\n\r\t \u0000 \u001f \u007f)");
+    QTest::newRow("raw UTF-8") << QByteArray("é ß 中 😀 \xe2\x80\xa8");
+    QTest::newRow("escaped pair") << QByteArray(R"(\ud83d\ude00)");
+    QTest::newRow("lone high surrogate") << QByteArray(R"(before \ud83d after)");
+    QTest::newRow("lone low surrogate") << QByteArray(R"(\ude00)");
+    QTest::newRow("high surrogate at the end") << QByteArray(R"(end \ud83d)");
+    QTest::newRow("pair in the wrong order") << QByteArray(R"(\ude00\ud83d)");
+    QTest::newRow("two highs, then a low") << QByteArray(R"(\ud83d\ud83d\ude00)");
+    QTest::newRow("noncharacters") << QByteArray(R"(\uffff \ufffe \ufdd0)");
+}
+
+void TestJournalCoding::decodingThenEncodingChangesNothing()
+{
+    QFETCH(QByteArray, text);
+    const QByteArray quoted = '"' + text + '"';
+    const QByteArray bytes = "{\"version\":2,\"entries\":[{\"id\":\"6F9619FF-8B86-D011-B42D-00C04FC964FF\","
+                             "\"text\":" +
+                             quoted +
+                             ",\"kind\":\"Idea\",\"date\":10.5,\"completed\":false,"
+                             "\"archived\":false,\"link\":" +
+                             quoted + ",\"imageName\":" + quoted + ",\"fetchID\":" + quoted +
+                             "}],\"projects\":[{\"id\":\"0B1C2D3E-4F50-6172-8394-"
+                             "A5B6C7D8E9F0\",\"name\":" +
+                             quoted + ",\"color\":1,\"symbol\":" + quoted + ",\"aliases\":[" + quoted +
+                             "]}],\"boards\":[{\"id\":\"99999999-8888-7777-6666-"
+                             "555555555555\",\"projectID\":\"0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0\",\"columns\":"
+                             "[{\"id\":\"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE\",\"title\":" +
+                             quoted +
+                             ",\"marksDone\":true}],\"cards\":[{\"id\":\"11111111-2222-3333-4444-555555555555\","
+                             "\"title\":" +
+                             quoted + ",\"details\":" + quoted +
+                             ",\"columnID\":\"AAAAAAAA-BBBB-"
+                             "CCCC-DDDD-EEEEEEEEEEEE\",\"order\":0,\"createdAt\":1,\"updatedAt\":2,"
+                             "\"completedAt\":3,\"archived\":false}]}]}";
+    QString error;
+    const auto first = decode(bytes, &error);
+    QVERIFY2(first, qPrintable(error));
+    const auto encoded = encodeJournal(*first, &error);
+    QVERIFY2(encoded, qPrintable(error));
+    const auto second = decode(*encoded, &error);
+    QVERIFY2(second, qPrintable(error));
+    QVERIFY(sameEntries(second->entries, first->entries));
+    QCOMPARE(second->projects, first->projects);
+    QCOMPARE(second->boards, first->boards);
+    // And a second save writes the very same bytes.
+    QCOMPARE(*encodeJournal(*second, &error), *encoded);
 }
 
 void TestJournalCoding::nonFiniteDatesAreNeverWritten()

@@ -30,8 +30,8 @@ const QByteArray versionOne = R"([{"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","
 class OpenStore : public Store
 {
 public:
-    using Store::Store;
     using Store::change;
+    using Store::Store;
 
     bool addEntry(const QString &text, double date = 1.0)
     {
@@ -68,6 +68,8 @@ private Q_SLOTS:
     void failedSaveUndoesTheChangeAndKeepsTheFile();
     void nonFiniteNumbersAreRefusedNotWrittenAsNull();
     void refusedChangeWritesNothingAndPublishesNothing();
+    void leftoverTemporariesGoAtLoad_data();
+    void leftoverTemporariesGoAtLoad();
 };
 
 void TestStore::firstLaunchCreatesFoldersAndWritesNothing()
@@ -178,8 +180,9 @@ void TestStore::unreadableJournalIsNeverTouched()
     QVERIFY(store.entries().isEmpty());
     if (special.isEmpty())
         QCOMPARE(readAll(journal), bytes);
-    QStringList names = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                                                   QDir::Unsorted);
+    QStringList names =
+        QDir(tmp.path())
+            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
     names.sort();
     QCOMPARE(names, (QStringList{"Images", "entries.json"}));
 }
@@ -262,6 +265,29 @@ void TestStore::refusedChangeWritesNothingAndPublishesNothing()
     QVERIFY(store.entries().isEmpty());
     QCOMPARE(entries.count(), 0);
     QVERIFY(!QFile::exists(store.url()));
+}
+
+void TestStore::leftoverTemporariesGoAtLoad_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("journal's") << QStringLiteral(".entries.json.kesu-a1B2c3") << true;
+    QTest::newRow("version-1 copy's") << QStringLiteral(".entries-before-v2.json.kesu-ZZZZZZ") << true;
+    QTest::newRow("someone's backup") << QStringLiteral("entries.json.backup") << false;
+    QTest::newRow("longer suffix") << QStringLiteral(".entries.json.kesu-a1B2c3d") << false;
+    QTest::newRow("another file's") << QStringLiteral(".inbox.json.kesu-a1B2c3") << false;
+}
+
+void TestStore::leftoverTemporariesGoAtLoad()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    QTemporaryDir tmp;
+    QVERIFY(writeAll(tmp.path() + QStringLiteral("/entries.json"), oneEntryV2));
+    QVERIFY(writeAll(tmp.path() + QLatin1Char('/') + name, oneEntryV2));
+    const OpenStore store(tmp.path());
+    QCOMPARE(store.entries().size(), 1);
+    QCOMPARE(QFile::exists(tmp.path() + QLatin1Char('/') + name), !removed);
 }
 
 QTEST_GUILESS_MAIN(TestStore)

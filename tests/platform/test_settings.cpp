@@ -20,6 +20,7 @@ private Q_SLOTS:
     void memoryStoreWritesNoFile();
     void unreadableFileIsNeverOverwritten_data();
     void unreadableFileIsNeverOverwritten();
+    void leftoverTemporaryGoesAtLoad();
 };
 
 void TestSettings::typesSurviveARestart()
@@ -109,6 +110,21 @@ void TestSettings::unreadableFileIsNeverOverwritten()
     } else {
         QVERIFY(QFileInfo(path).isDir());
     }
+}
+
+void TestSettings::leftoverTemporaryGoesAtLoad()
+{
+    QTemporaryDir tmp;
+    const QString leftover = tmp.path() + QStringLiteral("/.settings.json.kesu-Qx81aZ");
+    const QString unrelated = tmp.path() + QStringLiteral("/settings.json.orig");
+    for (const QString &path : {leftover, unrelated}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{}");
+    }
+    const Settings s(tmp.path() + QStringLiteral("/settings.json"));
+    QVERIFY(!QFile::exists(leftover));
+    QVERIFY(QFile::exists(unrelated));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -95,8 +95,9 @@ void TestX11Platform::combinationHeldByAnotherClientIsRefused()
     QCOMPARE(backend.registerHotKey(HotKey{13, 256}), 10); // Command-W: BadAccess
     QCOMPARE(backend.registerHotKey(HotKey{12, 256}), 0);  // Command-Q is free
 
+    // The server lets go of the other client's grab once it has seen it leave.
     other.reset();
-    QCOMPARE(backend.registerHotKey(HotKey{13, 256}), 0);
+    QTRY_COMPARE(backend.registerHotKey(HotKey{13, 256}), 0);
 }
 
 void TestX11Platform::noConnectionIsReportedNotCrashed()
@@ -120,7 +121,11 @@ void TestX11Platform::focusGoesBackToTheWindowInFront()
     QWidget own;
     own.resize(200, 100);
     own.show();
+    // Qt sends its activation request once the window is mapped; one still
+    // on its way would take the focus back after the peer got it.
+    QVERIFY(QTest::qWaitForWindowExposed(&own));
     own.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&own));
     QTRY_VERIFY_WITH_TIMEOUT(tracker.frontmost() && tracker.frontmost()->pid == QCoreApplication::applicationPid(),
                              10000);
 

@@ -4,6 +4,8 @@
 #include "platform/notifier.h"
 #include "tasks/taskboardrequest.h"
 #include "ui/look.h"
+#include "window/entrycard.h"
+#include "window/entryfilters.h"
 #include "window/entrylisting.h"
 #include "window/sidebar.h"
 #include "windowfixture.h"
@@ -36,9 +38,9 @@ QPushButton *navItem(QWidget *window, const QString &title)
     return nullptr;
 }
 
-QPushButton *button(QWidget *root, const QString &accessibleName)
+QAbstractButton *button(QWidget *root, const QString &accessibleName)
 {
-    for (auto *b : root->findChildren<QPushButton *>())
+    for (auto *b : root->findChildren<QAbstractButton *>())
         if (b->accessibleName() == accessibleName && b->isVisibleTo(root))
             return b;
     return nullptr;
@@ -70,12 +72,18 @@ Entry entryWithText(const Store &store, const QString &text)
     return {};
 }
 
-QDialog *openSheet(ContentView &window, const QString &name)
+// The open sheet of a class ("kesu::EntryEditor").
+QDialog *openSheet(ContentView &window, const char *className)
 {
-    for (auto *d : window.findChildren<QDialog *>(name))
-        if (d->isVisible())
+    for (auto *d : window.findChildren<QDialog *>())
+        if (d->isVisible() && d->inherits(className))
             return d;
     return nullptr;
+}
+
+QString cardText(QWidget *card)
+{
+    return qobject_cast<EntryCard *>(card)->entry().text;
 }
 
 // Runs the window's pending refresh, which waits for the next turn of the loop.
@@ -118,8 +126,8 @@ private Q_SLOTS:
         QCOMPARE(column->layout()->contentsMargins().left(), compact ? 22 : 36);
         QCOMPARE(column->layout()->contentsMargins().top(), compact ? 22 : 36);
 
-        QPushButton *catchThought = button(&window, QStringLiteral("Catch a thought"));
-        QPushButton *floating = button(&window, QStringLiteral("Open floating capture · ⌥F"));
+        QAbstractButton *catchThought = button(&window, QStringLiteral("Catch a thought"));
+        QAbstractButton *floating = button(&window, QStringLiteral("Open floating capture · ⌥F"));
         QVERIFY(catchThought && floating);
         QTRY_VERIFY(catchThought->geometry().isValid() && floating->width() > 0);
         auto *title = window.findChild<QWidget *>(QStringLiteral("headerTitle"))->parentWidget();
@@ -170,7 +178,7 @@ private Q_SLOTS:
                                  << "archivePage"
                                  << "Kept for another day." << false;
         QTest::newRow("Meet Kesu") << "Meet Kesu"
-                                   << "guidePage"
+                                   << "welcomeView"
                                    << "" << false;
         QTest::newRow("unknown") << "Someday"
                                  << "dayPage" << day << false;
@@ -212,6 +220,48 @@ private Q_SLOTS:
         auto *shortcutError = window.findChild<QLabel *>(QStringLiteral("shortcutError"));
         QVERIFY(shortcutError->isVisible());
         QCOMPARE(shortcutError->text(), *f.capture.shortcutError());
+    }
+
+    // The window narrows the journal in one pass; it must agree with the
+    // filters taken one after the other.
+    void windowListsAgreeWithTheFilters_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("query");
+        for (const char *filter : {"all", "", "project"})
+            for (const char *query : {"", "SEED", " "})
+                QTest::addRow("%s/%s", filter, query) << QString::fromLatin1(filter) << QString::fromLatin1(query);
+    }
+
+    void windowListsAgreeWithTheFilters()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, query);
+        WindowFixture f;
+        const auto garden = f.store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
+        const DateStamp now = dateStampNow();
+        int n = 0;
+        for (int day : {0, 0, -1, -3, -8, 2})
+            for (bool inProject : {true, false}) {
+                const QString text = QStringLiteral("%1 seeds%2").arg(n++).arg(n % 3 ? QString() : QStringLiteral("x"));
+                f.store.add(text, Kind::note, now + day * 86400.0, inProject ? garden : std::nullopt);
+            }
+        QVERIFY(f.store.update(f.store.entries().first(), [](Entry &e) { e.archived = true; }));
+        if (filter == QLatin1String("project"))
+            filter = uuidText(*garden);
+        ContentView &window = f.make();
+        window.setProject(filter);
+        window.setQuery(query);
+        const auto texts = [](const QList<Entry> &entries) {
+            QStringList list;
+            for (const Entry &e : entries)
+                list << e.text;
+            return list;
+        };
+        const QList<Entry> filtered = EntryFilters::filtered(f.store.entries(), filter, query);
+        QCOMPARE(texts(window.filtered()), texts(filtered));
+        QCOMPARE(texts(window.daily()), texts(EntryFilters::daily(filtered, window.date())));
+        QCOMPARE(texts(window.week()), texts(EntryFilters::week(filtered, window.date())));
     }
 
     void searchKeepsFocusWhileThePageRefilters()
@@ -311,14 +361,14 @@ private Q_SLOTS:
         // "New project" and the row's menu item open the project sheet.
         button(&window, QStringLiteral("New project"))->click();
         QVERIFY(window.newProject());
-        openSheet(window, QStringLiteral("projectEditor"))->reject();
+        openSheet(window, "kesu::ProjectEditor")->reject();
         QVERIFY(!window.newProject());
         QList<QAction *> rowMenu = projectRows(&window).at(0)->actions();
         QCOMPARE(rowMenu.size(), 1);
         QCOMPARE(rowMenu.at(0)->text(), QStringLiteral("Edit project && shortcuts…"));
         rowMenu.at(0)->trigger();
         QCOMPARE(window.editingProject()->name, QStringLiteral("Garden"));
-        openSheet(window, QStringLiteral("projectEditor"))->reject();
+        openSheet(window, "kesu::ProjectEditor")->reject();
         QVERIFY(!window.editingProject());
     }
 
@@ -353,17 +403,17 @@ private Q_SLOTS:
         QCOMPARE(window.composer()->projectIsPreset, false);
         QCOMPARE(window.composer()->projectID, hasProject ? garden : std::nullopt);
         QCOMPARE(window.composer()->date, past);
-        QDialog *sheet = openSheet(window, QStringLiteral("entrySheet"));
+        QDialog *sheet = openSheet(window, "kesu::EntryEditor");
         QVERIFY(sheet);
         QCOMPARE(sheet->windowModality(), Qt::WindowModal);
         // Each request is a fresh one.
         const QUuid first = window.composer()->id;
         window.compose(Kind::task);
         QVERIFY(window.composer()->id != first);
-        QCOMPARE(window.findChildren<QDialog *>(QStringLiteral("entrySheet")).size() >= 1, true);
-        openSheet(window, QStringLiteral("entrySheet"))->reject();
+        QVERIFY(openSheet(window, "kesu::EntryEditor") && openSheet(window, "kesu::EntryEditor") != sheet);
+        openSheet(window, "kesu::EntryEditor")->reject();
         QVERIFY(!window.composer());
-        QVERIFY(!openSheet(window, QStringLiteral("entrySheet")));
+        QVERIFY(!openSheet(window, "kesu::EntryEditor"));
     }
 
     void cardCallbacksSetTheirTriggers_data()
@@ -386,24 +436,25 @@ private Q_SLOTS:
         ContentView &window = f.make();
         showAt(window, 1150);
         QTRY_COMPARE(cardCount(window), 1);
-        auto *card = window.page()->findChild<QWidget *>(QStringLiteral("entryCard"));
+        auto *card = qobject_cast<EntryCard *>(window.page()->findChild<QWidget *>(QStringLiteral("entryCard")));
+        std::unique_ptr<QMenu> menu(card->makeMenu(nullptr));
         QAction *action = nullptr;
-        for (QAction *a : card->findChild<QMenu *>()->actions())
+        for (QAction *a : menu->actions())
             if (a->text() == item)
                 action = a;
         QVERIFY(action);
         action->trigger();
         if (item == QStringLiteral("Edit…")) {
             QCOMPARE(window.editing()->id, entry.id);
-            openSheet(window, QStringLiteral("entrySheet"))->reject();
+            openSheet(window, "kesu::EntryEditor")->reject();
             QVERIFY(!window.editing());
         } else if (item == QStringLiteral("Add next step…")) {
             QCOMPARE(window.following()->id, entry.id);
-            openSheet(window, QStringLiteral("entrySheet"))->reject();
+            openSheet(window, "kesu::EntryEditor")->reject();
             QVERIFY(!window.following());
         } else {
             QCOMPARE(window.thread()->id, entry.id);
-            openSheet(window, QStringLiteral("journeySheet"))->reject();
+            openSheet(window, "kesu::ThreadView")->reject();
             QVERIFY(!window.thread());
         }
     }
@@ -419,7 +470,7 @@ private Q_SLOTS:
             showAt(window, 1150);
             QCOMPARE(window.section(), QStringLiteral("Meet Kesu"));
             QCOMPARE(f.settings.flag(QStringLiteral("hasSeenWelcome")), std::optional(true));
-            QTRY_COMPARE(window.page()->objectName(), QStringLiteral("guidePage"));
+            QTRY_COMPARE(window.page()->objectName(), QStringLiteral("welcomeView"));
         }
         WindowFixture again(false, path);
         ContentView &window = again.make();
@@ -525,16 +576,16 @@ private Q_SLOTS:
         QTRY_COMPARE(cardCount(window), 1);
         QPointer<QWidget> card = window.page()->findChild<QWidget *>(QStringLiteral("entryCard"));
         QPointer<QWidget> page = window.page();
-        auto *more = card->findChild<QToolButton *>();
-        QTimer::singleShot(0, this, [item] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            QVERIFY(menu);
-            for (QAction *a : menu->actions())
-                if (a->text() == item)
-                    menu->setActiveAction(a);
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
-        more->showMenu(); // returns once the chosen item has run
+        qobject_cast<EntryCard *>(card.data())->menuButton()->click();
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QAction *chosen = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->text() == item)
+                chosen = a;
+        QVERIFY(chosen);
+        menu->setActiveAction(chosen);
+        QTest::keyClick(menu, Qt::Key_Return); // returns once the chosen item has run
         // Nothing was rebuilt inside the call: the refresh waits its turn.
         QVERIFY(card && card->isVisible());
         QCOMPARE(window.page(), page.data());
@@ -637,7 +688,7 @@ private Q_SLOTS:
         const auto shown = [&] {
             QStringList texts;
             for (auto *card : window.page()->findChildren<QWidget *>(QStringLiteral("entryCard")))
-                texts << card->findChild<QLabel *>()->text();
+                texts << cardText(card);
             return texts;
         };
         QTRY_COMPARE(shown(), (QStringList{"new", "loose", "old"}));
@@ -661,7 +712,7 @@ private Q_SLOTS:
         QCOMPARE(listing->totalCount(), 300);
         QCOMPARE(listing->builtCount(), EntryListing::batch);
         // The newest first.
-        QCOMPARE(listing->findChild<QLabel *>()->text(), QStringLiteral("entry 299"));
+        QCOMPARE(cardText(listing->findChild<QWidget *>(QStringLiteral("entryCard"))), QStringLiteral("entry 299"));
         delete listing;
 
         for (const Entry &e : all)

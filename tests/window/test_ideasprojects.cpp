@@ -2,6 +2,7 @@
 // collapsing, the add button, project cards and a project's story.
 #include "journal/uuidtext.h"
 #include "ui/widgets.h"
+#include "window/entrycard.h"
 #include "window/ideasview.h"
 #include "window/segmentedpicker.h"
 #include "windowfixture.h"
@@ -61,7 +62,7 @@ QStringList cardTexts(QWidget *root)
     QStringList texts;
     if (root)
         for (auto *card : root->findChildren<QWidget *>(QStringLiteral("entryCard")))
-            texts << card->findChild<QLabel *>()->text();
+            texts << qobject_cast<EntryCard *>(card)->entry().text;
     return texts;
 }
 
@@ -85,10 +86,10 @@ QAbstractButton *namedButton(QWidget *root, const QString &accessibleName)
     return nullptr;
 }
 
-QDialog *openSheet(ContentView &window, const QString &name)
+QDialog *openSheet(ContentView &window, const QString &className)
 {
-    for (auto *d : window.findChildren<QDialog *>(name))
-        if (d->isVisible())
+    for (auto *d : window.findChildren<QDialog *>())
+        if (d->isVisible() && d->inherits(className.toLatin1().constData()))
             return d;
     return nullptr;
 }
@@ -250,8 +251,8 @@ private Q_SLOTS:
         QVERIFY(window.composer()->projectIsPreset);
         QCOMPARE(window.composer()->projectID, which == QLatin1String("lab") ? std::optional(j.lab) : std::nullopt);
         QVERIFY(window.composer()->date >= before && window.composer()->date <= dateStampNow());
-        QVERIFY(openSheet(window, QStringLiteral("entrySheet")));
-        openSheet(window, QStringLiteral("entrySheet"))->reject();
+        QVERIFY(openSheet(window, QStringLiteral("kesu::EntryEditor")));
+        openSheet(window, QStringLiteral("kesu::EntryEditor"))->reject();
     }
 
     void manyFoldersMakeCardsAsTheyScroll()
@@ -325,8 +326,8 @@ private Q_SLOTS:
         QTRY_VERIFY(namedButton(window.page(), QStringLiteral("Create a project")));
         namedButton(window.page(), QStringLiteral("Create a project"))->click();
         QVERIFY(window.newProject());
-        QVERIFY(openSheet(window, QStringLiteral("projectEditor")));
-        openSheet(window, QStringLiteral("projectEditor"))->reject();
+        QVERIFY(openSheet(window, QStringLiteral("kesu::ProjectEditor")));
+        openSheet(window, QStringLiteral("kesu::ProjectEditor"))->reject();
         QVERIFY(!window.newProject());
     }
 
@@ -410,8 +411,8 @@ private Q_SLOTS:
         QCOMPARE(edit->text(), QStringLiteral("Edit project && shortcuts…"));
         edit->click();
         QCOMPARE(window.editingProject()->id, j.garden);
-        QVERIFY(openSheet(window, QStringLiteral("projectEditor")));
-        openSheet(window, QStringLiteral("projectEditor"))->reject();
+        QVERIFY(openSheet(window, QStringLiteral("kesu::ProjectEditor")));
+        openSheet(window, QStringLiteral("kesu::ProjectEditor"))->reject();
         QVERIFY(!window.editingProject());
 
         window.page()->findChild<SegmentedPicker *>(QStringLiteral("showKind"))->segments().at(3)->click();

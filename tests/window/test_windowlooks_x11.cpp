@@ -37,6 +37,18 @@ bool allShown(QWidget *root)
     return true;
 }
 
+// Wrapped text is cut off while its label is lower than its lines need;
+// some pages take more than one layout pass to get there.
+bool wrappedTextFits(QWidget *root)
+{
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->wordWrap() && !label->text().isEmpty() &&
+            label->height() < label->heightForWidth(label->width()))
+            return false;
+    }
+    return true;
+}
+
 void keepScreenshot(QWidget *window, const QString &name)
 {
     const QByteArray folder = qgetenv("KESU_SCREENSHOT");
@@ -116,6 +128,7 @@ private Q_SLOTS:
             settle();
             QTRY_VERIFY(window.page() && window.page()->isVisible());
             QTRY_VERIFY(allShown(&window));
+            QTRY_VERIFY(wrappedTextFits(&window));
             verifyNothingCutOff(window.findChild<Sidebar *>());
             if (section != QLatin1String("Tasks") && section != QLatin1String("Meet Kesu"))
                 verifyNothingCutOff(window.findChild<PageHeader *>());
@@ -129,6 +142,7 @@ private Q_SLOTS:
         settle();
         QTRY_COMPARE(window.page()->findChildren<QWidget *>(QStringLiteral("entryCard")).size(), 2);
         QTRY_VERIFY(allShown(&window));
+        QTRY_VERIFY(wrappedTextFits(&window));
         keepScreenshot(&window, QStringLiteral("window-project-%1").arg(width));
     }
 

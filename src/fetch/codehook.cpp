@@ -1,0 +1,216 @@
+// The coding agent's hook installer of FetchService.
+#include "fetch/fetchservice.h"
+#include "journal/store.h"
+#include "journal/uuidtext.h"
+#include "platform/alerts.h"
+#include "platform/fileio.h"
+#include "platform/filepicker.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace kesu {
+
+namespace {
+
+constexpr qint64 maxSettingsSize = 4 * 1024 * 1024;
+
+struct Failure
+{
+    QString description;
+};
+
+bool exists(const QString &path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// Every missing folder of the path, an existing folder being no error.
+void makeFolders(const QString &path)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString current;
+    for (const QString &part : clean.split(u'/', Qt::SkipEmptyParts)) {
+        current += u'/' + part;
+        const QByteArray native = QFile::encodeName(current);
+        if (::mkdir(native.constData(), 0777) == 0)
+            continue;
+        const int code = errno;
+        struct stat info
+        {
+        };
+        if (code == EEXIST && ::stat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+            continue;
+        throw Failure{QStringLiteral("The folder “%1” couldn’t be created (%2).")
+                          .arg(QFileInfo(current).fileName(), systemError(code == EEXIST ? ENOTDIR : code))};
+    }
+}
+
+void write(const QString &path, const QByteArray &bytes, const AtomicWrite &options = {})
+{
+    QString description;
+    if (!writeFileAtomically(path, bytes, &description, options))
+        throw Failure{
+            QStringLiteral("The file “%1” couldn’t be saved (%2).").arg(QFileInfo(path).fileName(), description)};
+}
+
+// A JSON object, an array read as an empty object, anything else a failure.
+QJsonObject parseObject(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !(doc.isObject() || doc.isArray()))
+        throw Failure{QStringLiteral("The data couldn’t be read because it isn’t in the correct format.")};
+    return doc.isObject() ? doc.object() : QJsonObject();
+}
+
+QByteArray read(const QString &path, Links links, std::optional<qint64> maxSize = std::nullopt)
+{
+    QByteArray bytes;
+    QString description;
+    if (!readRegularFile(path, links, &bytes, &description, maxSize))
+        throw Failure{description};
+    return bytes;
+}
+
+// QJsonObject keeps its keys sorted, so the indented form is sorted too.
+QByteArray pretty(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+bool allObjects(const QJsonArray &array)
+{
+    return std::all_of(array.cbegin(), array.cend(), [](const QJsonValue &v) { return v.isObject(); });
+}
+
+bool holdsCommand(const QJsonArray &stop, const QString &command)
+{
+    for (const QJsonValue &entry : stop) {
+        const QJsonValue hooks = entry.toObject().value(QStringLiteral("hooks"));
+        if (!hooks.isArray() || !allObjects(hooks.toArray()))
+            continue;
+        for (const QJsonValue &hook : hooks.toArray()) {
+            const QJsonValue text = hook.toObject().value(QStringLiteral("command"));
+            if (text.isString() && text.toString() == command)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QString FetchService::hookCommand(const QString &scriptPath)
+{
+    QString quoted = scriptPath;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    // python3 exits 2 when the script is gone (a moved data folder, settings
+    // shared through git), and a Stop hook's exit 2 blocks the agent.
+    return QStringLiteral("python3 '") + quoted + QStringLiteral("' || true");
+}
+
+void FetchService::connectCodeProject(const Project &project)
+{
+    if (!m_picker || !m_alerts)
+        return;
+    const auto folder =
+        m_picker->openFolder(QStringLiteral("Choose the Claude Code folder for ") + project.name + QStringLiteral("."));
+    if (!folder || folder->isEmpty())
+        return;
+    const Alert confirmation{
+        QStringLiteral("Let Kesu fetch reports from ") + QFileInfo(QDir::cleanPath(*folder)).fileName() +
+            QStringLiteral("?"),
+        QStringLiteral("Adds a project-local Claude Code Stop hook. Only Claude’s final response is delivered locally "
+                       "to Kesu for review. No transcript or source files are read. Existing hooks are preserved. "
+                       "Python 3 is required."),
+        {QStringLiteral("Connect project"), QStringLiteral("Cancel")}};
+    if (m_alerts->run(confirmation) != 0)
+        return;
+    if (!installCodeHook(project, *folder))
+        return;
+    m_alerts->run({QStringLiteral("Project connected"),
+                   QStringLiteral("Open or restart Claude Code in this folder. Enable Fetch in Kesu to receive final "
+                                  "response excerpts. Reports arrive as drafts, never as verified completed work."),
+                   {QStringLiteral("OK")}});
+}
+
+bool FetchService::installCodeHook(const Project &project, const QString &folder)
+{
+    const QString data = m_store.folder();
+    const QString integration = data + QStringLiteral("/Integration");
+    const QString script = integration + QStringLiteral("/kesu_hook.py");
+    const QString configPath = data + QStringLiteral("/claude-code-config.json");
+    const QString claude = folder + QStringLiteral("/.claude");
+    const QString settingsPath = claude + QStringLiteral("/settings.local.json");
+    try {
+        if (data.isEmpty())
+            throw Failure{QStringLiteral("No folder for application data is available.")};
+        QFile resource(m_hookScript);
+        if (!resource.open(QIODevice::ReadOnly))
+            throw Failure{QStringLiteral("The file “kesu_hook.py” couldn’t be opened because there is no such file.")};
+        const QByteArray scriptBytes = resource.readAll();
+        makeFolders(integration);
+        write(script, scriptBytes);
+
+        QJsonObject config = exists(configPath) ? parseObject(read(configPath, Links::follow)) : QJsonObject();
+        QJsonObject projects = config.value(QStringLiteral("projects")).toObject();
+        QString resolved = QFileInfo(folder).canonicalFilePath();
+        if (resolved.isEmpty())
+            resolved = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        projects.insert(resolved, QJsonObject{{QStringLiteral("id"), uuidText(project.id)},
+                                              {QStringLiteral("name"), project.name}});
+        config.insert(QStringLiteral("projects"), projects);
+        config.insert(QStringLiteral("token"), pairingTokenForCode());
+
+        makeFolders(claude);
+        // The agent's file lies in someone else's folder: a link there is
+        // refused, not followed, and a FIFO or device is refused by its type
+        // before it is opened, so nothing here can block.
+        std::optional<QByteArray> previous;
+        if (exists(settingsPath))
+            previous = read(settingsPath, Links::refuse, maxSettingsSize);
+        QJsonObject settings = previous ? parseObject(*previous) : QJsonObject();
+        QJsonObject hooks = settings.value(QStringLiteral("hooks")).toObject();
+        const QJsonValue stopValue = hooks.value(QStringLiteral("Stop"));
+        QJsonArray stop = stopValue.isArray() && allObjects(stopValue.toArray()) ? stopValue.toArray() : QJsonArray();
+        const QString command = hookCommand(script);
+        if (!holdsCommand(stop, command)) {
+            stop.append(QJsonObject{
+                {QStringLiteral("hooks"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("command")},
+                                                                 {QStringLiteral("command"), command},
+                                                                 {QStringLiteral("timeout"), 4}}}}});
+        }
+        hooks.insert(QStringLiteral("Stop"), stop);
+        settings.insert(QStringLiteral("hooks"), hooks);
+        const QByteArray settingsBytes = pretty(settings);
+
+        if (previous) {
+            const QString backup =
+                claude + QStringLiteral("/settings.local.before-kesu-%1.json").arg(QDateTime::currentSecsSinceEpoch());
+            write(backup, *previous, {Links::refuse, std::nullopt});
+        }
+        // The token inside: private from the first byte on.
+        write(configPath, pretty(config), {Links::refuse, mode_t(0600)});
+        write(settingsPath, settingsBytes, {Links::refuse, std::nullopt});
+    } catch (const Failure &failure) {
+        setError(QStringLiteral("Could not connect Claude Code: ") + failure.description);
+        return false;
+    }
+    setSource(QStringLiteral("claude-code"), true);
+    setError(std::nullopt);
+    return true;
+}
+
+} // namespace kesu

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+namespace kesu {
+
+// The user's credential store, holding one secret of the application (the
+// Fetch pairing token). Finding nothing and failing to look are different
+// answers: only the first may be answered by making a new secret.
+class CredentialStore
+{
+public:
+    enum class Status { found, absent, failed };
+    struct Lookup
+    {
+        Status status = Status::absent;
+        QString secret;      // when found
+        QString description; // when failed
+    };
+
+    virtual ~CredentialStore() = default;
+    virtual Lookup read() = 0;
+    // Replaces the stored secret. False with *description when the store
+    // refused it.
+    virtual bool write(const QString &secret, QString *description) = 0;
+};
+
+// Holds the secret in memory; a test sets what it answers.
+class FakeCredentialStore : public CredentialStore
+{
+public:
+    Status status = Status::absent;
+    QString secret;
+    bool refuseWrites = false;
+    int reads = 0;
+    int writes = 0;
+
+    Lookup read() override
+    {
+        ++reads;
+        if (status == Status::failed)
+            return {Status::failed, {}, QStringLiteral("The keyring could not be reached.")};
+        return {status, status == Status::found ? secret : QString(), {}};
+    }
+    bool write(const QString &value, QString *description) override
+    {
+        ++writes;
+        if (refuseWrites) {
+            *description = QStringLiteral("The keyring refused the secret.");
+            return false;
+        }
+        secret = value;
+        status = Status::found;
+        return true;
+    }
+};
+
+} // namespace kesu

@@ -1,0 +1,16 @@
+#include "platform/qtpasteboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace kesu {
+
+void QtPasteboard::setText(const QString &text)
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+        clipboard->setText(text);
+    }
+}
+
+} // namespace kesu

@@ -1,0 +1,18 @@
+#include "platform/urlopener.h"
+
+#include <QDesktopServices>
+
+namespace kesu {
+
+bool DesktopUrlOpener::open(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+DesktopUrlOpener &DesktopUrlOpener::shared()
+{
+    static DesktopUrlOpener opener;
+    return opener;
+}
+
+} // namespace kesu

@@ -1,0 +1,322 @@
+#include "fetchrig.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QThread>
+
+using namespace kesu;
+using testsupport::readAll;
+
+namespace {
+
+const QString token = QStringLiteral("TOKEN-0123");
+
+struct Answer
+{
+    int status = 0;
+    QString message;
+    QByteArray raw;
+    QByteArray errors;
+};
+
+Answer answerOf(const QByteArray &raw, const QByteArray &errors = {})
+{
+    Answer a;
+    a.raw = raw;
+    a.errors = errors;
+    if (raw.startsWith("HTTP/1.1 "))
+        a.status = raw.mid(9, 3).toInt();
+    const qsizetype body = raw.indexOf("\r\n\r\n");
+    if (body >= 0)
+        a.message = QJsonDocument::fromJson(raw.mid(body + 4)).object().value(QStringLiteral("message")).toString();
+    return a;
+}
+
+// Runs a client to its end while the event loop serves the receiver.
+Answer run(QProcess &process)
+{
+    QSignalSpy done(&process, &QProcess::finished);
+    if (process.state() != QProcess::NotRunning && !done.wait(30000))
+        return {};
+    return answerOf(process.readAllStandardOutput(), process.readAllStandardError());
+}
+
+void startRaw(QProcess &process, quint16 port, const QStringList &steps)
+{
+    process.start(QStringLiteral("/usr/bin/python3"),
+                  QStringList{QStringLiteral(KESU_RAWCLIENT), QString::number(port)} + steps);
+}
+
+Answer raw(quint16 port, const QStringList &steps)
+{
+    QProcess process;
+    startRaw(process, port, steps);
+    return run(process);
+}
+
+// Until the client has sent its first part and waits for a go.
+bool waitReady(QProcess &client)
+{
+    QByteArray seen;
+    return QTest::qWaitFor(
+        [&] {
+            seen += client.readAllStandardError();
+            return seen.contains("ready");
+        },
+        10000);
+}
+
+QString hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex());
+}
+
+QByteArray payload(const QString &text, const QString &source = QStringLiteral("chatgpt"))
+{
+    return QStringLiteral(R"({"source":"%1","url":"https://chatgpt.com/c/abc","title":"T",)"
+                          R"("messages":[{"role":"user","text":"%2"}]})")
+        .arg(source, text)
+        .toUtf8();
+}
+
+QByteArray request(const QByteArray &headers, const QByteArray &body = payload(QStringLiteral("hello")),
+                   const QByteArray &line = "POST /fetch HTTP/1.1")
+{
+    return line + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QByteArray paired(const QByteArray &more = {})
+{
+    return "Authorization: Bearer " + token.toUtf8() + "\r\n" + more;
+}
+
+} // namespace
+
+class TestFetchWire : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void routing_data();
+    void routing();
+    void exactAnswer();
+    void pipelined();
+    void timeout();
+    void lateHandlerWins();
+    void halfClose();
+    void serviceGone();
+    void switchedOffMidRequest();
+    void resetPairing();
+    void curl();
+
+private:
+    std::unique_ptr<FetchRig> m_rig;
+};
+
+void TestFetchWire::init()
+{
+    m_rig = std::make_unique<FetchRig>();
+    m_rig->enableAll();
+    m_rig->credentials.status = CredentialStore::Status::found;
+    m_rig->credentials.secret = token;
+}
+
+void TestFetchWire::routing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("ideas");
+
+    QTest::newRow("paired") << request(paired()) << 200 << "Fetched 1" << 1;
+    QTest::newRow("GET") << request(paired(), {}, "GET /fetch HTTP/1.1") << 404 << "Not found" << 0;
+    QTest::newRow("query") << request(paired(), payload("q"), "POST /fetch?x=1 HTTP/1.1") << 404 << "Not found" << 0;
+    QTest::newRow("other case") << request(paired(), payload("q"), "POST /Fetch HTTP/1.1") << 404 << "Not found" << 0;
+    QTest::newRow("no token, wrong path") << request({}, {}, "POST /x HTTP/1.1") << 404 << "Not found" << 0;
+    QTest::newRow("no token") << request({}) << 401 << "Pairing required" << 0;
+    QTest::newRow("lower-case scheme") << request("Authorization: bearer " + token.toUtf8() + "\r\n") << 401
+                                       << "Pairing required" << 0;
+    QTest::newRow("two spaces") << request("Authorization: Bearer  " + token.toUtf8() + "\r\n") << 401
+                                << "Pairing required" << 0;
+    QTest::newRow("prefix of the token") << request("Authorization: Bearer TOKEN\r\n") << 401 << "Pairing required"
+                                         << 0;
+    QTest::newRow("wrong token, foreign origin")
+        << request("Authorization: Bearer x\r\nOrigin: https://evil.example\r\n") << 401 << "Pairing required" << 0;
+    QTest::newRow("trailing spaces") << request("Authorization: Bearer " + token.toUtf8() + " \t \r\n") << 200
+                                     << "Fetched 1" << 1;
+    QTest::newRow("origin null") << request(paired("Origin: null\r\n")) << 403 << "Forbidden origin" << 0;
+    QTest::newRow("web origin") << request(paired("Origin: https://chatgpt.com\r\n")) << 403 << "Forbidden origin" << 0;
+    QTest::newRow("chrome extension") << request(paired("Origin: chrome-extension://anyid\r\n")) << 200 << "Fetched 1"
+                                      << 1;
+    QTest::newRow("firefox extension") << request(paired("Origin: moz-extension://x\r\n")) << 200 << "Fetched 1" << 1;
+    QTest::newRow("not a payload") << request(paired(), "{\"source\":1}") << 403 << "Source disabled or invalid payload"
+                                   << 0;
+    QTest::newRow("source off") << request(paired(), payload("hi there", "grok")) << 403
+                                << "Source disabled or invalid payload" << 0;
+    QTest::newRow("headers too large") << "POST /fetch HTTP/1.1\r\nX: " + QByteArray(60000, 'a') << 431
+                                       << "Headers too large" << 0;
+    QTest::newRow("duplicate") << request(paired("authorization: x\r\n")) << 400 << "Duplicate header" << 0;
+    QTest::newRow("chunked") << request(paired("Transfer-Encoding: chunked\r\n")) << 400 << "Length required" << 0;
+}
+
+void TestFetchWire::routing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QFETCH(int, ideas);
+    const quint16 port = m_rig->listening();
+    QVERIFY(port);
+
+    // Whole, then byte by byte and in random pieces on fresh services.
+    for (const char *how : {"s:", "b:", "r:"}) {
+        if (bytes.size() > 20000 && how[0] == 'b')
+            continue;
+        init();
+        const quint16 fresh = m_rig->listening();
+        QString step = QLatin1String(how) + hex(bytes);
+        if (how[0] == 'r')
+            step += QStringLiteral(":3");
+        const Answer answer = raw(fresh, {step});
+        QCOMPARE(answer.status, status);
+        QCOMPARE(answer.message, message);
+        QCOMPARE(m_rig->service->ideas().size(), ideas);
+    }
+    Q_UNUSED(port);
+}
+
+void TestFetchWire::exactAnswer()
+{
+    const Answer answer = raw(m_rig->listening(), {QStringLiteral("s:") + hex(request({}))});
+    QCOMPARE(answer.raw, QByteArray("HTTP/1.1 401 Error\r\nContent-Type: application/json\r\nContent-Length: 30\r\n"
+                                    "Connection: close\r\nCache-Control: no-store\r\n\r\n"
+                                    "{\"message\":\"Pairing required\"}"));
+}
+
+void TestFetchWire::pipelined()
+{
+    const QByteArray two = request(paired(), payload("first")) + request(paired(), payload("second"));
+    const Answer answer = raw(m_rig->listening(), {QStringLiteral("s:") + hex(two)});
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.raw.count("HTTP/1.1"), 1);
+    QCOMPARE(m_rig->service->ideas().size(), 1);
+    QCOMPARE(m_rig->service->ideas().first().text, QStringLiteral("first"));
+}
+
+void TestFetchWire::timeout()
+{
+    m_rig->options.timeout = std::chrono::milliseconds(300);
+    const quint16 port = m_rig->listening();
+    // Silence, and a sender that keeps trickling: the clock is not reset.
+    QCOMPARE(raw(port, {}).message, QStringLiteral("Timeout"));
+    const Answer trickled = raw(port, {QStringLiteral("s:") + hex("POST /fetch HTTP/1.1\r\n"),
+                                       QStringLiteral("t:%1:40").arg(hex(QByteArray(200, 'x')))});
+    QCOMPARE(trickled.status, 408);
+    QCOMPARE(trickled.message, QStringLiteral("Timeout"));
+}
+
+void TestFetchWire::lateHandlerWins()
+{
+    m_rig->options.timeout = std::chrono::milliseconds(200);
+    const quint16 port = m_rig->listening();
+    QProcess client;
+    startRaw(client, port, {QStringLiteral("s:") + hex(request(paired()))});
+    // The main thread is busy past the time-out while the request waits for it.
+    QThread::msleep(1500);
+    const Answer answer = run(client);
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.message, QStringLiteral("Fetched 1"));
+}
+
+void TestFetchWire::halfClose()
+{
+    const quint16 port = m_rig->listening();
+    const Answer complete = raw(port, {QStringLiteral("s:") + hex(request(paired())), QStringLiteral("h")});
+    QCOMPARE(complete.message, QStringLiteral("Fetched 1"));
+    const Answer cut = raw(port, {QStringLiteral("s:") + hex(request(paired()).chopped(5)), QStringLiteral("h")});
+    QCOMPARE(cut.status, 400);
+    QCOMPARE(cut.message, QStringLiteral("Incomplete request"));
+}
+
+void TestFetchWire::serviceGone()
+{
+    const QByteArray bytes = request(paired());
+    QProcess client;
+    startRaw(
+        client, m_rig->listening(),
+        {QStringLiteral("s:") + hex(bytes.left(20)), QStringLiteral("w"), QStringLiteral("s:") + hex(bytes.mid(20))});
+    QVERIFY(waitReady(client));
+    m_rig->service.reset();
+    client.write("go\n");
+    const Answer answer = run(client);
+    QCOMPARE(answer.status, 503);
+    QCOMPARE(answer.message, QStringLiteral("Unavailable"));
+
+    // The same through the handler alone.
+    m_rig->make(false);
+    std::optional<std::pair<int, QString>> answered;
+    FetchService::handle(QPointer<FetchService>(m_rig->service.get()), FetchHTTPRequest{},
+                         [&](int status, const QString &message) {
+                             answered = {status, message};
+                         });
+    m_rig->service.reset();
+    QTRY_VERIFY(answered.has_value());
+    QCOMPARE(answered->first, 503);
+}
+
+void TestFetchWire::switchedOffMidRequest()
+{
+    const QByteArray bytes = request(paired());
+    QProcess client;
+    startRaw(
+        client, m_rig->listening(),
+        {QStringLiteral("s:") + hex(bytes.left(20)), QStringLiteral("w"), QStringLiteral("s:") + hex(bytes.mid(20))});
+    QVERIFY(waitReady(client));
+    m_rig->service->setEnabled(false);
+    client.write("go\n");
+    const Answer answer = run(client);
+    QCOMPARE(answer.status, 403);
+    QCOMPARE(answer.message, QStringLiteral("Source disabled or invalid payload"));
+}
+
+void TestFetchWire::resetPairing()
+{
+    const quint16 port = m_rig->listening();
+    m_rig->service->resetPairing();
+    const QString fresh = m_rig->service->pairingTokenForCode();
+    QCOMPARE(raw(port, {QStringLiteral("s:") + hex(request(paired()))}).status, 401);
+    const Answer answer =
+        raw(port, {QStringLiteral("s:") + hex(request("Authorization: Bearer " + fresh.toUtf8() + "\r\n"))});
+    QCOMPARE(answer.status, 200);
+    QVERIFY(m_rig->service->running());
+}
+
+void TestFetchWire::curl()
+{
+    const quint16 port = m_rig->listening();
+    const auto post = [&](const QStringList &extra) {
+        QProcess curl;
+        curl.start(QStringLiteral("curl"), QStringList{"-s", "-i", "--noproxy", "*", "-X", "POST", "-H",
+                                                       "Authorization: Bearer " + token, "--data-binary", "@-"} +
+                                               extra +
+                                               QStringList{QStringLiteral("http://127.0.0.1:%1/fetch").arg(port)});
+        curl.write(payload(QStringLiteral("from curl %1").arg(extra.size())));
+        curl.closeWriteChannel();
+        return run(curl);
+    };
+    const Answer plain = post({});
+    QCOMPARE(plain.status, 200);
+    QCOMPARE(plain.message, QStringLiteral("Fetched 1"));
+    QCOMPARE(post({"-H", "Origin: chrome-extension://abc"}).message, QStringLiteral("Fetched 1"));
+    QCOMPARE(post({"-H", "Origin: https://evil.example"}).message, QStringLiteral("Forbidden origin"));
+    const auto inbox = decodeInbox(readAll(m_rig->inbox()));
+    QVERIFY(inbox);
+    QCOMPARE(inbox->size(), 2);
+    QCOMPARE(inbox->first().text, QStringLiteral("from curl 0"));
+}
+
+QTEST_GUILESS_MAIN(TestFetchWire)
+#include "test_fetchwire.moc"

@@ -1,0 +1,161 @@
+#include "platform/fileio.h"
+#include "testsupport/tempfolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace kesu;
+using testsupport::readAll;
+using testsupport::writeAll;
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
+}
+
+// Everything in the folder, hidden files too: a temporary file left behind shows here.
+QStringList namesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Restores the umask the test changed.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask)
+        : m_old(::umask(mask))
+    {
+    }
+    ~Umask() { ::umask(m_old); }
+
+private:
+    mode_t m_old;
+};
+
+} // namespace
+
+class TestFileIO : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void modeOfTheWrittenFile_data();
+    void modeOfTheWrittenFile();
+    void linksAreFollowedOrReplaced_data();
+    void linksAreFollowedOrReplaced();
+    void failureLeavesEverythingAsItWas();
+};
+
+void TestFileIO::modeOfTheWrittenFile_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("existing"); // 0: no file yet
+    QTest::addColumn<int>("asked");    // 0: none asked for
+    QTest::addColumn<int>("expected");
+    QTest::newRow("new, umask 022") << 022 << 0 << 0 << 0644;
+    QTest::newRow("new, umask 077") << 077 << 0 << 0 << 0600;
+    QTest::newRow("replacing a private file") << 022 << 0600 << 0 << 0600;
+    QTest::newRow("replacing a shared file") << 077 << 0664 << 0 << 0664;
+    QTest::newRow("asked for, umask ignored") << 077 << 0644 << 0640 << 0640;
+}
+
+void TestFileIO::modeOfTheWrittenFile()
+{
+    QFETCH(int, umask);
+    QFETCH(int, existing);
+    QFETCH(int, asked);
+    QFETCH(int, expected);
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + QStringLiteral("/settings.json");
+    if (existing) {
+        QVERIFY(writeAll(path, "old"));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(existing)), 0);
+    }
+    const Umask mask{mode_t(umask)};
+    QString description;
+    AtomicWrite options;
+    if (asked)
+        options.mode = mode_t(asked);
+    QVERIFY2(writeFileAtomically(path, "new", &description, options), qPrintable(description));
+    QCOMPARE(readAll(path), QByteArray("new"));
+    QCOMPARE(int(modeOf(path) & 07777), expected);
+    QCOMPARE(namesIn(tmp.path()), QStringList{QStringLiteral("settings.json")});
+}
+
+void TestFileIO::linksAreFollowedOrReplaced_data()
+{
+    QTest::addColumn<Links>("links");
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("followed") << Links::follow << false;
+    QTest::newRow("followed, dangling") << Links::follow << true;
+    QTest::newRow("replaced") << Links::refuse << false;
+    QTest::newRow("replaced, dangling") << Links::refuse << true;
+}
+
+void TestFileIO::linksAreFollowedOrReplaced()
+{
+    QFETCH(Links, links);
+    QFETCH(bool, dangling);
+    QTemporaryDir tmp;
+    const QString here = tmp.path() + QStringLiteral("/here");
+    const QString elsewhere = tmp.path() + QStringLiteral("/elsewhere");
+    QVERIFY(QDir().mkpath(here) && QDir().mkpath(elsewhere));
+    const QString target = elsewhere + QStringLiteral("/real.json");
+    if (!dangling) {
+        QVERIFY(writeAll(target, "old"));
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0600), 0);
+    }
+    const QString link = here + QStringLiteral("/file.json");
+    QVERIFY(QFile::link(QStringLiteral("../elsewhere/real.json"), link));
+
+    const Umask mask(022);
+    QString description;
+    QVERIFY2(writeFileAtomically(link, "new", &description, {links, std::nullopt}), qPrintable(description));
+    if (links == Links::follow) {
+        // The link stays; what it names is written, with its own mode.
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(readAll(target), QByteArray("new"));
+        QCOMPARE(int(modeOf(target) & 07777), dangling ? 0644 : 0600);
+    } else {
+        // The link goes; what it named is untouched, and lends no mode.
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QCOMPARE(readAll(link), QByteArray("new"));
+        QCOMPARE(int(modeOf(link) & 07777), 0644);
+        QCOMPARE(QFile::exists(target), !dangling);
+        if (!dangling)
+            QCOMPARE(readAll(target), QByteArray("old"));
+    }
+    QCOMPARE(namesIn(here), QStringList{QStringLiteral("file.json")});
+    QCOMPARE(namesIn(elsewhere),
+             dangling && links == Links::refuse ? QStringList() : QStringList{QStringLiteral("real.json")});
+}
+
+void TestFileIO::failureLeavesEverythingAsItWas()
+{
+    QTemporaryDir tmp;
+    QString description;
+    // No folder to write in.
+    QVERIFY(!writeFileAtomically(tmp.path() + QStringLiteral("/missing/file.json"), "x", &description));
+    QCOMPARE(description, QStringLiteral("No such file or directory"));
+    // A folder where the file would go: the rename fails, the folder and
+    // what it holds stay, and the temporary file is gone.
+    const QString folder = tmp.path() + QStringLiteral("/entries.json");
+    QVERIFY(writeAll(folder + QStringLiteral("/inside"), "kept"));
+    QVERIFY(!writeFileAtomically(folder, "x", &description));
+    QCOMPARE(description, QStringLiteral("Is a directory"));
+    QCOMPARE(readAll(folder + QStringLiteral("/inside")), QByteArray("kept"));
+    QCOMPARE(namesIn(tmp.path()), QStringList{QStringLiteral("entries.json")});
+}
+
+QTEST_GUILESS_MAIN(TestFileIO)
+#include "test_fileio.moc"

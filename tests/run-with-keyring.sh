@@ -1,0 +1,11 @@
+#!/bin/sh
+# run-with-keyring.sh PROGRAM [ARGS...]: runs PROGRAM on a private session bus
+# with an unlocked Secret Service keyring, in a scratch HOME.
+set -u
+home=$(mktemp -d)
+export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+dbus-run-session -- sh -c 'printf kesu-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec "$@"' _ "$@"
+status=$?
+rm -rf "$home"
+exit $status
