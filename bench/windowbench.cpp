@@ -8,6 +8,7 @@
 #include "journal/journalcoding.h"
 #include "journal/store.h"
 #include "journal/uuidtext.h"
+#include "platform/credentialstore.h"
 #include "platform/filepicker.h"
 #include "platform/settings.h"
 #include "testsupport/fakeplatform.h"
@@ -203,7 +204,8 @@ int ideasAndProjects()
         testsupport::FakeActiveWindowTracker windows;
         FakeFilePicker files;
         CaptureCoordinator capture(store, voice, settings, hotKeys, windows);
-        FetchService fetch(store, settings, false);
+        FakeCredentialStore credentials;
+        FetchService fetch(store, settings, credentials, false);
         ContentView window(store, voice, capture, fetch, settings, files);
         window.resize(1150, 800);
         window.show();
@@ -321,7 +323,8 @@ int main(int argc, char *argv[])
         testsupport::FakeActiveWindowTracker windows;
         FakeFilePicker files;
         CaptureCoordinator capture(store, voice, settings, hotKeys, windows);
-        FetchService fetch(store, settings, false);
+        FakeCredentialStore credentials;
+        FetchService fetch(store, settings, credentials, false);
         ContentView window(store, voice, capture, fetch, settings, files);
         window.resize(1150, 800);
         window.show();

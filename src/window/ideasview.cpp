@@ -24,7 +24,7 @@ const QString folderIdProperty = QStringLiteral("folderId");
 // How far beyond the visible area folders get their cards ahead of the scroll.
 constexpr int lookahead = 800;
 // A card's height and spacing as first guessed, until the folder is made.
-constexpr int guessedCard = 84;
+constexpr int guessedCard = 114;
 
 // The count in a capsule of the folder's colour.
 class CountBadge : public PlainLabel

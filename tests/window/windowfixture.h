@@ -4,6 +4,7 @@
 #include "capture/voicecapture.h"
 #include "fetch/fetchservice.h"
 #include "journal/store.h"
+#include "platform/credentialstore.h"
 #include "platform/filepicker.h"
 #include "platform/settings.h"
 #include "testsupport/fakeplatform.h"
@@ -45,7 +46,8 @@ struct WindowFixture
     FakeActiveWindowTracker windows;
     kesu::FakeFilePicker files;
     kesu::CaptureCoordinator capture{store, voice, settings, hotKeys, windows};
-    kesu::FetchService fetch{store, settings, false};
+    kesu::FakeCredentialStore credentials;
+    kesu::FetchService fetch{store, settings, credentials, false};
     std::unique_ptr<kesu::ContentView> window;
 };
 
