@@ -126,6 +126,8 @@ void CaptureCoordinator::dismiss()
     m_voice.stop();
     if (m_panel)
         m_panel->hide();
+    // The draft and the frame wait for a quiet moment; hiding is one.
+    m_settings.flush();
     // Focus never goes back to Kesu itself; a window without a process id is
     // somebody else's.
     if (m_previous && m_previous->pid != QCoreApplication::applicationPid())

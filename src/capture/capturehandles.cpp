@@ -1,11 +1,63 @@
 #include "capture/capturehandles.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QWindow>
 
 #include <algorithm>
 
 namespace kesu {
+
+bool WindowDrag::press(QWidget *window, QMouseEvent *event)
+{
+    m_pressed = false;
+    m_moving = false;
+    if (!window || event->button() != Qt::LeftButton)
+        return false;
+    m_window = window;
+    m_pressed = true;
+    m_pressGlobal = event->globalPosition();
+    m_pressWindowPos = window->pos();
+    return true;
+}
+
+bool WindowDrag::move(QMouseEvent *event)
+{
+    if (!m_pressed || !m_window)
+        return false;
+    if (!(event->buttons() & Qt::LeftButton)) {
+        // The release went elsewhere: whatever was pressed is over.
+        m_pressed = false;
+        m_moving = false;
+        return false;
+    }
+    const QPointF delta = event->globalPosition() - m_pressGlobal;
+    if (!m_moving) {
+        if (delta.manhattanLength() < QGuiApplication::styleHints()->startDragDistance())
+            return true;
+        m_moving = true;
+        // Where a program may not place its own windows, the window manager
+        // moves it from here on, if it can.
+        QWindow *handle = m_window->windowHandle();
+        if (QGuiApplication::platformName() != QLatin1String("xcb") && handle && handle->startSystemMove()) {
+            m_pressed = false;
+            m_moving = false;
+            return true;
+        }
+    }
+    m_window->move(m_pressWindowPos + delta.toPoint());
+    return true;
+}
+
+bool WindowDrag::release(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressed)
+        return false;
+    m_pressed = false;
+    m_moving = false;
+    return true;
+}
 
 CaptureWindowDragHandle::CaptureWindowDragHandle(QWidget *parent)
     : QWidget(parent)
@@ -17,30 +69,18 @@ CaptureWindowDragHandle::CaptureWindowDragHandle(QWidget *parent)
 
 void CaptureWindowDragHandle::mousePressEvent(QMouseEvent *event)
 {
-    QWidget *top = window();
-    if (event->button() != Qt::LeftButton || top == this) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    QWindow *handle = top->windowHandle();
-    // The window manager moves the window itself where it can.
-    m_manual = !(handle && handle->startSystemMove());
-    m_pressGlobal = event->globalPosition();
-    m_pressWindowPos = top->pos();
+    // A handle that is a window of its own has nothing to move.
+    event->setAccepted(m_drag.press(window() == this ? nullptr : window(), event));
 }
 
 void CaptureWindowDragHandle::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_manual || !(event->buttons() & Qt::LeftButton))
-        return;
-    const QPointF delta = event->globalPosition() - m_pressGlobal;
-    window()->move(m_pressWindowPos + delta.toPoint());
+    event->setAccepted(m_drag.move(event));
 }
 
-void CaptureWindowDragHandle::mouseReleaseEvent(QMouseEvent *)
+void CaptureWindowDragHandle::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_manual = false;
+    event->setAccepted(m_drag.release(event));
 }
 
 CaptureResizeHandle::CaptureResizeHandle(QWidget *parent)

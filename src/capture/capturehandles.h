@@ -1,10 +1,37 @@
 #pragma once
 
 #include <QPointF>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
+class QMouseEvent;
+
 namespace kesu {
+
+// Moves a window with the pointer while the left button is held. The move
+// starts only once the pointer has moved with the button down, so a plain
+// click moves nothing and can never leave the window following a pointer
+// whose button is already up. On X11 the window follows each motion itself;
+// elsewhere the window manager is asked to take over once the move starts.
+class WindowDrag
+{
+public:
+    // Each returns whether the event was the drag's; pass it on otherwise.
+    // window is the one to move; none takes nothing.
+    bool press(QWidget *window, QMouseEvent *event);
+    bool move(QMouseEvent *event);
+    bool release(QMouseEvent *event);
+
+    bool moving() const { return m_moving; }
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_pressed = false;
+    bool m_moving = false;
+    QPointF m_pressGlobal;
+    QPoint m_pressWindowPos;
+};
 
 // Dragging this moves the borderless capture panel. It never takes the focus,
 // so a click on it leaves the editor focused.
@@ -21,10 +48,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    // Used only where the window manager cannot move the window for us.
-    bool m_manual = false;
-    QPointF m_pressGlobal;
-    QPoint m_pressWindowPos;
+    WindowDrag m_drag;
 };
 
 // Dragging this resizes the capture panel with its top-left corner fixed:

@@ -164,10 +164,13 @@ void CapturePanel::rememberFrame(bool withSize)
     // A hidden panel is being placed for its next show; that is no choice of the user's.
     if (!isVisible())
         return;
-    rememberOrigin();
+    // Every pointer move of a drag lands here: the file follows a little later.
+    const QPointF origin = frameOrigin();
+    m_settings.setNumber(keyX, origin.x(), Settings::Write::soon);
+    m_settings.setNumber(keyY, origin.y(), Settings::Write::soon);
     if (withSize) {
-        m_settings.setNumber(keyWidth, width());
-        m_settings.setNumber(keyHeight, height());
+        m_settings.setNumber(keyWidth, width(), Settings::Write::soon);
+        m_settings.setNumber(keyHeight, height(), Settings::Write::soon);
     }
 }
 
@@ -209,14 +212,23 @@ void CapturePanel::closeEvent(QCloseEvent *event)
         hide();
 }
 
+// Presses no view inside took land on the card's background, which moves the panel.
 void CapturePanel::mousePressEvent(QMouseEvent *event)
 {
-    // Presses no view inside took land on the card's background, which moves the panel.
-    if (event->button() == Qt::LeftButton && windowHandle() && windowHandle()->startSystemMove()) {
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
+    if (!m_drag.press(this, event))
+        QWidget::mousePressEvent(event);
+}
+
+void CapturePanel::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_drag.move(event))
+        QWidget::mouseMoveEvent(event);
+}
+
+void CapturePanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_drag.release(event))
+        QWidget::mouseReleaseEvent(event);
 }
 
 } // namespace kesu

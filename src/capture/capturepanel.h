@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/capturehandles.h"
+
 #include <QPointF>
 #include <QSize>
 #include <QWidget>
@@ -80,6 +82,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void updateShape();
@@ -88,6 +92,7 @@ private:
     Settings &m_settings;
     CaptureHostingView *m_hosting;
     bool m_compositing = false;
+    WindowDrag m_drag;
 };
 
 } // namespace kesu

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "capture/capturecardlook.h"
+#include "capture/capturemenubutton.h"
 #include "journal/records.h"
 
-#include <QColor>
 #include <QDate>
 #include <QDateTime>
-#include <QToolButton>
 #include <QWidget>
 
 #include <functional>
@@ -33,37 +33,6 @@ class SymbolView;
 class VoiceCapture;
 class VoiceInput;
 
-// A menu of the capture card, drawn as a chip: symbol, title on one line and
-// a trailing chevron, or a check mark while it names an active choice.
-class CaptureMenuButton : public QToolButton
-{
-    Q_OBJECT
-    Q_PROPERTY(QString title READ title)
-    Q_PROPERTY(QString symbolName READ symbolName)
-    Q_PROPERTY(bool active READ isActive)
-
-public:
-    explicit CaptureMenuButton(QWidget *parent = nullptr);
-
-    // The chip's content: title, symbol name, and whether a choice is active.
-    void controlLabel(const QString &title, const QString &icon, bool active);
-
-    QString title() const { return m_title; }
-    QString symbolName() const { return m_icon; }
-    bool isActive() const { return m_active; }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_title;
-    QString m_icon;
-    bool m_active = false;
-};
-
 // The quick-capture view: the card inside the floating panel in which one
 // thought is typed or dictated, given a project and a type, and saved.
 //
@@ -82,15 +51,7 @@ public:
                     QWidget *parent = nullptr);
     ~FloatingCapture() override;
 
-    // The card's colours, from the glass setting and the desktop's wish for
-    // less transparency.
-    struct CardLook
-    {
-        bool frosted;
-        QColor fill;
-        bool gradient;
-        QColor stroke;
-    };
+    using CardLook = CaptureCardLook;
     static CardLook cardLook(bool glass, bool reduceTransparency);
 
     bool glass() const;
@@ -160,6 +121,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void buildView();
     void buildHeader(QVBoxLayout *stack);
     void buildEditor(QVBoxLayout *stack);
     void buildControls(QVBoxLayout *stack);
@@ -170,6 +132,12 @@ private:
     // Brings every control in line with the state; changes no state.
     void refresh();
     void layoutForSize();
+    // Scrolls a row that has just appeared into view, as the card may be too
+    // short to show everything at once.
+    void reveal(QWidget *row);
+    // Gives the keyboard back to the editor once a menu, picker or the
+    // dictation button is done with it.
+    void focusEditorLater();
     QDateTime now() const { return m_clock(); }
 
     Store &m_store;

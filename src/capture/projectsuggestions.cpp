@@ -70,6 +70,7 @@ ProjectSuggestions::ProjectSuggestions(Store &store, QWidget *parent)
 
     m_scroller = new QScrollArea(this);
     m_scroller->setFrameShape(QFrame::NoFrame);
+    m_scroller->setFocusPolicy(Qt::NoFocus);
     m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroller->setWidgetResizable(true);
@@ -82,6 +83,8 @@ ProjectSuggestions::ProjectSuggestions(Store &store, QWidget *parent)
     m_chipLayout->setContentsMargins(0, 0, 0, 0);
     m_chipLayout->addStretch();
     m_scroller->setWidget(m_chipRow);
+    // setWidget() turns background filling back on: the row stays see-through.
+    m_chipRow->setAutoFillBackground(false);
     stack->addWidget(m_scroller);
 
     m_tab = new TabSuggestionHandler(
@@ -235,6 +238,10 @@ void ProjectSuggestions::render()
             const QUuid id = match.id();
             connect(chip, &QPushButton::clicked, this, [this, id] { choose(id); });
             m_chipLayout->insertWidget(m_chipLayout->count() - 1, chip);
+            // A child added to a row on screen is shown only on the next
+            // turn; until then the layout gives it no room, and the height
+            // taken below would be none.
+            chip->show();
             m_chips.append(chip);
         }
     }

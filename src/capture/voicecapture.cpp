@@ -1,5 +1,6 @@
 #include "capture/voicecapture.h"
 
+#include "journal/store.h"
 #include "platform/dictationpermissions.h"
 #include "platform/pocketsphinxrecognizer.h"
 #include "platform/speechrecognition.h"
@@ -31,7 +32,10 @@ DictationBackends DictationBackends::system()
     DictationBackends backends;
     backends.speech = std::make_shared<GrantingSpeechAuthorizer>();
     backends.microphone = std::make_shared<GrantingMicrophoneAccess>();
-    backends.recognizers = std::make_shared<PocketSphinxCatalog>();
+    // Models the user adds live in the data folder, one folder per locale.
+    const QString data = Store::defaultFolder();
+    backends.recognizers = std::make_shared<PocketSphinxCatalog>(
+        PocketSphinxCatalog::standardOptions(data.isEmpty() ? QString() : data + QStringLiteral("/SpeechModels")));
     backends.makeAudioEngine = makeSystemAudioEngine;
     return backends;
 }

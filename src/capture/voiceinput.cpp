@@ -44,7 +44,10 @@ VoiceInput::VoiceInput(VoiceCapture &voice, Settings &settings, std::function<QS
     m_button->setObjectName(QStringLiteral("dictationButton"));
     m_button->setAccessibleDescription(
         QStringLiteral("Turns speech into editable text. Save the entry when you are ready."));
-    connect(m_button, &QAbstractButton::clicked, this, &VoiceInput::pressButton);
+    connect(m_button, &QAbstractButton::clicked, this, [this] {
+        pressButton();
+        Q_EMIT used();
+    });
     controls->addWidget(m_button);
 
     m_language = new QComboBox(this);
@@ -53,10 +56,14 @@ VoiceInput::VoiceInput(VoiceCapture &voice, Settings &settings, std::function<QS
     m_language->setFixedWidth(100);
     for (const Language &language : languages())
         m_language->addItem(language.label, language.identifier);
+    // Reached with Tab, never by a click, so the host's text field keeps the
+    // keys after a choice: a letter typed next must not pick a language.
+    m_language->setFocusPolicy(Qt::TabFocus);
     connect(m_language, &QComboBox::activated, this, [this](int row) {
         const QString identifier = m_language->itemData(row).toString();
         if (m_settings.text(languageKey) != identifier)
             m_settings.setText(languageKey, identifier);
+        Q_EMIT used();
     });
     controls->addWidget(m_language);
     controls->addStretch();

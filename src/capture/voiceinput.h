@@ -45,6 +45,11 @@ public:
     // This row started the current or last recording and has not given it up.
     bool owns() const;
 
+Q_SIGNALS:
+    // The button was pressed or a language chosen, so the host can give the
+    // keyboard back to its text field.
+    void used();
+
 private:
     void pressButton();
     void startQueued();

@@ -277,8 +277,9 @@ bool Store::importBackupFrom(const QString &backupFolder)
     const QList<Entry> newEntries = newRecords(backup->entries, entryIDs);
     const QList<Project> newProjects = newRecords(backup->projects, projectIDs);
 
-    // The backup's Images must be a real folder of its own when it is there
-    // at all; it is opened only when an image needs it.
+    // The backup's Images is opened only when a new entry needs a picture
+    // from it, and must then be a real folder of its own: a backup without
+    // pictures to copy imports whatever lies under that name.
     std::optional<Descriptor> backupImages;
     const auto openBackupImages = [&]() -> bool {
         if (backupImages)
@@ -306,15 +307,6 @@ bool Store::importBackupFrom(const QString &backupFolder)
                 QStringLiteral("The folder “%1” couldn’t be opened (%2).").arg(backupImagesName, systemError(errno));
         return backupImages->valid();
     };
-    {
-        struct stat info
-        {
-        };
-        const bool present =
-            ::fstatat(root.get(), QFile::encodeName(backupImagesName).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-        if (present && !openBackupImages())
-            return fail(description);
-    }
 
     for (const Entry &entry : newEntries) {
         if (!entry.imageName)

@@ -3,6 +3,7 @@
 #include "journal/icusupport.h"
 
 #include <unicode/udat.h>
+#include <unicode/udatpg.h>
 
 #include <algorithm>
 #include <memory>
@@ -17,14 +18,27 @@ struct DateFormatDeleter
 };
 using DateFormatPointer = std::unique_ptr<UDateFormat, DateFormatDeleter>;
 
-// ICU's medium date ("Jan 5, 2024") and short time ("3:30 PM"). The moment
-// is handed over as its wall-clock time in UTC, so Qt's reading of the zone
-// decides the hour even for a zone ICU's data names differently.
+// The abbreviated month, the day and the year, then hours and minutes, in
+// the locale's own order and clock ("Jan 5, 2024, 3:30 PM", "5. tammik. 2024
+// klo 15.30"). ICU's medium date style is all digits in many locales, so the
+// pattern comes from a skeleton. The moment is handed over as its wall-clock
+// time in UTC, so Qt's reading of the zone decides the hour even for a zone
+// ICU's data names differently.
 DateFormatPointer openFormat(const QLocale &locale)
 {
     UErrorCode error = U_ZERO_ERROR;
     const QByteArray localeId = icuLocaleId(locale);
-    DateFormatPointer format(udat_open(UDAT_SHORT, UDAT_MEDIUM, localeId.constData(), u"UTC", -1, nullptr, -1, &error));
+    UDateTimePatternGenerator *generator = udatpg_open(localeId.constData(), &error);
+    if (U_FAILURE(error))
+        return nullptr;
+    static const UChar skeleton[] = u"yMMMdjmm";
+    UChar pattern[128];
+    const int32_t length = udatpg_getBestPattern(generator, skeleton, -1, pattern, 128, &error);
+    udatpg_close(generator);
+    if (U_FAILURE(error) || length >= 128)
+        return nullptr;
+    DateFormatPointer format(
+        udat_open(UDAT_PATTERN, UDAT_PATTERN, localeId.constData(), u"UTC", -1, pattern, length, &error));
     if (U_FAILURE(error))
         return nullptr;
     return format;
@@ -41,7 +55,9 @@ QString formatDate(UDateFormat *format, DateStamp date, const QLocale &locale, c
         if (U_SUCCESS(error) && length <= 128)
             return QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), length);
     }
-    return locale.toString(local, QLocale::ShortFormat);
+    // Without ICU's data: still the month by name, never digits alone.
+    return locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QLatin1Char(' ') +
+           locale.toString(local.time(), QLocale::ShortFormat);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "platform/pocketsphinxrecognizer.h"
 
-#include "journal/store.h"
 #include "platform/threadgate.h"
 
 #include <QDir>
@@ -303,19 +302,12 @@ private:
 
 } // namespace
 
-PocketSphinxCatalog::Options PocketSphinxCatalog::standardOptions()
+PocketSphinxCatalog::Options PocketSphinxCatalog::standardOptions(const QString &userModelFolder)
 {
     Options options;
     options.systemModelFolder = QStringLiteral(KESU_EN_US_MODEL_DIR);
-    const QString data = Store::defaultFolder();
-    if (!data.isEmpty())
-        options.userModelFolder = data + QStringLiteral("/SpeechModels");
+    options.userModelFolder = userModelFolder;
     return options;
-}
-
-PocketSphinxCatalog::PocketSphinxCatalog()
-    : PocketSphinxCatalog(standardOptions())
-{
 }
 
 PocketSphinxCatalog::PocketSphinxCatalog(Options options)

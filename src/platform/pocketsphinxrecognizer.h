@@ -24,7 +24,7 @@ struct SpeechModel
 };
 
 // Recognisers for the locales whose model is installed: Debian's en-US model,
-// and any model the user puts in the data folder under SpeechModels/<locale>/.
+// and any model the user puts in a folder of their own (<folder>/<locale>/).
 // All decoding runs on one worker thread of the catalogue.
 class PocketSphinxCatalog : public SpeechRecognizerCatalog
 {
@@ -38,10 +38,9 @@ public:
         QString grammarFile;
     };
 
-    // The installed model folders.
-    static Options standardOptions();
+    // Debian's model folder, and the user's folder of models (none when empty).
+    static Options standardOptions(const QString &userModelFolder);
 
-    PocketSphinxCatalog();
     explicit PocketSphinxCatalog(Options options);
     ~PocketSphinxCatalog() override;
 

@@ -2,6 +2,7 @@
 
 #include "platform/fileio.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,16 @@ Settings::Settings(QString filePath, QObject *parent)
     , m_path(std::move(filePath))
 {
     load();
+    m_soon.setSingleShot(true);
+    m_soon.setInterval(soonInterval);
+    connect(&m_soon, &QTimer::timeout, this, &Settings::flush);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &Settings::flush);
+}
+
+Settings::~Settings()
+{
+    flush();
 }
 
 QString Settings::standardPath()
@@ -67,12 +78,12 @@ std::optional<QStringList> Settings::texts(const QString &key) const
     return out;
 }
 
-void Settings::setNumber(const QString &key, double value)
+void Settings::setNumber(const QString &key, double value, Write when)
 {
     // JSON has no NaN or infinity; storing one would come back as null.
     if (!std::isfinite(value))
         return;
-    setValue(key, value);
+    setValue(key, value, when);
 }
 
 void Settings::setTexts(const QString &key, const QStringList &value)
@@ -80,7 +91,7 @@ void Settings::setTexts(const QString &key, const QStringList &value)
     setValue(key, QJsonArray::fromStringList(value));
 }
 
-void Settings::setValue(const QString &key, const QJsonValue &value)
+void Settings::setValue(const QString &key, const QJsonValue &value, Write when)
 {
     if (value.isUndefined() || value.isNull()) {
         remove(key);
@@ -92,7 +103,7 @@ void Settings::setValue(const QString &key, const QJsonValue &value)
     if (same && (m_writeError.isEmpty() || m_damaged))
         return;
     m_values.insert(key, value);
-    write();
+    store(when);
     if (!same)
         Q_EMIT changed(key);
 }
@@ -102,8 +113,30 @@ void Settings::remove(const QString &key)
     if (!m_values.contains(key))
         return;
     m_values.remove(key);
-    write();
+    store(Write::now);
     Q_EMIT changed(key);
+}
+
+void Settings::store(Write when)
+{
+    if (when == Write::soon) {
+        // Not restarted by later changes, so steady typing is still written
+        // every interval rather than only once it stops.
+        m_pending = true;
+        if (!m_soon.isActive())
+            m_soon.start();
+        return;
+    }
+    // The whole set is written, so whatever waited goes with it.
+    m_pending = false;
+    m_soon.stop();
+    write();
+}
+
+void Settings::flush()
+{
+    if (m_pending)
+        store(Write::now);
 }
 
 void Settings::load()

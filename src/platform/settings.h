@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <optional>
 
@@ -11,7 +12,8 @@ namespace kesu {
 
 // The user's settings store. Values keep their JSON type across runs (a number
 // stays a number, a flag a flag), which QSettings' INI backend does not do.
-// Each key change is announced once through changed(key).
+// Each key change is announced once through changed(key), at once; a change
+// reaches the file at once, or with Write::soon a little later.
 class Settings : public QObject
 {
     Q_OBJECT
@@ -20,6 +22,15 @@ public:
     // With an empty path the store lives in memory only (tests, and a machine
     // without a config location).
     explicit Settings(QString filePath = {}, QObject *parent = nullptr);
+    // Writes what is still pending.
+    ~Settings() override;
+
+    // When a change reaches the file. Values that change with every key or
+    // pointer move (the draft, the panel's frame) are written soon: at most
+    // a few times a second, and at once with the next immediate change, by
+    // flush(), when the application quits and when the store goes away.
+    enum class Write { now, soon };
+    static constexpr int soonInterval = 300; // milliseconds
 
     // ~/.config/Kesu/settings.json, or empty when there is no config location.
     static QString standardPath();
@@ -38,12 +49,17 @@ public:
     QString text(const QString &key, const QString &fallback) const { return text(key).value_or(fallback); }
     bool flag(const QString &key, bool fallback) const { return flag(key).value_or(fallback); }
 
-    void setText(const QString &key, const QString &value) { setValue(key, value); }
-    void setNumber(const QString &key, double value);
+    void setText(const QString &key, const QString &value, Write when = Write::now) { setValue(key, value, when); }
+    void setNumber(const QString &key, double value, Write when = Write::now);
     void setFlag(const QString &key, bool value) { setValue(key, value); }
     void setTexts(const QString &key, const QStringList &value);
-    void setValue(const QString &key, const QJsonValue &value);
+    void setValue(const QString &key, const QJsonValue &value, Write when = Write::now);
     void remove(const QString &key);
+
+    // Whether a change is waiting to be written.
+    bool pending() const { return m_pending; }
+    // Writes a waiting change now; nothing when none waits.
+    void flush();
 
     // Why changes are not reaching the disk: the last write failed, or the
     // file was there but could not be read and so is never overwritten.
@@ -56,11 +72,14 @@ Q_SIGNALS:
 private:
     void load();
     void write();
+    void store(Write when);
 
     QString m_path;
     QJsonObject m_values;
     QString m_writeError;
     bool m_damaged = false;
+    bool m_pending = false;
+    QTimer m_soon;
 };
 
 } // namespace kesu

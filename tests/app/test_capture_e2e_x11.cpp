@@ -106,7 +106,8 @@ void TestCaptureEndToEnd::shortcutTypeEnterSavesIntoTheJournal()
     QCOMPARE(entry.value(QStringLiteral("kind")).toString(), QStringLiteral("Idea"));
     QCOMPARE(entry.value(QStringLiteral("projectID")).toString(), gardenID);
     QCOMPARE(readJson(journal).value(QStringLiteral("projects")).toArray().first().toObject(), garden);
-    QCOMPARE(readJson(settings).value(QStringLiteral("captureDraft")).toString(), QString());
+    // The emptied draft follows the journal as the panel hides.
+    QTRY_COMPARE_WITH_TIMEOUT(readJson(settings).value(QStringLiteral("captureDraft")).toString(), QString(), 5000);
 
     // The panel is gone and the other application has the focus again.
     QTRY_COMPARE_WITH_TIMEOUT(activePid(), peer.processId(), 5000);

@@ -47,8 +47,7 @@ void TestDictationAudio::initTestCase()
 DictationBackends TestDictationAudio::backends() const
 {
     DictationBackends backends = DictationBackends::system();
-    PocketSphinxCatalog::Options options = PocketSphinxCatalog::standardOptions();
-    options.userModelFolder.clear();
+    PocketSphinxCatalog::Options options = PocketSphinxCatalog::standardOptions({});
     options.grammarFile = m_scratch.filePath(QStringLiteral("dictation.gram"));
     backends.recognizers = std::make_shared<PocketSphinxCatalog>(options);
     return backends;

@@ -15,12 +15,15 @@
 #include "testsupport/fakedictation.h"
 #include "testsupport/fakeplatform.h"
 
+#include <QAbstractButton>
 #include <QDateEdit>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QAbstractButton>
 #include <QTest>
 
 Q_DECLARE_METATYPE(kesu::Kind)
@@ -64,6 +67,7 @@ private Q_SLOTS:
     void failedSaveKeepsEverything();
     void choicesSurviveClosingAndReopening();
     void draftAndLookSurviveARestart();
+    void typingAndMovingReachTheFileOnHide();
     void dictationLocksEditingAndChoosing_data();
     void dictationLocksEditingAndChoosing();
     void dictatedTextJoinsTheDraftAndIsSaved();
@@ -483,6 +487,30 @@ void TestFloatingCapture::draftAndLookSurviveARestart()
     QCOMPARE(card->projectMenu()->title(), QStringLiteral("Unsorted"));
     QVERIFY(card->glass());
     QCOMPARE(card->kind(), Kind::note); // the type lives only as long as the view
+}
+
+void TestFloatingCapture::typingAndMovingReachTheFileOnHide()
+{
+    const auto onDisk = [this](const QString &key) {
+        QFile file(m_settings->filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return QJsonValue(QJsonValue::Undefined);
+        return QJsonDocument::fromJson(file.readAll()).object().value(key);
+    };
+    // Key by key and move by move, the file is not rewritten each time.
+    run({QStringLiteral("type:gd plant")});
+    CapturePanel *panel = m_capture->panel();
+    panel->move(panel->pos() + QPoint(15, 10));
+    panel->move(panel->pos() + QPoint(15, 10));
+    QVERIFY(m_settings->pending());
+    QVERIFY(onDisk(QStringLiteral("captureDraft")) != QJsonValue(QStringLiteral("gd plant")));
+
+    // Hiding writes at once what waited.
+    m_capture->dismiss();
+    QVERIFY(!m_settings->pending());
+    QCOMPARE(onDisk(QStringLiteral("captureDraft")), QJsonValue(QStringLiteral("gd plant")));
+    QCOMPARE(onDisk(QStringLiteral("captureX")), QJsonValue(panel->frameOrigin().x()));
+    QCOMPARE(onDisk(QStringLiteral("captureY")), QJsonValue(panel->frameOrigin().y()));
 }
 
 void TestFloatingCapture::dictationLocksEditingAndChoosing_data()

@@ -75,6 +75,8 @@ private Q_SLOTS:
     void tabInAnotherOrAHiddenWindowIsNeverTaken_data();
     void tabInAnotherOrAHiddenWindowIsNeverTaken();
     void chipSelectsItsProject();
+    void chipsKeepTheirHeightWhenTheMatchesChange_data();
+    void chipsKeepTheirHeightWhenTheMatchesChange();
     void automaticSelection_data();
     void automaticSelection();
 
@@ -287,6 +289,40 @@ void TestProjectSuggestions::chipSelectsItsProject()
     // Clicking the selected chip again changes nothing.
     QTest::mouseClick(host.row->chips().at(1), Qt::LeftButton);
     QCOMPARE(choices.count(), 1);
+}
+
+void TestProjectSuggestions::chipsKeepTheirHeightWhenTheMatchesChange_data()
+{
+    QTest::addColumn<QStringList>("typed");
+    // The last key of a word brings a new match, or one goes.
+    QTest::newRow("a name joins") << QStringList{"gd plant", "gd plant rose", "gd plant roses"};
+    QTest::newRow("a name leaves") << QStringList{"gd plant roses", "gd plant rose"};
+    QTest::newRow("from none") << QStringList{"plant", "plant roses"};
+}
+
+void TestProjectSuggestions::chipsKeepTheirHeightWhenTheMatchesChange()
+{
+    QFETCH(QStringList, typed);
+    Host host(*m_store);
+    host.show();
+    for (const QString &text : typed) {
+        host.row->setText(text);
+        if (host.row->chips().isEmpty())
+            continue;
+        // At once, and still once the event loop has run.
+        for (int turn = 0; turn < 2; ++turn) {
+            QVERIFY(host.row->isVisible());
+            for (const QPushButton *chip : host.row->chips()) {
+                QVERIFY2(!chip->isHidden(), qPrintable(text));
+                QVERIFY2(chip->parentWidget()->height() >= chip->sizeHint().height(), qPrintable(text));
+            }
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY(host.row->chips().first()->isVisible());
+        const QWidget *chip = host.row->chips().first();
+        const QRect shown = QRect(chip->mapTo(&host.window, QPoint(0, 0)), chip->size()) & host.window.rect();
+        QCOMPARE(shown.height(), chip->sizeHint().height());
+    }
 }
 
 void TestProjectSuggestions::automaticSelection_data()

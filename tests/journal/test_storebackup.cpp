@@ -1,13 +1,10 @@
+#include "imagefixture.h"
 #include "storefixture.h"
 
 #include "journal/uuidtext.h"
 #include "platform/filepicker.h"
 #include "platform/qtimageconverter.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QImageReader>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,67 +13,17 @@
 #include <sys/sysmacros.h>
 
 using namespace kesu;
+using testsupport::encoded;
+using testsupport::makeFifo;
+using testsupport::namesIn;
 using testsupport::readAll;
+using testsupport::twoHalves;
 using testsupport::writeAll;
 
 namespace {
 
-const QString attachPrefix = QStringLiteral("Could not attach image: ");
 const QString backupPrefix = QStringLiteral("Backup failed: ");
 const QString importPrefix = QStringLiteral("Import failed: ");
-const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
-
-// 40 × 20: red on the left half, blue on the right.
-QImage twoHalves()
-{
-    QImage image(40, 20, QImage::Format_RGB32);
-    for (int y = 0; y < 20; ++y) {
-        for (int x = 0; x < 40; ++x)
-            image.setPixel(x, y, x < 20 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
-    }
-    return image;
-}
-
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
-// A JPEG whose EXIF says to turn it a quarter clockwise for display.
-QByteArray jpegTurnedClockwise()
-{
-    const QByteArray jpeg = encoded(twoHalves(), "jpeg");
-    QByteArray exif("Exif\0\0", 6);
-    exif += QByteArray("MM\0\x2A\0\0\0\x08", 8); // big-endian TIFF, first IFD at 8
-    exif += QByteArray("\0\x01", 2);            // one field
-    exif += QByteArray("\x01\x12\0\x03\0\0\0\x01\0\x06\0\0", 12); // Orientation, SHORT, 1, value 6
-    exif += QByteArray("\0\0\0\0", 4);          // no next IFD
-    QByteArray segment("\xFF\xE1", 2);
-    const int length = exif.size() + 2;
-    segment += char(length >> 8);
-    segment += char(length & 0xFF);
-    segment += exif;
-    return jpeg.left(2) + segment + jpeg.mid(2);
-}
-
-bool isRed(QRgb c) { return qRed(c) > 200 && qBlue(c) < 60; }
-bool isBlue(QRgb c) { return qBlue(c) > 200 && qRed(c) < 60; }
-
-QStringList namesIn(const QString &folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
-
-bool makeFifo(const QString &path)
-{
-    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-}
 
 bool makeDevice(const QString &path)
 {
@@ -146,144 +93,20 @@ class TestStoreBackup : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void attachStoresAnUprightPngUnderANewName_data();
-    void attachStoresAnUprightPngUnderANewName();
-    void attachRefusesWhatIsNoPicture_data();
-    void attachRefusesWhatIsNoPicture();
-    void attachIgnoresReadOnlyAndReportsAFailedWrite();
     void panelsComeFromThePicker();
-    void imageURL_data();
-    void imageURL();
     void exportWritesTheJournalAndItsImages();
     void exportNeverReplacesOrLoops_data();
     void exportNeverReplacesOrLoops();
     void exportWhileReadOnlyCopiesThePreservedFile();
     void exportedBackupImportsBack();
     void importMergesWhatIsNew();
+    void importNeedsImagesOnlyForAPictureToCopy_data();
+    void importNeedsImagesOnlyForAPictureToCopy();
     void importFailsAndChangesNothing_data();
     void importFailsAndChangesNothing();
     void importWhoseSaveFailsPutsTheListsBack();
     void importIntoReadOnlyJournalOnlyCopiesImages();
 };
-
-void TestStoreBackup::attachStoresAnUprightPngUnderANewName_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("turned");
-    QTest::newRow("PNG") << encoded(twoHalves(), "png") << false;
-    QTest::newRow("JPEG") << encoded(twoHalves(), "jpeg") << false;
-    QTest::newRow("JPEG with EXIF orientation") << jpegTurnedClockwise() << true;
-}
-
-void TestStoreBackup::attachStoresAnUprightPngUnderANewName()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(bool, turned);
-    QTemporaryDir tmp;
-    QtImageConverter converter;
-    OpenStore store(tmp.path() + QStringLiteral("/data"));
-    store.setImageConverter(&converter);
-    const QString source = tmp.path() + QStringLiteral("/picture.jpeg"); // the name does not decide
-    QVERIFY(writeAll(source, bytes));
-
-    // An earlier message stays: attaching does not clear it.
-    QVERIFY(!store.attachImageFile(tmp.path() + QStringLiteral("/missing.png")));
-    const auto earlier = store.error();
-
-    const auto name = store.attachImageFile(source);
-    QVERIFY(name);
-    QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.png$")).match(*name).hasMatch());
-    QCOMPARE(store.error(), earlier);
-    const QByteArray png = readAll(*store.imageURL(*name));
-    QVERIFY(png.startsWith(pngSignature));
-    QImage stored;
-    QVERIFY(stored.loadFromData(png, "png"));
-    if (turned) {
-        QCOMPARE(stored.size(), QSize(20, 40));
-        QVERIFY(isRed(stored.pixel(10, 5)));
-        QVERIFY(isBlue(stored.pixel(10, 35)));
-    } else {
-        QCOMPARE(stored.size(), QSize(40, 20));
-        QVERIFY(isRed(stored.pixel(5, 10)));
-        QVERIFY(isBlue(stored.pixel(35, 10)));
-    }
-
-    const auto again = store.attachImageFile(source);
-    QVERIFY(again && *again != *name);
-    QCOMPARE(namesIn(store.images()).size(), 2);
-    QVERIFY(store.entries().isEmpty());
-}
-
-void TestStoreBackup::attachRefusesWhatIsNoPicture_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("text") << "text";
-    QTest::newRow("empty file") << "empty";
-    QTest::newRow("truncated PNG") << "truncated";
-    QTest::newRow("missing file") << "missing";
-    QTest::newRow("folder") << "folder";
-    QTest::newRow("FIFO") << "fifo";
-    QTest::newRow("HEIC without a reader for it") << "heic";
-}
-
-void TestStoreBackup::attachRefusesWhatIsNoPicture()
-{
-    QFETCH(QString, kind);
-    QTemporaryDir tmp;
-    QtImageConverter converter;
-    OpenStore store(tmp.path() + QStringLiteral("/data"));
-    store.setImageConverter(&converter);
-    const QString source = tmp.path() + QStringLiteral("/chosen");
-    if (kind == QLatin1String("text"))
-        QVERIFY(writeAll(source, "just some words\n"));
-    else if (kind == QLatin1String("empty"))
-        QVERIFY(writeAll(source, {}));
-    else if (kind == QLatin1String("truncated"))
-        QVERIFY(writeAll(source, encoded(twoHalves(), "png").left(40)));
-    else if (kind == QLatin1String("folder"))
-        QVERIFY(QDir().mkpath(source));
-    else if (kind == QLatin1String("fifo"))
-        QVERIFY(makeFifo(source)); // reading it would block for ever
-    else if (kind == QLatin1String("heic")) {
-        const QByteArrayList formats = QImageReader::supportedImageFormats();
-        if (formats.contains("heic") || formats.contains("heif"))
-            QSKIP("This machine reads HEIC.");
-        QVERIFY(writeAll(source, QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0" "mif1heic", 24) + QByteArray(64, '\0')));
-    }
-
-    const auto name = store.attachImageFile(source);
-    QVERIFY(!name);
-    QVERIFY(store.error());
-    QVERIFY2(store.error()->startsWith(attachPrefix), qPrintable(*store.error()));
-    QVERIFY(store.error()->size() > attachPrefix.size() + 10);
-    QVERIFY(namesIn(store.images()).isEmpty());
-}
-
-void TestStoreBackup::attachIgnoresReadOnlyAndReportsAFailedWrite()
-{
-    QTemporaryDir tmp;
-    QtImageConverter converter;
-    const QString data = tmp.path() + QStringLiteral("/data");
-    QVERIFY(writeAll(data + QStringLiteral("/entries.json"), "not JSON"));
-    QVERIFY(writeAll(tmp.path() + QStringLiteral("/in.png"), encoded(twoHalves(), "png")));
-    {
-        OpenStore store(data);
-        store.setImageConverter(&converter);
-        QVERIFY(store.readOnly());
-        QVERIFY(store.attachImageFile(tmp.path() + QStringLiteral("/in.png")));
-        QVERIFY(store.error()->startsWith(QStringLiteral("Could not load your journal.")));
-    }
-
-    // A file where the Images folder should be.
-    QTemporaryDir other;
-    OpenStore store(other.path());
-    store.setImageConverter(&converter);
-    QVERIFY(QDir(store.images()).removeRecursively());
-    QVERIFY(writeAll(store.images(), "in the way"));
-    QVERIFY(!store.attachImageFile(tmp.path() + QStringLiteral("/in.png")));
-    QVERIFY(store.error()->startsWith(attachPrefix));
-    QCOMPARE(readAll(store.images()), QByteArray("in the way"));
-}
 
 void TestStoreBackup::panelsComeFromThePicker()
 {
@@ -325,37 +148,6 @@ void TestStoreBackup::panelsComeFromThePicker()
     store.importBackup();
     QVERIFY(!store.error());
     QVERIFY(QFile::exists(store.url()));
-}
-
-void TestStoreBackup::imageURL_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("valid");
-    QTest::newRow("plain name") << "6F9619FF-8B86-D011-B42D-00C04FC964FF.png" << true;
-    QTest::newRow("any plain name, absent or not") << "holiday photo.jpg" << true;
-    QTest::newRow("single dot inside") << "a.b.png" << true;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("dot") << "." << false;
-    QTest::newRow("dot dot") << ".." << false;
-    QTest::newRow("folder part") << "sub/x.png" << false;
-    QTest::newRow("absolute") << "/etc/passwd" << false;
-    QTest::newRow("trailing slash") << "x.png/" << false;
-    QTest::newRow("climbs out") << "../entries.json" << false;
-    QTest::newRow("two dots inside a name") << "holiday..png" << false;
-    QTest::newRow("NUL") << QStringLiteral("x.png") + QChar(u'\0') + QStringLiteral("/../../etc") << false;
-    QTest::newRow("NUL alone inside") << QStringLiteral("x") + QChar(u'\0') + QStringLiteral(".png") << false;
-}
-
-void TestStoreBackup::imageURL()
-{
-    QFETCH(QString, name);
-    QFETCH(bool, valid);
-    QTemporaryDir tmp;
-    OpenStore store(tmp.path());
-    const auto url = store.imageURL(name);
-    QCOMPARE(url.has_value(), valid);
-    if (valid)
-        QCOMPARE(*url, store.images() + QLatin1Char('/') + name);
 }
 
 void TestStoreBackup::exportWritesTheJournalAndItsImages()
@@ -561,6 +353,45 @@ void TestStoreBackup::importMergesWhatIsNew()
     QVERIFY(writeAll(bare + QStringLiteral("/entries.json"), *encodeJournal(plain, nullptr)));
     QVERIFY(store.importBackupFrom(bare));
     QCOMPARE(store.entries().last().text, QStringLiteral("plain"));
+}
+
+void TestStoreBackup::importNeedsImagesOnlyForAPictureToCopy_data()
+{
+    QTest::addColumn<QString>("images");
+    QTest::newRow("Images is a file") << "file";
+    QTest::newRow("Images is a FIFO") << "fifo";
+    QTest::newRow("Images is a link") << "link";
+    QTest::newRow("Images is missing") << "missing";
+}
+
+void TestStoreBackup::importNeedsImagesOnlyForAPictureToCopy()
+{
+    QFETCH(QString, images);
+    QTemporaryDir tmp;
+    OpenStore store(tmp.path() + QStringLiteral("/data"));
+    QVERIFY(writeAll(store.images() + QStringLiteral("/present.png"), "mine"));
+
+    // New entries without a picture, one whose picture the journal has, and
+    // one whose name is never copied: none of them needs the backup's Images.
+    Journal journal;
+    journal.entries = {entry(QStringLiteral("plain")), entry(QStringLiteral("pictured"), QStringLiteral("present.png")),
+                       entry(QStringLiteral("climbing"), QStringLiteral("../x.png"))};
+    const QString folder = tmp.path() + QStringLiteral("/backup");
+    writeBackup(folder, journal);
+    const QString imagesFolder = folder + QStringLiteral("/Images");
+    QVERIFY(QDir(imagesFolder).removeRecursively());
+    if (images == QLatin1String("file"))
+        QVERIFY(writeAll(imagesFolder, "not a folder"));
+    else if (images == QLatin1String("fifo"))
+        QVERIFY(makeFifo(imagesFolder));
+    else if (images == QLatin1String("link"))
+        QVERIFY(QFile::link(tmp.path(), imagesFolder));
+
+    QVERIFY(store.importBackupFrom(folder));
+    QVERIFY(!store.error());
+    QCOMPARE(store.entries().size(), 3);
+    QCOMPARE(namesIn(store.images()), QStringList{QStringLiteral("present.png")});
+    QCOMPARE(readAll(store.url()), journalBytes(store));
 }
 
 void TestStoreBackup::importFailsAndChangesNothing_data()

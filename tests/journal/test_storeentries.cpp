@@ -107,6 +107,7 @@ private Q_SLOTS:
     void descendants_data();
     void descendants();
     void markdownBuildsOneItemPerEntry();
+    void markdownDateFollowsLocaleAndZone_data();
     void markdownDateFollowsLocaleAndZone();
 };
 
@@ -509,24 +510,40 @@ void TestStoreEntries::markdownBuildsOneItemPerEntry()
     QCOMPARE(store.markdown({}), QString());
 }
 
-void TestStoreEntries::markdownDateFollowsLocaleAndZone()
+void TestStoreEntries::markdownDateFollowsLocaleAndZone_data()
 {
-    // 2024-01-05 15:30 UTC.
-    const DateStamp stamp = dateStampFrom(QDateTime(QDate(2024, 1, 5), QTime(15, 30), QTimeZone::utc()));
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("pattern");
     const QLocale american(QLocale::English, QLocale::UnitedStates);
     // Newer locale data puts a narrow no-break space before "PM".
-    const QRegularExpression usPattern(QStringLiteral("^Jan 5, 2024, 3:30[ \u202F]PM$"));
-    QVERIFY2(usPattern.match(markdownDate(stamp, american, QTimeZone::utc())).hasMatch(),
-             qPrintable(markdownDate(stamp, american, QTimeZone::utc())));
+    QTest::newRow("en_US") << american << "UTC" << QStringLiteral("^Jan 5, 2024, 3:30[ \u202F]PM$");
     // The C locale reads as American English rather than as bare numbers.
-    QCOMPARE(markdownDate(stamp, QLocale::c(), QTimeZone::utc()), markdownDate(stamp, american, QTimeZone::utc()));
+    QTest::newRow("C") << QLocale::c() << "UTC" << QStringLiteral("^Jan 5, 2024, 3:30[ \u202F]PM$");
     // The zone moves the day and the hour.
-    const QString tokyo = markdownDate(stamp, american, QTimeZone("Asia/Tokyo"));
-    QVERIFY2(tokyo.startsWith(QStringLiteral("Jan 6, 2024, 12:30")), qPrintable(tokyo));
-    // The locale's own pattern and 24-hour clock.
-    const QString finnish = markdownDate(stamp, QLocale(QLocale::Finnish, QLocale::Finland), QTimeZone::utc());
-    QVERIFY2(finnish.contains(QStringLiteral("5.1.2024")) && finnish.contains(QStringLiteral("15.30")),
-             qPrintable(finnish));
+    QTest::newRow("en_US in Tokyo") << american << "Asia/Tokyo" << QStringLiteral("^Jan 6, 2024, 12:30[ \u202F]AM$");
+    // Each locale's own order and 24-hour clock, with the month by name.
+    QTest::newRow("fi_FI") << QLocale(QLocale::Finnish, QLocale::Finland) << "UTC"
+                           << QStringLiteral("^5\\. tammik\\. 2024 klo 15\\.30$");
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "UTC"
+                           << QStringLiteral("^5\\. Jan\\. 2024, 15:30$");
+    QTest::newRow("de_DE in Helsinki") << QLocale(QLocale::German, QLocale::Germany) << "Europe/Helsinki"
+                                       << QStringLiteral("^5\\. Jan\\. 2024, 17:30$");
+    QTest::newRow("ja_JP") << QLocale(QLocale::Japanese, QLocale::Japan) << "UTC"
+                           << QStringLiteral("^2024年1月5日 15:30$");
+}
+
+void TestStoreEntries::markdownDateFollowsLocaleAndZone()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, zone);
+    QFETCH(QString, pattern);
+    // 2024-01-05 15:30 UTC.
+    const DateStamp stamp = dateStampFrom(QDateTime(QDate(2024, 1, 5), QTime(15, 30), QTimeZone::utc()));
+    const QTimeZone timeZone(zone.toLatin1());
+    QVERIFY(timeZone.isValid());
+    const QString shown = markdownDate(stamp, locale, timeZone);
+    QVERIFY2(QRegularExpression(pattern).match(shown).hasMatch(), qPrintable(shown));
 }
 
 QTEST_GUILESS_MAIN(TestStoreEntries)

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +20,7 @@ private Q_SLOTS:
     void readersAnswerOnlyForTheirType();
     void oneSignalPerRealChange();
     void memoryStoreWritesNoFile();
+    void soonChangesReachTheFileTogether();
     void unreadableFileIsNeverOverwritten_data();
     void unreadableFileIsNeverOverwritten();
     void leftoverTemporaryGoesAtLoad();
@@ -68,6 +71,53 @@ void TestSettings::oneSignalPerRealChange()
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("shortcutKey"));
     QVERIFY(!s.contains(QStringLiteral("captureY")));
+}
+
+namespace {
+
+// The value the file on disk holds for key, undefined when none.
+QJsonValue onDisk(const QString &path, const QString &key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonValue(QJsonValue::Undefined);
+    return QJsonDocument::fromJson(file.readAll()).object().value(key);
+}
+
+} // namespace
+
+void TestSettings::soonChangesReachTheFileTogether()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + QStringLiteral("/settings.json");
+    const QString draft = QStringLiteral("captureDraft");
+    auto s = std::make_unique<Settings>(path);
+    QSignalSpy spy(s.get(), &Settings::changed);
+
+    // Typed key by key: readers and listeners know at once, the file later, in one write.
+    for (const QString &typed : {QStringLiteral("p"), QStringLiteral("pl"), QStringLiteral("pla")})
+        s->setText(draft, typed, Settings::Write::soon);
+    QCOMPARE(s->text(draft, QString()), QStringLiteral("pla"));
+    QCOMPARE(spy.count(), 3);
+    QVERIFY(s->pending());
+    QVERIFY(!QFileInfo::exists(path));
+    QTRY_COMPARE(onDisk(path, draft), QJsonValue(QStringLiteral("pla")));
+    QVERIFY(!s->pending());
+
+    // An immediate change takes what waits along with it.
+    s->setNumber(QStringLiteral("captureX"), 40, Settings::Write::soon);
+    s->setText(QStringLiteral("shortcutKey"), QStringLiteral("D"));
+    QCOMPARE(onDisk(path, QStringLiteral("captureX")), QJsonValue(40));
+    QVERIFY(!s->pending());
+
+    // As does flush(), and the store going away (the application quitting).
+    s->setText(draft, QStringLiteral("plant"), Settings::Write::soon);
+    s->flush();
+    QCOMPARE(onDisk(path, draft), QJsonValue(QStringLiteral("plant")));
+    s->setText(draft, QStringLiteral("plant roses"), Settings::Write::soon);
+    QCOMPARE(onDisk(path, draft), QJsonValue(QStringLiteral("plant")));
+    s.reset();
+    QCOMPARE(onDisk(path, draft), QJsonValue(QStringLiteral("plant roses")));
 }
 
 void TestSettings::memoryStoreWritesNoFile()

@@ -255,7 +255,8 @@ void TestSpeechRecognition::localeIdentifiers()
 void TestSpeechRecognition::installedModelIsFound()
 {
     // The model folder named at build time holds the installed en-US model.
-    const std::optional<SpeechModel> model = PocketSphinxCatalog().model(QStringLiteral("en-US"));
+    const std::optional<SpeechModel> model =
+        PocketSphinxCatalog(PocketSphinxCatalog::standardOptions({})).model(QStringLiteral("en-US"));
     QVERIFY(model);
     QCOMPARE(model->acousticModel, systemModels + QStringLiteral("/en-us"));
     QVERIFY(!PocketSphinxCatalog({systemModels, {}, {}}).model(QStringLiteral("fi-FI")));

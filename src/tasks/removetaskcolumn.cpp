@@ -1,0 +1,121 @@
+#include "tasks/removetaskcolumn.h"
+
+#include "journal/store.h"
+#include "journal/uuidtext.h"
+#include "ui/look.h"
+#include "ui/widgets.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kesu {
+
+RemoveTaskColumn::RemoveTaskColumn(Store &store, const QUuid &projectID, const TaskBoard &board,
+                                   const TaskColumn &column, QWidget *parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_projectID(projectID)
+    , m_column(column)
+    , m_heading(
+          new PlainLabel(QStringLiteral("Remove ") + column.title + QLatin1Char('?'), serifFont(25), Palette::ink()))
+    , m_target(new QComboBox)
+    , m_error(new PlainLabel({}, textFont(TextStyle::body), Palette::error()))
+    , m_cancel(new QPushButton(QStringLiteral("Cancel")))
+    , m_remove(new QPushButton(escapeMnemonic(QStringLiteral("Move tasks & remove list"))))
+{
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(m_heading->text());
+    constexpr int inner = 450 - 56;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(28, 28, 28, 28);
+    layout->setSpacing(18);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_heading->setWordWrap(true);
+    m_heading->setFixedWidth(inner);
+    layout->addWidget(m_heading);
+    auto *explanation = new PlainLabel(
+        QStringLiteral("Keep every task by moving them to another list first. This includes archived tasks."),
+        textFont(TextStyle::body), Palette::secondary());
+    explanation->setWordWrap(true);
+    explanation->setFixedWidth(inner);
+    layout->addWidget(explanation);
+
+    auto *picker = new QHBoxLayout;
+    auto *label = new PlainLabel(QStringLiteral("Move tasks to"));
+    label->setBuddy(m_target);
+    m_target->setAccessibleName(QStringLiteral("Move tasks to"));
+    for (const TaskColumn &other : board.columns) {
+        if (other.id != column.id)
+            m_target->addItem(other.title, uuidText(other.id));
+    }
+    // The first other list, left to right; none on a board of one list.
+    m_target->setCurrentIndex(m_target->count() > 0 ? 0 : -1);
+    picker->addWidget(label);
+    picker->addWidget(m_target, 1);
+    layout->addLayout(picker);
+
+    auto *buttons = new QHBoxLayout;
+    styleButton(m_cancel, ButtonStyle::bordered);
+    styleButton(m_remove, ButtonStyle::bordered);
+    m_cancel->setAccessibleName(m_cancel->text());
+    m_remove->setAccessibleName(QStringLiteral("Move tasks & remove list"));
+    buttons->addWidget(m_cancel);
+    buttons->addStretch(1);
+    buttons->addWidget(m_remove);
+    layout->addLayout(buttons);
+    // Under the buttons in this sheet.
+    m_error->setWordWrap(true);
+    m_error->setFixedWidth(inner);
+    layout->addWidget(m_error);
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_remove, &QPushButton::clicked, this, &RemoveTaskColumn::remove);
+    const auto refreshRemove = [this] { m_remove->setEnabled(parseUuid(target()).has_value()); };
+    connect(m_target, &QComboBox::currentIndexChanged, this, refreshRemove);
+    connect(&m_store, &Store::errorChanged, this, &RemoveTaskColumn::refreshError);
+    refreshRemove();
+    refreshError();
+}
+
+QString RemoveTaskColumn::heading() const
+{
+    return m_heading->text();
+}
+
+QString RemoveTaskColumn::target() const
+{
+    return m_target->currentIndex() < 0 ? QString() : m_target->currentData().toString();
+}
+
+void RemoveTaskColumn::refreshError()
+{
+    const std::optional<QString> &error = m_store.error();
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
+}
+
+void RemoveTaskColumn::remove()
+{
+    const std::optional<QUuid> moveTo = parseUuid(target());
+    if (!moveTo)
+        return;
+    if (m_store.removeTaskColumn(m_projectID, m_column.id, *moveTo))
+        accept();
+}
+
+void RemoveTaskColumn::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+} // namespace kesu

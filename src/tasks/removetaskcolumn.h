@@ -1,0 +1,54 @@
+#pragma once
+
+#include "journal/taskboard.h"
+
+#include <QDialog>
+#include <QUuid>
+
+class QComboBox;
+class QPushButton;
+
+namespace kesu {
+
+class PlainLabel;
+class Store;
+
+// The sheet that removes a list after moving all of its cards, archived ones
+// too, to another list of the board. It offers the board's other lists as
+// they were when it opened and closes only when the removal is saved. No key
+// confirms or cancels it; its buttons do.
+class RemoveTaskColumn : public QDialog
+{
+    Q_OBJECT
+
+public:
+    RemoveTaskColumn(Store &store, const QUuid &projectID, const TaskBoard &board, const TaskColumn &column,
+                     QWidget *parent = nullptr);
+
+    QString heading() const;
+    QComboBox *targetPicker() const { return m_target; }
+    // The chosen list's UUID text; "" when there is none to choose.
+    QString target() const;
+    QPushButton *removeButton() const { return m_remove; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    PlainLabel *errorLabel() const { return m_error; }
+
+    void remove();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void refreshError();
+
+    Store &m_store;
+    QUuid m_projectID;
+    TaskColumn m_column;
+    PlainLabel *m_heading;
+    QComboBox *m_target;
+    PlainLabel *m_error;
+    QPushButton *m_cancel;
+    QPushButton *m_remove;
+};
+
+} // namespace kesu

@@ -1,0 +1,338 @@
+#include "tasks/taskcardview.h"
+
+#include "tasks/taskdrag.h"
+#include "ui/look.h"
+#include "ui/symbols.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace kesu {
+
+namespace {
+
+constexpr int padding = 15;
+constexpr int spacing = 10;
+constexpr int handleBox = 22; // the symbol and its padding of 5
+constexpr int footerHeight = 20;
+constexpr int contentWidth = TaskCardView::cardWidth - 2 * padding;
+const QString fromNote = QStringLiteral("From a note");
+
+QFont titleFont()
+{
+    return systemFont(pixelSize(TextStyle::body), QFont::Medium);
+}
+
+// The handle only names itself and shows its tip; presses reach the card.
+class DragHandle : public QWidget
+{
+public:
+    explicit DragHandle(QWidget *parent)
+        : QWidget(parent)
+    {
+        setToolTip(QStringLiteral("Drag this task"));
+        setCursor(Qt::OpenHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.drawPixmap(
+            5, 5, Symbols::pixmap(QStringLiteral("line.3.horizontal"), 12, Palette::secondary(), devicePixelRatioF()));
+    }
+};
+
+QList<QTextLine> layoutLines(QTextLayout &layout, int width)
+{
+    QList<QTextLine> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append(line);
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+TaskCardView::TaskCardView(const TaskCard &card, QWidget *parent)
+    : QWidget(parent)
+    , m_card(card)
+    , m_handle(new DragHandle(this))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    m_handle->setGeometry(padding, padding, handleBox, handleBox);
+    m_handle->setAccessibleName(QStringLiteral("Drag task: ") + card.title);
+    setAccessibleName(card.title);
+    measure();
+}
+
+void TaskCardView::setCard(const TaskCard &card)
+{
+    if (card == m_card)
+        return;
+    const bool remeasure = card.title != m_card.title || card.details != m_card.details;
+    m_card = card;
+    if (remeasure) {
+        m_handle->setAccessibleName(QStringLiteral("Drag task: ") + card.title);
+        setAccessibleName(card.title);
+        measure();
+    }
+    update();
+}
+
+void TaskCardView::measure()
+{
+    const QFontMetrics title(titleFont());
+    m_titleHeight = title.boundingRect(QRect(0, 0, contentWidth, 1 << 20), Qt::TextWordWrap, m_card.title).height();
+    m_titleHeight = qMax(m_titleHeight, title.height());
+    m_detailsHeight = 0;
+    if (!m_card.details.isEmpty()) {
+        const QFontMetrics caption(textFont(TextStyle::caption));
+        m_detailsHeight = int(detailLines().size()) * caption.lineSpacing();
+    }
+    m_height = padding + handleBox + spacing + m_titleHeight + spacing +
+               (m_detailsHeight > 0 ? m_detailsHeight + spacing : 0) + footerHeight + padding;
+    resize(cardWidth, m_height);
+}
+
+QRect TaskCardView::handleRect() const
+{
+    return {padding, padding, handleBox, handleBox};
+}
+
+QRect TaskCardView::titleRect() const
+{
+    return {padding, padding + handleBox + spacing, contentWidth, m_titleHeight};
+}
+
+QRect TaskCardView::menuRect() const
+{
+    return {cardWidth - padding - 22, m_height - padding - footerHeight - 1, 22, 22};
+}
+
+void TaskCardView::setAppearance(qreal opacity, qreal scale)
+{
+    if (qFuzzyCompare(opacity, m_opacity) && qFuzzyCompare(scale, m_scale))
+        return;
+    m_opacity = opacity;
+    m_scale = scale;
+    m_handle->setVisible(opacity > 0.01 && !m_travelling);
+    update();
+}
+
+void TaskCardView::setTravelling(bool on)
+{
+    m_travelling = on;
+    m_handle->setVisible(!on && m_opacity > 0.01);
+    update();
+}
+
+QStringList TaskCardView::detailLines() const
+{
+    QStringList lines;
+    if (m_card.details.isEmpty())
+        return lines;
+    // The layout breaks lines only at its own separator.
+    QString details = m_card.details;
+    details.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(details, textFont(TextStyle::caption));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const QList<QTextLine> all = layoutLines(layout, contentWidth);
+    const QFontMetrics caption(textFont(TextStyle::caption));
+    for (qsizetype i = 0; i < all.size() && i < 3; ++i) {
+        QString text = details.mid(all.at(i).textStart(), all.at(i).textLength());
+        text.remove(QChar::LineSeparator);
+        text.remove(QLatin1Char('\r'));
+        if (i == 2 && all.size() > 3)
+            text = caption.elidedText(text + QStringLiteral("…"), Qt::ElideRight, contentWidth);
+        lines.append(text);
+    }
+    return lines;
+}
+
+void TaskCardView::paintEvent(QPaintEvent *)
+{
+    if (m_opacity <= 0 || m_travelling)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(m_opacity);
+    if (m_scale != 1) {
+        const QPointF c = QRectF(rect()).center();
+        p.translate(c);
+        p.scale(m_scale, m_scale);
+        p.translate(-c);
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 11, 11);
+    p.fillPath(shape, Qt::white);
+    p.setPen(QPen(hasFocus() ? withOpacity(Palette::accent(), 0.7) : QColor(0, 0, 0, 18), hasFocus() ? 2 : 1));
+    p.drawPath(shape);
+
+    if (m_handle->isHidden()) // drawn here while the row fades
+        p.drawPixmap(
+            padding + 5, padding + 5,
+            Symbols::pixmap(QStringLiteral("line.3.horizontal"), 12, Palette::secondary(), devicePixelRatioF()));
+
+    p.setPen(Palette::ink());
+    p.setFont(titleFont());
+    p.drawText(titleRect(), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_card.title);
+
+    int y = titleRect().bottom() + 1 + spacing;
+    if (m_detailsHeight > 0) {
+        p.setPen(Palette::secondary());
+        const QFont caption = textFont(TextStyle::caption);
+        p.setFont(caption);
+        const int line = QFontMetrics(caption).lineSpacing();
+        int lineY = y;
+        for (const QString &text : detailLines()) {
+            p.drawText(QRect(padding, lineY, contentWidth, line), Qt::AlignLeft | Qt::AlignTop, text);
+            lineY += line;
+        }
+        y += m_detailsHeight + spacing;
+    }
+
+    // Footer: where the card came from, whether it is done, then its menu.
+    int x = padding;
+    const int middle = y + footerHeight / 2;
+    if (m_card.sourceEntryID) {
+        p.drawPixmap(x, middle - 6,
+                     Symbols::pixmap(QStringLiteral("note.text"), 12, Palette::secondary(), devicePixelRatioF()));
+        x += 16;
+        const QFont caption2 = textFont(TextStyle::caption2);
+        p.setFont(caption2);
+        p.setPen(Palette::secondary());
+        const int w = QFontMetrics(caption2).horizontalAdvance(fromNote);
+        p.drawText(QRect(x, y, w + 2, footerHeight), Qt::AlignLeft | Qt::AlignVCenter, fromNote);
+        x += w + 8;
+    }
+    if (m_card.completedAt)
+        p.drawPixmap(
+            x, middle - 7,
+            Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), 14, Palette::accent(), devicePixelRatioF()));
+    const QRect menu = menuRect();
+    p.drawPixmap(menu.x() + 4, menu.y() + 4,
+                 Symbols::pixmap(QStringLiteral("ellipsis"), 14, Palette::secondary(), devicePixelRatioF()));
+}
+
+void TaskCardView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    if (menuRect().contains(event->position().toPoint())) {
+        Q_EMIT menuRequested(mapToGlobal(menuRect().bottomLeft()));
+        return;
+    }
+    m_pressed = true;
+    m_pressPos = event->position().toPoint();
+}
+
+void TaskCardView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressed || !(event->buttons() & Qt::LeftButton))
+        return;
+    if ((event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_pressed = false;
+    startDrag();
+}
+
+void TaskCardView::startDrag()
+{
+    Q_EMIT dragStarting();
+    QPixmap picture = grab();
+    auto *drag = new QDrag(this);
+    drag->setMimeData(TaskDragPayload::provider(m_card.id));
+    drag->setPixmap(picture);
+    drag->setHotSpot(m_pressPos);
+    m_dragging = true;
+    drag->exec(Qt::MoveAction);
+    m_dragging = false;
+    if (m_disposed)
+        deleteLater();
+}
+
+void TaskCardView::dispose()
+{
+    m_disposed = true;
+    hide();
+    if (!m_dragging)
+        deleteLater();
+}
+
+void TaskCardView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!TaskCardDrop::validate(event->mimeData()))
+        return event->ignore();
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    Q_EMIT dropHover(true);
+}
+
+void TaskCardView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!TaskCardDrop::validate(event->mimeData()))
+        return event->ignore();
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void TaskCardView::dragLeaveEvent(QDragLeaveEvent *)
+{
+    Q_EMIT dropHover(false);
+}
+
+void TaskCardView::dropEvent(QDropEvent *event)
+{
+    Q_EMIT dropHover(false);
+    if (!TaskCardDrop::validate(event->mimeData()))
+        return event->ignore();
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    Q_EMIT dropped(event->mimeData()->data(TaskDragPayload::type));
+}
+
+void TaskCardView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton;
+    m_pressed = false;
+    if (click && titleRect().contains(event->position().toPoint()))
+        Q_EMIT editRequested();
+}
+
+void TaskCardView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        Q_EMIT editRequested();
+        return;
+    case Qt::Key_Menu:
+        Q_EMIT menuRequested(mapToGlobal(menuRect().bottomLeft()));
+        return;
+    case Qt::Key_F10:
+        if (event->modifiers() & Qt::ShiftModifier) {
+            Q_EMIT menuRequested(mapToGlobal(menuRect().bottomLeft()));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace kesu

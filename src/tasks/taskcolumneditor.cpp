@@ -1,0 +1,109 @@
+#include "tasks/taskcolumneditor.h"
+
+#include "journal/store.h"
+#include "ui/look.h"
+#include "ui/widgets.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kesu {
+
+TaskColumnEditor::TaskColumnEditor(Store &store, const QUuid &projectID, const std::optional<TaskColumn> &column,
+                                   QWidget *parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_projectID(projectID)
+    , m_column(column)
+    , m_heading(new PlainLabel(column ? QStringLiteral("Make this list yours.") : QStringLiteral("Add a list."),
+                               serifFont(26), Palette::ink()))
+    , m_name(new QLineEdit(column ? column->title : QString()))
+    , m_done(new QCheckBox(QStringLiteral("Tasks in this list count as done")))
+    , m_error(new PlainLabel({}, textFont(TextStyle::body), Palette::error()))
+    , m_cancel(new QPushButton(QStringLiteral("Cancel")))
+    , m_save(new QPushButton(QStringLiteral("Save list")))
+{
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(m_heading->text());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(28, 28, 28, 28);
+    layout->setSpacing(20);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(m_heading);
+    m_name->setPlaceholderText(QStringLiteral("List name"));
+    m_name->setAccessibleName(QStringLiteral("List name"));
+    m_name->setMinimumWidth(430 - 56);
+    layout->addWidget(m_name);
+    m_done->setChecked(column && column->marksDone);
+    m_done->setAccessibleName(m_done->text());
+    layout->addWidget(m_done);
+    auto *explanation = new PlainLabel(
+        QStringLiteral("A task becomes open again when moved to a list that does not mark tasks as done."),
+        textFont(TextStyle::caption), Palette::secondary());
+    explanation->setWordWrap(true);
+    explanation->setFixedWidth(430 - 56);
+    layout->addWidget(explanation);
+    m_error->setWordWrap(true);
+    m_error->setFixedWidth(430 - 56);
+    layout->addWidget(m_error);
+
+    auto *buttons = new QHBoxLayout;
+    styleButton(m_cancel, ButtonStyle::bordered);
+    styleButton(m_save, ButtonStyle::borderedProminent, Palette::accent());
+    m_cancel->setAccessibleName(m_cancel->text());
+    m_save->setAccessibleName(m_save->text());
+    buttons->addWidget(m_cancel);
+    buttons->addStretch(1);
+    buttons->addWidget(m_save);
+    layout->addLayout(buttons);
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &TaskColumnEditor::save);
+    const auto refreshSave = [this] { m_save->setEnabled(!m_name->text().trimmed().isEmpty()); };
+    connect(m_name, &QLineEdit::textChanged, this, refreshSave);
+    connect(&m_store, &Store::errorChanged, this, &TaskColumnEditor::refreshError);
+    refreshSave();
+    refreshError();
+}
+
+QString TaskColumnEditor::heading() const
+{
+    return m_heading->text();
+}
+
+void TaskColumnEditor::refreshError()
+{
+    const std::optional<QString> &error = m_store.error();
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
+}
+
+void TaskColumnEditor::save()
+{
+    const bool saved = m_column ? m_store.editTaskColumn(m_projectID, m_column->id, m_name->text(), m_done->isChecked())
+                                : m_store.addTaskColumn(m_projectID, m_name->text(), m_done->isChecked());
+    if (saved)
+        accept();
+}
+
+void TaskColumnEditor::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // One path for Return, wherever the focus is.
+        if (m_name->hasFocus() || m_save->isEnabled())
+            save();
+        return;
+    case Qt::Key_Escape:
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+} // namespace kesu

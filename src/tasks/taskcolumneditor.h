@@ -1,0 +1,57 @@
+#pragma once
+
+#include "journal/taskboard.h"
+
+#include <QDialog>
+#include <QUuid>
+
+#include <optional>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace kesu {
+
+class PlainLabel;
+class Store;
+
+// The sheet that adds a list or renames one and sets whether its cards count
+// as done. Return saves: in the name field always (a blank name is refused by
+// the store and the sheet stays), elsewhere while "Save list" is enabled.
+// Escape does nothing here; "Cancel" closes. It closes only on a saved change.
+class TaskColumnEditor : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TaskColumnEditor(Store &store, const QUuid &projectID, const std::optional<TaskColumn> &column,
+                     QWidget *parent = nullptr);
+
+    QString heading() const;
+    QLineEdit *nameField() const { return m_name; }
+    QCheckBox *doneSwitch() const { return m_done; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    PlainLabel *errorLabel() const { return m_error; }
+
+    void save();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void refreshError();
+
+    Store &m_store;
+    QUuid m_projectID;
+    std::optional<TaskColumn> m_column;
+    PlainLabel *m_heading;
+    QLineEdit *m_name;
+    QCheckBox *m_done;
+    PlainLabel *m_error;
+    QPushButton *m_cancel;
+    QPushButton *m_save;
+};
+
+} // namespace kesu

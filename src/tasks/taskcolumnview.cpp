@@ -1,0 +1,335 @@
+#include "tasks/taskcolumnview.h"
+
+#include "journal/store.h"
+#include "tasks/boardrules.h"
+#include "tasks/taskcardsarea.h"
+#include "tasks/taskcardview.h"
+#include "tasks/taskdrag.h"
+#include "ui/look.h"
+#include "ui/widgets.h"
+
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace kesu {
+
+TaskColumnView::TaskColumnView(Store &store, const TaskBoard &board, const TaskColumn &column,
+                               const std::optional<QUuid> &liftedCard, TaskColumnCallbacks callbacks, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_board(board)
+    , m_column(column)
+    , m_callbacks(std::move(callbacks))
+    , m_doneMark(new SymbolView(QStringLiteral("checkmark.circle.fill"), 15))
+    , m_title(new PlainLabel(column.title, textFont(TextStyle::headline), Palette::ink()))
+    , m_count(new PlainLabel({}, textFont(TextStyle::caption), Palette::secondary()))
+    , m_menuButton(new SymbolButton(QStringLiteral("ellipsis"), 16))
+    , m_area(new TaskCardsArea)
+    , m_highlightFade(new QVariantAnimation(this))
+{
+    setFixedWidth(listWidth);
+    setAcceptDrops(true);
+    m_highlightFade->setDuration(160);
+    m_highlightFade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_highlightFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_highlight = value.toReal();
+        update();
+    });
+    setAccessibleName(column.title);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(14);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+
+    auto *header = new QHBoxLayout;
+    m_doneMark->setColor(Palette::accent());
+    m_title->setWordWrap(true);
+    // Two lines at most.
+    m_title->setMaximumHeight(2 * QFontMetrics(m_title->font()).lineSpacing());
+    m_menuButton->setAccessibleName(QStringLiteral("ellipsis"));
+    m_menuButton->setToolTip(QStringLiteral("List actions"));
+    m_menuButton->setColor(Palette::secondary());
+    header->addWidget(m_doneMark);
+    header->addWidget(m_title, 1);
+    header->addWidget(m_count);
+    header->addWidget(m_menuButton);
+    layout->addLayout(header);
+    layout->addWidget(m_area);
+
+    auto *add = new SymbolButton(QStringLiteral("plus"), 13);
+    add->setLabelText(QStringLiteral("Add task"));
+    add->setColor(Palette::accent());
+    add->setAccessibleName(QStringLiteral("Add task"));
+    add->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    layout->addWidget(add);
+
+    connect(m_menuButton, &QAbstractButton::clicked, this, [this] { openListMenu(); });
+    connect(add, &QAbstractButton::clicked, this, [this] {
+        if (m_callbacks.addCard)
+            m_callbacks.addCard();
+    });
+    connect(m_area, &TaskCardsArea::cardAdded, this, &TaskColumnView::wireCard);
+    connect(m_area->endZone(), &TaskEndZone::dropHover, this, &TaskColumnView::setTargeted);
+    connect(m_area->endZone(), &TaskEndZone::dropped, this,
+            [this](const QByteArray &data) { acceptDrop(data, std::nullopt); });
+
+    m_cards = board.liveCards(column.id);
+    m_lifted = liftedCard;
+    m_area->setCards(m_cards, liftedCard);
+    refreshHeader();
+}
+
+void TaskColumnView::setBoard(const TaskBoard &board, const TaskColumn &column, const std::optional<QUuid> &liftedCard)
+{
+    m_board = board;
+    const bool headerChanged = !(column == m_column);
+    m_column = column;
+    QList<TaskCard> cards = board.liveCards(column.id);
+    if (cards != m_cards || liftedCard != m_lifted) {
+        m_cards = std::move(cards);
+        m_lifted = liftedCard;
+        m_area->setCards(m_cards, liftedCard);
+        m_count->setText(countText());
+    }
+    if (headerChanged)
+        refreshHeader();
+}
+
+QList<TaskCard> TaskColumnView::cards() const
+{
+    return m_cards;
+}
+
+QString TaskColumnView::countText() const
+{
+    return QString::number(m_cards.size());
+}
+
+TaskCardView *TaskColumnView::cardView(const QUuid &cardID) const
+{
+    return m_area->cardView(cardID);
+}
+
+void TaskColumnView::refreshHeader()
+{
+    m_doneMark->setVisible(m_column.marksDone);
+    m_title->setText(m_column.title);
+    setAccessibleName(m_column.title);
+    m_count->setText(countText());
+}
+
+void TaskColumnView::wireCard(TaskCardView *view)
+{
+    const QUuid id = view->card().id;
+    connect(view, &TaskCardView::editRequested, this, [this, view] {
+        if (m_callbacks.editCard)
+            m_callbacks.editCard(view->card());
+    });
+    connect(view, &TaskCardView::menuRequested, this, [this, id] { openCardMenu(id); });
+    connect(view, &TaskCardView::dragStarting, this, [this, id] {
+        if (m_callbacks.lift)
+            m_callbacks.lift(id, m_column.id);
+    });
+    connect(view, &TaskCardView::dropHover, this, [this, id](bool inside) { hoverCard(id, inside); });
+    connect(view, &TaskCardView::dropped, this, [this, id](const QByteArray &data) { acceptDrop(data, id); });
+}
+
+void TaskColumnView::setTargeted(bool on)
+{
+    if (on == m_targeted)
+        return;
+    m_targeted = on;
+    m_highlightFade->stop();
+    if (reduceMotion()) {
+        m_highlight = on ? 1 : 0;
+        update();
+        return;
+    }
+    m_highlightFade->setStartValue(m_highlight);
+    m_highlightFade->setEndValue(on ? 1.0 : 0.0);
+    m_highlightFade->start();
+}
+
+void TaskColumnView::hoverCard(const QUuid &cardID, bool inside)
+{
+    setTargeted(inside);
+    if (inside)
+        m_area->setDropBefore(cardID);
+    else if (m_area->dropBefore() == cardID)
+        m_area->setDropBefore(std::nullopt);
+}
+
+void TaskColumnView::acceptDrop(const QByteArray &data, const std::optional<QUuid> &before)
+{
+    const std::optional<QString> text = TaskCardDrop::text(data);
+    if (!text)
+        return;
+    // Never within the drop: the move changes the store, and the refresh
+    // that follows may replace the widget the drop came to.
+    QMetaObject::invokeMethod(
+        this, [this, texts = QStringList{*text}, before] { move(texts, before); }, Qt::QueuedConnection);
+}
+
+bool TaskColumnView::move(const QStringList &texts, const std::optional<QUuid> &before)
+{
+    const std::optional<QUuid> cardID = droppedCard(texts);
+    if (!cardID)
+        return false;
+    if (before && *before == *cardID) {
+        const std::optional<QUuid> column = cardColumn(m_board, *cardID);
+        return column && *column == m_column.id;
+    }
+    if (m_callbacks.lift)
+        m_callbacks.lift(*cardID, m_column.id);
+    return m_store.moveTask(m_board.projectID, *cardID, m_column.id, before);
+}
+
+void TaskColumnView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!TaskCardDrop::validate(event->mimeData()))
+        return event->ignore();
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    setTargeted(true);
+}
+
+void TaskColumnView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!TaskCardDrop::validate(event->mimeData()))
+        return event->ignore();
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void TaskColumnView::dragLeaveEvent(QDragLeaveEvent *)
+{
+    setTargeted(false);
+}
+
+void TaskColumnView::dropEvent(QDropEvent *event)
+{
+    setTargeted(false);
+    if (!TaskCardDrop::validate(event->mimeData()))
+        return event->ignore();
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    acceptDrop(event->mimeData()->data(TaskDragPayload::type), std::nullopt);
+}
+
+QMenu *TaskColumnView::openListMenu()
+{
+    const ListMenuState state = listMenuState(m_board, m_column.id);
+    auto *menu = new QMenu(this);
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    const QUuid projectID = m_board.projectID;
+    const QUuid columnID = m_column.id;
+    Store *store = &m_store;
+    menu->addAction(escapeMnemonic(QStringLiteral("Rename & settings…")), this, [this] {
+        if (m_callbacks.editColumn)
+            m_callbacks.editColumn();
+    });
+    menu->addAction(QStringLiteral("Move list left"), this,
+                    [store, projectID, columnID] { store->reorderTaskColumn(projectID, columnID, -1); })
+        ->setEnabled(state.moveLeft);
+    menu->addAction(QStringLiteral("Move list right"), this,
+                    [store, projectID, columnID] { store->reorderTaskColumn(projectID, columnID, 1); })
+        ->setEnabled(state.moveRight);
+    menu->addAction(QStringLiteral("Remove list…"), this,
+                    [this] {
+                        if (m_callbacks.removeColumn)
+                            m_callbacks.removeColumn();
+                    })
+        ->setEnabled(state.remove);
+    menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
+    return menu;
+}
+
+QMenu *TaskColumnView::openCardMenu(const QUuid &cardID)
+{
+    TaskCardView *view = m_area->cardView(cardID);
+    if (!view)
+        return nullptr;
+    QMenu *menu = buildCardMenu(view->card(), view);
+    menu->popup(view->mapToGlobal(view->menuRect().bottomLeft()));
+    return menu;
+}
+
+QMenu *TaskColumnView::buildCardMenu(const TaskCard &card, QWidget *owner)
+{
+    auto *menu = new QMenu(owner);
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    const QUuid id = card.id;
+    menu->addAction(QStringLiteral("Edit task…"), this, [this, card] {
+        if (m_callbacks.editCard)
+            m_callbacks.editCard(card);
+    });
+    QMenu *moveTo = menu->addMenu(QStringLiteral("Move to"));
+    for (const TaskColumn &column : std::as_const(m_board.columns)) {
+        const QUuid target = column.id;
+        moveTo->addAction(escapeMnemonic(column.title), this, [this, id, target] { this->moveTo(id, target); });
+    }
+    const CardMenuState state = cardMenuState(m_cards, id);
+    menu->addAction(QStringLiteral("Move up"), this, [this, id] { moveUp(id); })->setEnabled(state.moveUp);
+    menu->addAction(QStringLiteral("Move down"), this, [this, id] { moveDown(id); })->setEnabled(state.moveDown);
+    menu->addAction(QStringLiteral("Archive"), this, [this, id] { archive(id); });
+    return menu;
+}
+
+void TaskColumnView::moveUp(const QUuid &cardID)
+{
+    const std::optional<ListMove> move = moveUpTarget(m_board.liveCards(m_column.id), cardID);
+    if (!move)
+        return;
+    if (m_callbacks.lift)
+        m_callbacks.lift(cardID, m_column.id);
+    m_store.moveTask(m_board.projectID, cardID, m_column.id, move->before);
+}
+
+void TaskColumnView::moveDown(const QUuid &cardID)
+{
+    const std::optional<ListMove> move = moveDownTarget(m_board.liveCards(m_column.id), cardID);
+    if (!move)
+        return;
+    if (m_callbacks.lift)
+        m_callbacks.lift(cardID, m_column.id);
+    m_store.moveTask(m_board.projectID, cardID, m_column.id, move->before);
+}
+
+void TaskColumnView::moveTo(const QUuid &cardID, const QUuid &columnID)
+{
+    if (m_callbacks.lift)
+        m_callbacks.lift(cardID, columnID);
+    m_store.moveTask(m_board.projectID, cardID, columnID);
+}
+
+void TaskColumnView::archive(const QUuid &cardID)
+{
+    m_store.archiveTask(m_board.projectID, cardID, true);
+}
+
+void TaskColumnView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 16, 16);
+    // The highlight blends in from the list's own fill.
+    p.setOpacity(1 - m_highlight);
+    p.fillPath(shape, Palette::sidebar());
+    p.setOpacity(m_highlight);
+    p.fillPath(shape, withOpacity(Palette::accent(), 0.18));
+    if (m_highlight > 0) {
+        p.setPen(QPen(withOpacity(Palette::accent(), 0.45), 1.5));
+        p.drawPath(shape);
+    }
+}
+
+} // namespace kesu

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "journal/taskboard.h"
+
+#include <QDialog>
+#include <QUuid>
+
+#include <optional>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+
+namespace kesu {
+
+class PlainLabel;
+class Store;
+
+// The sheet that writes a new card for a list, or reworks a card, showing
+// the note a card was made from. Return in the title saves (even blank: the
+// store refuses and the sheet stays); Ctrl+Return saves from anywhere while
+// "Save task" is enabled; Escape cancels. It closes only on a saved change.
+class TaskEditor : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TaskEditor(Store &store, const QUuid &projectID, const QUuid &columnID, const std::optional<TaskCard> &card,
+               QWidget *parent = nullptr);
+
+    QLineEdit *titleField() const { return m_title; }
+    QPlainTextEdit *detailsField() const { return m_details; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    // None when the card has no note that is still in the journal.
+    QToolButton *noteToggle() const { return m_noteToggle; }
+    QScrollArea *noteView() const { return m_note; }
+    PlainLabel *errorLabel() const { return m_error; }
+    QString heading() const;
+    QString projectLine() const;
+
+    void save();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refreshError();
+    void refreshSave();
+
+    Store &m_store;
+    QUuid m_projectID;
+    QUuid m_columnID;
+    std::optional<TaskCard> m_card;
+    PlainLabel *m_heading;
+    PlainLabel *m_project;
+    QLineEdit *m_title;
+    QPlainTextEdit *m_details;
+    QToolButton *m_noteToggle = nullptr;
+    QScrollArea *m_note = nullptr;
+    PlainLabel *m_error;
+    QPushButton *m_cancel;
+    QPushButton *m_save;
+};
+
+} // namespace kesu

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "journal/taskboard.h"
+#include "tasks/taskeditorrequest.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QHBoxLayout;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace kesu {
+
+class CardTravel;
+class PlainLabel;
+class ProjectSelection;
+class Store;
+class TaskColumnView;
+
+// The "Tasks" section: the board of the project the window's filter names,
+// its archived cards, and the sheets that write cards and lists.
+//
+// Hosting: the window hands over its store and its project filter as a
+// ProjectSelection (see projectselection.h) and makes a new TasksView each
+// time the section is entered, dropping it when another section is shown;
+// everything here starts afresh then. prepare() runs when the view is made
+// and after every change of the selection, from the picker here or from the
+// window; it writes "all" back when the selection names no project.
+class TasksView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TasksView(Store &store, ProjectSelection &selection, QWidget *parent = nullptr);
+    ~TasksView() override;
+
+    void prepare();
+
+    // The selection's project, and its board; none when either is missing.
+    std::optional<QUuid> projectID() const;
+    std::optional<TaskBoard> board() const;
+
+    // The card being moved and the two lists it goes between.
+    std::optional<QUuid> liftedCard() const { return m_liftedCard; }
+    std::optional<QUuid> liftedSource() const { return m_liftedSource; }
+    std::optional<QUuid> liftedDestination() const { return m_liftedDestination; }
+    void lift(const QUuid &cardID, const QUuid &destinationID);
+    int columnLayer(const QUuid &columnID) const;
+
+    bool showArchived() const { return m_showArchived; }
+    void setShowArchived(bool on);
+
+    // What the sheets open for; each is cleared when its sheet closes.
+    bool addingColumn() const { return m_addingColumn; }
+    std::optional<TaskColumn> editingColumn() const { return m_editingColumn; }
+    std::optional<TaskColumn> removingColumn() const { return m_removingColumn; }
+    std::optional<TaskEditorRequest> taskEditor() const { return m_taskEditor; }
+
+    // The shown parts, for the window and for tests.
+    QComboBox *picker() const { return m_picker; }
+    QCheckBox *archivedToggle() const { return m_archivedToggle; }
+    QPushButton *addListButton() const { return m_addList; }
+    QWidget *noProjectView() const { return m_noProject; }
+    QWidget *boardView() const { return m_boardView; }
+    QWidget *archivedView() const { return m_archivedView; }
+    QScrollArea *boardScroller() const { return m_scroll; }
+    PlainLabel *errorLabel() const { return m_error; }
+    QList<TaskColumnView *> columnViews() const { return m_orderedLists; }
+    TaskColumnView *columnView(const QUuid &columnID) const { return m_lists.value(columnID); }
+    // The sheet shown now, if any.
+    QDialog *openSheet() const { return m_sheet; }
+    // True while a refresh waits for the next turn of the event loop.
+    bool refreshPending() const { return m_refreshPending; }
+
+Q_SIGNALS:
+    // One of the sheet states above changed.
+    void sheetsChanged();
+
+private:
+    void scheduleRefresh();
+    void presentSheets();
+    void refresh();
+    void refreshPicker();
+    void syncBoard(const TaskBoard &board);
+    void rebuildArchived(const TaskBoard &board);
+    void applyLayers();
+    void updateScrollerHeight();
+    TaskColumnView *makeList(const TaskBoard &board, const TaskColumn &column);
+    std::optional<TaskColumn> currentColumn(const QUuid &columnID) const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    Store &m_store;
+    QPointer<ProjectSelection> m_selection;
+
+    std::optional<QUuid> m_liftedCard;
+    std::optional<QUuid> m_liftedSource;
+    std::optional<QUuid> m_liftedDestination;
+    bool m_addingColumn = false;
+    std::optional<TaskColumn> m_editingColumn;
+    std::optional<TaskColumn> m_removingColumn;
+    std::optional<TaskEditorRequest> m_taskEditor;
+    bool m_showArchived = false;
+
+    QComboBox *m_picker;
+    QList<QPair<QUuid, QString>> m_pickerProjects;
+    QCheckBox *m_archivedToggle;
+    QPushButton *m_addList;
+    QWidget *m_noProject;
+    QWidget *m_boardView;
+    QScrollArea *m_scroll;
+    QWidget *m_row;
+    QHBoxLayout *m_rowLayout;
+    QWidget *m_archivedView;
+    QVBoxLayout *m_archivedLayout;
+    QPointer<QWidget> m_archivedRows;
+    PlainLabel *m_error;
+    CardTravel *m_travel;
+
+    QUuid m_shownBoard;
+    QHash<QUuid, TaskColumnView *> m_lists;
+    QList<TaskColumnView *> m_orderedLists;
+    bool m_refreshPending = false;
+    QPointer<QDialog> m_sheet;
+};
+
+} // namespace kesu

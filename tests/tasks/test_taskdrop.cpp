@@ -1,0 +1,324 @@
+// Dropping cards on cards, list ends and lists, with drag events sent as the
+// platform sends them: what is accepted, what moves where, what is drawn
+// while a drag hovers, and that a move never runs inside its drop event.
+#include "boardfixture.h"
+#include "tasks/boardrules.h"
+#include "tasks/taskdrag.h"
+
+#include <QApplication>
+#include <QMimeData>
+#include <QtTest>
+
+using namespace kesu;
+
+namespace {
+
+enum class Target { card, endZone, list };
+
+// Sends one drag over a widget and, when asked, drops it there; answers
+// whether the widget took the enter and the drop.
+struct DragResult
+{
+    bool entered = false;
+    bool dropped = false;
+};
+
+DragResult dragOver(QWidget *widget, const QMimeData *data, bool drop)
+{
+    const QPoint at = widget->rect().center();
+    DragResult result;
+    QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    result.entered = enter.isAccepted();
+    QDragMoveEvent move(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    if (drop) {
+        QDropEvent dropEvent(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &dropEvent);
+        result.dropped = dropEvent.isAccepted();
+    } else {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(widget, &leave);
+    }
+    return result;
+}
+
+std::unique_ptr<QMimeData> payload(const QByteArray &bytes)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setData(TaskDragPayload::type, bytes);
+    return data;
+}
+
+QWidget *targetWidget(TasksView *view, const QUuid &column, Target target, const QUuid &card)
+{
+    TaskColumnView *list = view->columnView(column);
+    switch (target) {
+    case Target::card:
+        return list->cardView(card);
+    case Target::endZone:
+        return list->cardsArea()->endZone();
+    case Target::list:
+        return list;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Target)
+
+class TestTaskDrop : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { setReduceMotion(true); }
+
+    void refusedTextsNeitherLiftNorSave_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        const QString p = QStringLiteral("kesu-task:");
+        QTest::newRow("prefix alone") << QStringList{p};
+        QTest::newRow("line break") << QStringList{QStringLiteral("ID\n")};
+        QTest::newRow("braces") << QStringList{QStringLiteral("{ID}")};
+        QTest::newRow("trailing x") << QStringList{QStringLiteral("IDx")};
+        QTest::newRow("another prefix") << QStringList{QStringLiteral("kesu-card:ID")};
+        QTest::newRow("no text") << QStringList{};
+    }
+
+    void refusedTextsNeitherLiftNorSave()
+    {
+        QFETCH(QStringList, texts);
+        Board b;
+        const QUuid a = b.add(0, QStringLiteral("a"));
+        for (QString &text : texts) {
+            text.replace(QLatin1String("ID"), uuidText(a));
+            if (!text.startsWith(QLatin1String("kesu-")))
+                text.prepend(QStringLiteral("kesu-task:"));
+        }
+        BoardHost host(b.store);
+        TasksView *view = showBoard(host, b.project);
+        const QByteArray before = b.file();
+        QVERIFY(!view->columnView(b.column(1))->move(texts, std::nullopt));
+        QVERIFY(!view->liftedCard());
+        QCOMPARE(b.file(), before);
+    }
+
+    void aLowerCaseIdMoves()
+    {
+        Board b;
+        const QUuid a = b.add(0, QStringLiteral("a"));
+        BoardHost host(b.store);
+        TasksView *view = showBoard(host, b.project);
+        QVERIFY(
+            view->columnView(b.column(1))->move({QStringLiteral("kesu-task:") + uuidText(a).toLower()}, std::nullopt));
+        QCOMPARE(b.card(a).columnID, b.column(1));
+        QCOMPARE(view->liftedCard(), std::optional(a));
+        QCOMPARE(view->liftedDestination(), std::optional(b.column(1)));
+    }
+
+    void aCardDroppedOnItselfStaysUnsaved()
+    {
+        Board b;
+        const QUuid a = b.add(0, QStringLiteral("a"));
+        b.add(0, QStringLiteral("b"));
+        BoardHost host(b.store);
+        TasksView *view = showBoard(host, b.project);
+        const QByteArray before = b.file();
+        const auto data = payload(TaskDragPayload::bytes(a));
+        const DragResult result = dragOver(view->columnView(b.column(0))->cardView(a), data.get(), true);
+        QVERIFY(result.dropped);
+        QVERIFY(view->columnView(b.column(0))->move({QString::fromUtf8(TaskDragPayload::bytes(a))}, a));
+        // Not in that list: false, and still nothing.
+        QVERIFY(!view->columnView(b.column(1))->move({QString::fromUtf8(TaskDragPayload::bytes(a))}, a));
+        QTest::qWait(0);
+        settle(view);
+        QVERIFY(!view->liftedCard());
+        QCOMPARE(b.file(), before);
+    }
+
+    void drops_data()
+    {
+        QTest::addColumn<int>("card"); // index among a, b, c in the first list, or x (3) in the third
+        QTest::addColumn<int>("list"); // receiving list
+        QTest::addColumn<Target>("target");
+        QTest::addColumn<int>("onCard"); // the card dropped on, for Target::card
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QStringList>("receiving");
+        const QString a = QStringLiteral("a"), b = QStringLiteral("b"), c = QStringLiteral("c"),
+                      x = QStringLiteral("x");
+        QTest::newRow("on the card below") << 0 << 0 << Target::card << 1 << QStringList{a, b, c} << QStringList{};
+        QTest::newRow("on the card above") << 2 << 0 << Target::card << 1 << QStringList{a, c, b} << QStringList{};
+        QTest::newRow("on a card of another list")
+            << 1 << 2 << Target::card << 3 << QStringList{a, c} << QStringList{b, x};
+        QTest::newRow("on its own end zone")
+            << 0 << 0 << Target::endZone << -1 << QStringList{b, c, a} << QStringList{};
+        QTest::newRow("on its own list") << 0 << 0 << Target::list << -1 << QStringList{b, c, a} << QStringList{};
+        QTest::newRow("on another list's end")
+            << 0 << 2 << Target::endZone << -1 << QStringList{b, c} << QStringList{x, a};
+        QTest::newRow("into the done list")
+            << 2 << 3 << Target::list << -1 << QStringList{a, b} << QStringList{QStringLiteral("done"), c};
+        QTest::newRow("out of the done list")
+            << 4 << 0 << Target::card << 0 << QStringList{QStringLiteral("done"), a, b, c} << QStringList{};
+    }
+
+    void drops()
+    {
+        QFETCH(int, card);
+        QFETCH(int, list);
+        QFETCH(Target, target);
+        QFETCH(int, onCard);
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, receiving);
+        Board b;
+        const QList<QUuid> ids{b.add(0, QStringLiteral("a")), b.add(0, QStringLiteral("b")),
+                               b.add(0, QStringLiteral("c")), b.add(2, QStringLiteral("x")),
+                               b.add(3, QStringLiteral("done"))};
+        const double doneAt = *b.card(ids[4]).completedAt;
+        const TaskCard moving = b.card(ids.at(card));
+        BoardHost host(b.store);
+        TasksView *view = showBoard(host, b.project);
+        const QByteArray before = b.file();
+        const auto data = payload(TaskDragPayload::bytes(ids.at(card)));
+        QWidget *widget = targetWidget(view, b.column(list), target, onCard < 0 ? QUuid() : ids.at(onCard));
+        QVERIFY(widget);
+        QVERIFY(dragOver(widget, data.get(), true).dropped);
+        // The move waits until the drop event has returned.
+        QCOMPARE(b.file(), before);
+        QTRY_VERIFY(b.file() != before);
+        settle(view);
+        QCOMPARE(titles(b.board().liveCards(b.column(0))), first);
+        QCOMPARE(shownTitles(view->columnView(b.column(0))), first);
+        if (list != 0)
+            QCOMPARE(titles(b.board().liveCards(b.column(list))), receiving);
+        // Every touched list is numbered 0, 1, 2 … without gaps.
+        for (const int l : {0, list}) {
+            const QList<TaskCard> cards = b.board().liveCards(b.column(l));
+            for (qsizetype i = 0; i < cards.size(); ++i)
+                QCOMPARE(cards.at(i).order, qint64(i));
+        }
+        const TaskCard moved = b.card(ids.at(card));
+        QVERIFY(moved.updatedAt >= moving.updatedAt);
+        if (list == 3)
+            QVERIFY(moved.completedAt);
+        else
+            QVERIFY(!moved.completedAt);
+        if (card == 4 && list == 3)
+            QCOMPARE(*moved.completedAt, doneAt);
+        QCOMPARE(view->liftedCard(), std::optional(ids.at(card)));
+        QCOMPARE(view->liftedDestination(), std::optional(b.column(list)));
+    }
+
+    void aCardKeepsItsCompletionWhenDroppedWithinTheDoneList()
+    {
+        Board b;
+        const QUuid one = b.add(3, QStringLiteral("one"));
+        const QUuid two = b.add(3, QStringLiteral("two"));
+        const double at = *b.card(one).completedAt;
+        BoardHost host(b.store);
+        TasksView *view = showBoard(host, b.project);
+        QVERIFY(view->columnView(b.column(3))->move({QString::fromUtf8(TaskDragPayload::bytes(one))}, std::nullopt));
+        QCOMPARE(*b.card(one).completedAt, at);
+        QCOMPARE(titles(b.board().liveCards(b.column(3))), (QStringList{QStringLiteral("two"), QStringLiteral("one")}));
+        Q_UNUSED(two);
+    }
+
+    void whatADragShowsWhileItHovers_data()
+    {
+        QTest::addColumn<Target>("target");
+        QTest::newRow("card") << Target::card;
+        QTest::newRow("end zone") << Target::endZone;
+        QTest::newRow("list") << Target::list;
+    }
+
+    void whatADragShowsWhileItHovers()
+    {
+        QFETCH(Target, target);
+        Board b;
+        const QUuid a = b.add(0, QStringLiteral("a"));
+        const QUuid other = b.add(1, QStringLiteral("b"));
+        BoardHost host(b.store);
+        TasksView *view = showBoard(host, b.project);
+        TaskColumnView *list = view->columnView(b.column(1));
+        QWidget *widget = targetWidget(view, b.column(1), target, other);
+        const QByteArray before = b.file();
+
+        // Plain text, even with our words in it: refused, nothing drawn.
+        QMimeData text;
+        text.setText(QString::fromUtf8(TaskDragPayload::bytes(a)));
+        QDragEnterEvent plain(widget->rect().center(), Qt::MoveAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &plain);
+        QVERIFY(!plain.isAccepted());
+        QVERIFY(!list->targeted());
+        QCOMPARE(list->cardsArea()->dropBefore(), std::nullopt);
+        QDropEvent plainDrop(widget->rect().center(), Qt::MoveAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &plainDrop);
+        QVERIFY(!plainDrop.isAccepted());
+
+        // The card type: highlight, and the indicator over a card only.
+        const auto data = payload(TaskDragPayload::bytes(a));
+        QDragEnterEvent enter(widget->rect().center(), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &enter);
+        QVERIFY(enter.isAccepted());
+        QCOMPARE(enter.dropAction(), Qt::MoveAction);
+        QVERIFY(list->targeted());
+        QCOMPARE(list->cardsArea()->dropBefore(),
+                 target == Target::card ? std::optional(other) : std::optional<QUuid>());
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(widget, &leave);
+        QVERIFY(!list->targeted());
+        QCOMPARE(list->cardsArea()->dropBefore(), std::nullopt);
+
+        // The type without the prefix: accepted, and then nothing happens.
+        const auto stranger = payload("someone-else:" + uuidText(a).toUtf8());
+        QVERIFY(dragOver(widget, stranger.get(), true).dropped);
+        QVERIFY(!list->targeted());
+        QCOMPARE(list->cardsArea()->dropBefore(), std::nullopt);
+        QTest::qWait(0);
+        settle(view);
+        QCOMPARE(b.file(), before);
+        QVERIFY(!view->liftedCard());
+    }
+
+    void theIndicatorFollowsTheDrag()
+    {
+        Board b;
+        const QUuid one = b.add(0, QStringLiteral("one"));
+        const QUuid two = b.add(0, QStringLiteral("two"));
+        const QUuid moving = b.add(1, QStringLiteral("moving"));
+        BoardHost host(b.store);
+        TasksView *view = showBoard(host, b.project);
+        TaskColumnView *list = view->columnView(b.column(0));
+        const auto data = payload(TaskDragPayload::bytes(moving));
+        const auto send = [&](QWidget *w, QEvent::Type type) {
+            if (type == QEvent::DragEnter) {
+                QDragEnterEvent e(w->rect().center(), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(w, &e);
+            } else {
+                QDragLeaveEvent e;
+                QApplication::sendEvent(w, &e);
+            }
+        };
+        send(list->cardView(one), QEvent::DragEnter);
+        QCOMPARE(list->cardsArea()->dropBefore(), std::optional(one));
+        // On to the next card, as the platform tells it: leave, then enter.
+        send(list->cardView(one), QEvent::DragLeave);
+        send(list->cardView(two), QEvent::DragEnter);
+        QCOMPARE(list->cardsArea()->dropBefore(), std::optional(two));
+        QVERIFY(list->targeted());
+        // Its bar lies in the gap above the hovered card.
+        QTRY_COMPARE(list->cardsArea()->indicatorOpacity(), 1.0);
+        // Dropped: gone.
+        QDropEvent drop(list->cardView(two)->rect().center(), Qt::MoveAction, data.get(), Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(list->cardView(two), &drop);
+        QCOMPARE(list->cardsArea()->dropBefore(), std::nullopt);
+        QTRY_COMPARE(list->cardsArea()->indicatorOpacity(), 0.0);
+        QTRY_COMPARE(titles(b.board().liveCards(b.column(0))),
+                     (QStringList{QStringLiteral("one"), QStringLiteral("moving"), QStringLiteral("two")}));
+    }
+};
+
+QTEST_MAIN(TestTaskDrop)
+#include "test_taskdrop.moc"

@@ -1,0 +1,651 @@
+// The board screen and its lists, hosted as the window hosts them: preparing
+// the selection, the request road, cards, menus, moves, the archived view,
+// refreshes that never pull a widget from under its own call, and motion.
+#include "boardfixture.h"
+#include "tasks/boardrules.h"
+#include "tasks/cardtravel.h"
+#include "tasks/taskcardsarea.h"
+#include "tasks/taskcardview.h"
+#include "tasks/taskcolumnview.h"
+#include "ui/widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace kesu;
+
+namespace {
+
+QAction *actionNamed(QMenu *menu, const QString &text)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->text() == text)
+            return a;
+    }
+    return nullptr;
+}
+
+QStringList actionTexts(QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *a : menu->actions()) {
+        if (!a->isSeparator())
+            texts << a->text();
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestTasksView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { setReduceMotion(true); }
+
+    void preparingTheSelection_data()
+    {
+        QTest::addColumn<QString>("selection"); // "project": Garden's id; "stale": an unknown id
+        QTest::addColumn<QString>("journal");   // "ok", "unreadable" or "unwritable"
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("boardShown");
+        const QString ok = QStringLiteral("ok"), project = QStringLiteral("project");
+        QTest::newRow("unsorted") << QString() << ok << QStringLiteral("all") << false;
+        QTest::newRow("all") << QStringLiteral("all") << ok << QStringLiteral("all") << false;
+        QTest::newRow("stale id") << QStringLiteral("stale") << ok << QStringLiteral("all") << false;
+        QTest::newRow("not an id") << QStringLiteral("Garden") << ok << QStringLiteral("all") << false;
+        QTest::newRow("project without board") << project << ok << project << true;
+        // An unreadable journal knows no project at all.
+        QTest::newRow("read-only") << project << QStringLiteral("unreadable") << QStringLiteral("all") << false;
+        // The board cannot be saved: the picker still names the project.
+        QTest::newRow("failed save") << project << QStringLiteral("unwritable") << project << false;
+    }
+
+    void preparingTheSelection()
+    {
+        QFETCH(QString, selection);
+        QFETCH(QString, journal);
+        QFETCH(QString, after);
+        QFETCH(bool, boardShown);
+        QTemporaryDir dir;
+        QUuid garden;
+        {
+            OpenStore seed(dir.path());
+            garden = seed.addProject(QStringLiteral("Garden"));
+        }
+        const QString file = dir.filePath(QStringLiteral("entries.json"));
+        if (journal == QLatin1String("unreadable"))
+            testsupport::writeAll(file, testsupport::readAll(file).chopped(3));
+        const QByteArray before = testsupport::readAll(file);
+        Store store(dir.path());
+        QCOMPARE(store.readOnly(), journal == QLatin1String("unreadable"));
+        BoardHost host(store);
+        const auto resolve = [&](const QString &text) {
+            if (text == QLatin1String("project"))
+                return uuidText(garden);
+            if (text == QLatin1String("stale"))
+                return uuidText(QUuid::createUuid());
+            return text;
+        };
+        host.selection.setText(resolve(selection));
+        QSignalSpy written(&host.selection, &ProjectSelection::changed);
+        {
+            std::optional<WriteBlocker> blocker;
+            if (journal == QLatin1String("unwritable"))
+                blocker.emplace(file);
+            host.showSection(QStringLiteral("Tasks"));
+        }
+        TasksView *view = host.view();
+        settle(view);
+        QCOMPARE(host.selection.text(), resolve(after));
+        QVERIFY(written.count() <= 1); // no loop of write-backs
+        QCOMPARE(view->boardView()->isVisibleTo(view), boardShown);
+        QCOMPARE(view->noProjectView()->isVisibleTo(view), !boardShown);
+        QCOMPARE(view->archivedToggle()->isVisibleTo(view), boardShown);
+        QCOMPARE(view->addListButton()->isVisibleTo(view), boardShown);
+        QCOMPARE(view->errorLabel()->isVisibleTo(view), journal != QLatin1String("ok"));
+        if (boardShown) {
+            QStringList lists;
+            for (TaskColumnView *list : view->columnViews())
+                lists << list->titleLabel()->text();
+            QCOMPARE(lists, (QStringList{QStringLiteral("To do"), QStringLiteral("In progress"),
+                                         QStringLiteral("In review"), QStringLiteral("Done")}));
+        } else {
+            QCOMPARE(testsupport::readAll(file), before);
+        }
+        QCOMPARE(view->picker()->currentText(),
+                 after == QLatin1String("all") ? QStringLiteral("Choose a project") : QStringLiteral("Garden"));
+    }
+
+    void pickerAndWindowBothChangeTheProject()
+    {
+        Board b;
+        const QUuid orchard = b.store.addProject(QStringLiteral("R&D <b>x</b>"));
+        BoardHost host(b.store);
+        host.selection.setText(uuidText(b.project));
+        host.showSection(QStringLiteral("Tasks"));
+        TasksView *view = host.view();
+        QComboBox *picker = view->picker();
+        QCOMPARE(picker->itemText(0), QStringLiteral("Choose a project"));
+        QCOMPARE(picker->itemData(0).toString(), QStringLiteral("all"));
+        QCOMPARE(picker->itemText(2), QStringLiteral("R&D <b>x</b>"));
+
+        // The user's choice writes the window's filter and prepares its board.
+        Q_EMIT picker->activated(2);
+        QCOMPARE(host.selection.text(), uuidText(orchard));
+        QVERIFY(b.store.taskBoard(orchard));
+        settle(view);
+        QCOMPARE(view->board()->projectID, orchard);
+
+        // The window's change shows on the picker too.
+        host.selection.setText(QString());
+        QCOMPARE(host.selection.text(), QStringLiteral("all"));
+        QCOMPARE(picker->currentIndex(), 0);
+        settle(view);
+        QVERIFY(view->noProjectView()->isVisibleTo(view));
+        QVERIFY(!view->addListButton()->isVisibleTo(view));
+    }
+
+    void requestsFromAnotherSectionMakeOneCard()
+    {
+        QTemporaryDir dir;
+        OpenStore store(dir.path());
+        const QUuid garden = store.addProject(QStringLiteral("Garden"));
+        const QUuid note = store.addEntry(QStringLiteral("Sow the beans\nbefore the rain"));
+        BoardHost host(store);
+        QCOMPARE(host.section, QStringLiteral("Your day"));
+
+        const auto post = [](std::optional<QUuid> project, std::optional<QUuid> entry) {
+            Notifier::defaultCenter().post(openTaskBoard, QVariant::fromValue(TaskBoardRequest{project, entry}));
+        };
+        post(garden, note);
+        QCOMPARE(host.section, QStringLiteral("Tasks"));
+        QCOMPARE(host.selection.text(), uuidText(garden));
+        TasksView *view = host.view();
+        settle(view);
+        TaskColumnView *first = view->columnViews().first();
+        QCOMPARE(shownTitles(first), QStringList{QStringLiteral("Sow the beans")});
+        QVERIFY(first->cardsArea()->cardViews().first()->card().sourceEntryID == note);
+
+        post(garden, note); // twice: still one card
+        settle(view);
+        QCOMPARE(store.taskBoard(garden)->cards.size(), 1);
+
+        first->archive(store.taskBoard(garden)->cards.first().id);
+        post(garden, note); // its card archived: a new one
+        settle(view);
+        QCOMPARE(store.taskBoard(garden)->cards.size(), 2);
+        QCOMPARE(shownTitles(view->columnViews().first()), QStringList{QStringLiteral("Sow the beans")});
+
+        // An unknown project: no card, and the board writes "all" back.
+        const QByteArray before = testsupport::readAll(store.url());
+        post(QUuid::createUuid(), note);
+        QCOMPARE(host.selection.text(), QStringLiteral("all"));
+        QCOMPARE(testsupport::readAll(store.url()), before);
+        settle(host.view());
+        QVERIFY(host.view()->noProjectView()->isVisibleTo(host.view()));
+
+        // Any other object under the name changes nothing.
+        host.showSection(QStringLiteral("Your week"));
+        Notifier::defaultCenter().post(openTaskBoard, QVariant(uuidText(garden)));
+        QCOMPARE(host.section, QStringLiteral("Your week"));
+    }
+
+    void aRequestWithNothingInAnEmptyJournalOnlyShowsTheBoard()
+    {
+        QTemporaryDir dir;
+        Store store(dir.path());
+        BoardHost host(store);
+        Notifier::defaultCenter().post(openTaskBoard, QVariant::fromValue(TaskBoardRequest{}));
+        QCOMPARE(host.section, QStringLiteral("Tasks"));
+        QCOMPARE(host.selection.text(), QStringLiteral("all"));
+        QVERIFY(!QFile::exists(store.url()));
+        settle(host.view());
+        QVERIFY(host.view()->noProjectView()->isVisibleTo(host.view()));
+    }
+
+    void aListShowsItsLiveCardsByOrder()
+    {
+        Board b;
+        const QUuid todo = b.column(0);
+        b.store.editBoard(b.project, [&](TaskBoard &board) {
+            const auto card = [&](const QString &title, qint64 order, bool archived) {
+                TaskCard c;
+                c.id = QUuid::createUuid();
+                c.title = title;
+                c.columnID = todo;
+                c.order = order;
+                c.archived = archived;
+                board.cards.append(c);
+            };
+            card(QStringLiteral("c"), 2, false);
+            card(QStringLiteral("tie first"), 1, false);
+            card(QStringLiteral("gone"), 0, true);
+            card(QStringLiteral("tie second"), 1, false);
+            card(QStringLiteral("a"), 0, false);
+        });
+        BoardHost host(b.store);
+        host.selection.setText(uuidText(b.project));
+        host.showSection(QStringLiteral("Tasks"));
+        TaskColumnView *list = host.view()->columnView(todo);
+        QCOMPARE(shownTitles(list), (QStringList{QStringLiteral("a"), QStringLiteral("tie first"),
+                                                 QStringLiteral("tie second"), QStringLiteral("c")}));
+        QCOMPARE(list->countText(), QStringLiteral("4"));
+        QCOMPARE(list->cardsArea()->endZone()->text(), QStringLiteral("Drop here to move to the end"));
+        QVERIFY(list->cardsArea()->endZone()->height() >= 50);
+
+        TaskColumnView *empty = host.view()->columnView(b.column(1));
+        QCOMPARE(empty->countText(), QStringLiteral("0"));
+        QCOMPARE(empty->cardsArea()->endZone()->text(), QStringLiteral("Drop a task here"));
+        QVERIFY(empty->cardsArea()->endZone()->height() >= 130);
+        QCOMPARE(empty->width(), 250);
+        QVERIFY(empty->cardsArea()->height() >= 340);
+    }
+
+    void cardsShowWhatTheyHold()
+    {
+        Board b;
+        const QUuid plain = b.add(0, QStringLiteral("Plain"));
+        const QUuid spaces = b.add(0, QStringLiteral("Spaces"), QStringLiteral("   "));
+        const QUuid longer = b.add(0, QStringLiteral("Long"),
+                                   QStringLiteral("one two three four five six seven eight nine ten ").repeated(8));
+        const QUuid note = b.store.addEntry(QStringLiteral("From the journal"));
+        b.store.taskFromNote(b.store.entries().first(), b.project);
+        Q_UNUSED(note);
+        BoardHost host(b.store);
+        host.selection.setText(uuidText(b.project));
+        host.showSection(QStringLiteral("Tasks"));
+        TaskColumnView *list = host.view()->columnView(b.column(0));
+        QCOMPARE(list->cardView(plain)->detailLines(), QStringList());
+        QCOMPARE(list->cardView(spaces)->detailLines().size(), 1);
+        QCOMPARE(list->cardView(longer)->detailLines().size(), 3);
+        QVERIFY(list->cardView(longer)->detailLines().last().endsWith(QStringLiteral("…")));
+        QVERIFY(list->cardView(spaces)->cardHeight() > list->cardView(plain)->cardHeight());
+        const TaskCardView *fromNote = list->cardsArea()->cardViews().last();
+        QVERIFY(fromNote->card().sourceEntryID);
+        QCOMPARE(fromNote->handle()->accessibleName(), QStringLiteral("Drag task: From the journal"));
+        QCOMPARE(fromNote->handle()->toolTip(), QStringLiteral("Drag this task"));
+        QCOMPARE(list->menuButton()->accessibleName(), QStringLiteral("ellipsis"));
+    }
+
+    void menusOfferWhatTheBoardAllows_data()
+    {
+        QTest::addColumn<int>("lists");
+        QTest::addColumn<int>("list");
+        QTest::addColumn<QList<bool>>("listMenu"); // rename, left, right, remove
+        QTest::newRow("one list") << 1 << 0 << QList<bool>{true, false, false, false};
+        QTest::newRow("first of four") << 4 << 0 << QList<bool>{true, false, true, true};
+        QTest::newRow("second of four") << 4 << 1 << QList<bool>{true, true, true, true};
+        QTest::newRow("last of four") << 4 << 3 << QList<bool>{true, true, false, true};
+    }
+
+    void menusOfferWhatTheBoardAllows()
+    {
+        QFETCH(int, lists);
+        QFETCH(int, list);
+        QFETCH(QList<bool>, listMenu);
+        Board b;
+        b.store.editBoard(b.project, [&](TaskBoard &board) {
+            board.columns = board.columns.mid(0, lists);
+            board.columns.last().title = QStringLiteral("R&D <b>x</b>");
+        });
+        const QUuid first = b.add(list, QStringLiteral("one"));
+        const QUuid middle = b.add(list, QStringLiteral("two"));
+        const QUuid last = b.add(list, QStringLiteral("three"));
+        BoardHost host(b.store);
+        host.selection.setText(uuidText(b.project));
+        host.showSection(QStringLiteral("Tasks"));
+        TaskColumnView *shown = host.view()->columnViews().at(list);
+
+        QMenu *menu = shown->openListMenu();
+        QCOMPARE(actionTexts(menu),
+                 (QStringList{QStringLiteral("Rename && settings…"), QStringLiteral("Move list left"),
+                              QStringLiteral("Move list right"), QStringLiteral("Remove list…")}));
+        QList<bool> enabled;
+        for (QAction *a : menu->actions())
+            enabled << a->isEnabled();
+        QCOMPARE(enabled, listMenu);
+        menu->close();
+
+        const QStringList cardEntries{QStringLiteral("Edit task…"), QStringLiteral("Move to"),
+                                      QStringLiteral("Move up"), QStringLiteral("Move down"),
+                                      QStringLiteral("Archive")};
+        const auto cardMenu = [&](const QUuid &card) -> QMenu * {
+            QMenu *m = shown->openCardMenu(card);
+            return actionTexts(m) == cardEntries ? m : nullptr;
+        };
+        QMenu *top = cardMenu(first);
+        QVERIFY(top);
+        QVERIFY(!actionNamed(top, QStringLiteral("Move up"))->isEnabled());
+        QVERIFY(actionNamed(top, QStringLiteral("Move down"))->isEnabled());
+        // Every list, its own included, literally.
+        QStringList targets = actionTexts(actionNamed(top, QStringLiteral("Move to"))->menu());
+        QCOMPARE(targets.size(), lists);
+        QCOMPARE(targets.last(), QStringLiteral("R&&D <b>x</b>"));
+        top->close();
+        QMenu *mid = cardMenu(middle);
+        QVERIFY(mid);
+        QVERIFY(actionNamed(mid, QStringLiteral("Move up"))->isEnabled());
+        QVERIFY(actionNamed(mid, QStringLiteral("Move down"))->isEnabled());
+        mid->close();
+        QMenu *bottom = cardMenu(last);
+        QVERIFY(bottom);
+        QVERIFY(actionNamed(bottom, QStringLiteral("Move up"))->isEnabled());
+        QVERIFY(!actionNamed(bottom, QStringLiteral("Move down"))->isEnabled());
+        bottom->close();
+        QCOMPARE(host.view()->columnViews().last()->titleLabel()->text(), QStringLiteral("R&D <b>x</b>"));
+    }
+
+    void menuMoves_data()
+    {
+        QTest::addColumn<QString>("action"); // "Move up", "Move down" or "Move to:<list index>"
+        QTest::addColumn<int>("card");       // index among "a", "b", "c" in the first list
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QStringList>("receiving"); // the receiving list when it is another
+        QTest::addColumn<bool>("done");
+        const QString a = QStringLiteral("a"), bb = QStringLiteral("b"), c = QStringLiteral("c");
+        QTest::newRow("up on the second")
+            << QStringLiteral("Move up") << 1 << QStringList{bb, a, c} << QStringList{} << false;
+        QTest::newRow("down on the first")
+            << QStringLiteral("Move down") << 0 << QStringList{bb, a, c} << QStringList{} << false;
+        QTest::newRow("down on the second-to-last")
+            << QStringLiteral("Move down") << 1 << QStringList{a, c, bb} << QStringList{} << false;
+        QTest::newRow("to its own list") << QStringLiteral("Move to:0") << 0 << QStringList{bb, c, a} << QStringList{}
+                                         << false;
+        QTest::newRow("to the done list")
+            << QStringLiteral("Move to:3") << 1 << QStringList{a, c} << QStringList{bb} << true;
+        QTest::newRow("to another list") << QStringLiteral("Move to:2") << 2 << QStringList{a, bb} << QStringList{c}
+                                         << false;
+    }
+
+    void menuMoves()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, card);
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, receiving);
+        QFETCH(bool, done);
+        Board b;
+        const QList<QUuid> ids{b.add(0, QStringLiteral("a")), b.add(0, QStringLiteral("b")),
+                               b.add(0, QStringLiteral("c"))};
+        BoardHost host(b.store);
+        host.selection.setText(uuidText(b.project));
+        host.showSection(QStringLiteral("Tasks"));
+        TasksView *view = host.view();
+        TaskColumnView *list = view->columnViews().first();
+        QMenu *menu = list->openCardMenu(ids.at(card));
+        int target = 0;
+        if (action.startsWith(QLatin1String("Move to:"))) {
+            target = action.mid(8).toInt();
+            menu = actionNamed(menu, QStringLiteral("Move to"))->menu();
+            menu->actions().at(target)->trigger();
+        } else {
+            actionNamed(menu, action)->trigger();
+        }
+        settle(view);
+        QCOMPARE(titles(b.board().liveCards(b.column(0))), first);
+        QCOMPARE(shownTitles(list), first);
+        if (target > 0) {
+            QCOMPARE(titles(b.board().liveCards(b.column(target))), receiving);
+            TaskColumnView *to = view->columnViews().at(target);
+            QCOMPARE(shownTitles(to), receiving);
+            QCOMPARE(to->cardView(ids.at(card))->card().completedAt.has_value(), done);
+        }
+        // Lifted: the receiving list above the source, both above the rest.
+        QCOMPARE(view->liftedCard(), std::optional(ids.at(card)));
+        QCOMPARE(view->columnLayer(b.column(target)), 2);
+        if (target > 0)
+            QCOMPARE(view->columnLayer(b.column(0)), 1);
+        QCOMPARE(view->columnLayer(b.column(1) == b.column(target) ? b.column(2) : b.column(1)), 0);
+        QWidget *row = list->parentWidget();
+        QCOMPARE(row->children().indexOf(view->columnView(b.column(target))) >
+                     row->children().indexOf(view->columnView(b.column(target == 1 ? 2 : 1))),
+                 true);
+        // The moved card is drawn above its neighbours.
+        TaskCardView *moved = view->columnView(b.column(target))->cardView(ids.at(card));
+        const QObjectList siblings = moved->parentWidget()->children();
+        for (TaskCardView *other : view->columnView(b.column(target))->cardsArea()->cardViews())
+            QVERIFY(other == moved || siblings.indexOf(other) < siblings.indexOf(moved));
+
+        // Back out of the done list clears the completion.
+        if (done) {
+            view->columnView(b.column(3))->moveTo(ids.at(card), b.column(0));
+            settle(view);
+            QVERIFY(!b.card(ids.at(card)).completedAt);
+            QVERIFY(!view->columnView(b.column(0))->cardView(ids.at(card))->card().completedAt);
+        }
+    }
+
+    void moveListLeftSwapsTheTwo()
+    {
+        Board b;
+        const QList<QUuid> before{b.column(0), b.column(1), b.column(2), b.column(3)};
+        BoardHost host(b.store);
+        host.resize(1150, 800);
+        host.selection.setText(uuidText(b.project));
+        host.showSection(QStringLiteral("Tasks"));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        TasksView *view = host.view();
+        actionNamed(view->columnViews().at(1)->openListMenu(), QStringLiteral("Move list left"))->trigger();
+        settle(view);
+        QList<QUuid> shown;
+        for (TaskColumnView *list : view->columnViews())
+            shown << list->column().id;
+        QCOMPARE(shown, (QList<QUuid>{before[1], before[0], before[2], before[3]}));
+        QCOMPARE(b.column(0), before[1]);
+        // Shown in that order on screen too.
+        QTRY_VERIFY(view->columnViews().at(0)->x() < view->columnViews().at(1)->x());
+    }
+
+    void archivedViewListsAndRestores()
+    {
+        Board b;
+        const QUuid keep = b.add(0, QStringLiteral("keep"));
+        const QUuid x = b.add(2, QStringLiteral("x"));
+        const QUuid y = b.add(0, QStringLiteral("y"));
+        const QUuid lone = b.add(1, QStringLiteral("lone"));
+        const QUuid other = b.store.addProject(QStringLiteral("Orchard"));
+        BoardHost host(b.store);
+        host.selection.setText(uuidText(b.project));
+        host.showSection(QStringLiteral("Tasks"));
+        TasksView *view = host.view();
+        view->archivedToggle()->click();
+        settle(view);
+        QVERIFY(view->archivedView()->isVisibleTo(view));
+        QVERIFY(!view->boardView()->isVisibleTo(view));
+        const auto rowTexts = [&] {
+            QStringList texts;
+            for (PlainLabel *label : view->archivedView()->findChildren<PlainLabel *>()) {
+                if (label->isVisibleTo(view))
+                    texts << label->text();
+            }
+            return texts;
+        };
+        QCOMPARE(rowTexts(), (QStringList{QStringLiteral("Archived tasks"), QStringLiteral("Nothing archived yet.")}));
+
+        b.store.archiveTask(b.project, y, true);
+        b.store.archiveTask(b.project, lone, true);
+        b.store.archiveTask(b.project, x, true);
+        settle(view);
+        // Stored card order, across lists.
+        QCOMPARE(rowTexts(), (QStringList{QStringLiteral("Archived tasks"), QStringLiteral("x"), QStringLiteral("y"),
+                                          QStringLiteral("lone")}));
+        const auto restore = [&](const QUuid &id) {
+            for (QPushButton *button : view->archivedView()->findChildren<QPushButton *>()) {
+                if (button->parentWidget()->objectName() == uuidText(id) && button->isVisibleTo(view)) {
+                    button->click();
+                    return;
+                }
+            }
+            QFAIL("no Restore");
+        };
+        restore(y);
+        settle(view);
+        QCOMPARE(b.card(y).order, b.card(keep).order + 1);
+        QVERIFY(!rowTexts().contains(QStringLiteral("y")));
+        restore(lone); // its list has no live card
+        settle(view);
+        QCOMPARE(b.card(lone).order, 0);
+
+        // The toggle survives a change of project, and is kept while hidden.
+        host.selection.setText(QStringLiteral("all"));
+        settle(view);
+        QVERIFY(!view->archivedToggle()->isVisibleTo(view));
+        host.selection.setText(uuidText(other));
+        settle(view);
+        QVERIFY(view->showArchived());
+        QVERIFY(view->archivedView()->isVisibleTo(view));
+        QCOMPARE(rowTexts(), (QStringList{QStringLiteral("Archived tasks"), QStringLiteral("Nothing archived yet.")}));
+
+        // Entering the section again starts afresh.
+        host.showSection(QStringLiteral("Your day"));
+        host.showSection(QStringLiteral("Tasks"));
+        QVERIFY(!host.view()->showArchived());
+        QVERIFY(!host.view()->liftedCard());
+    }
+
+    void refreshesNeverPullTheCallingWidget_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("archive") << QStringLiteral("Archive");
+        QTest::newRow("move to") << QStringLiteral("Move to");
+        QTest::newRow("move down") << QStringLiteral("Move down");
+    }
+
+    void refreshesNeverPullTheCallingWidget()
+    {
+        QFETCH(QString, action);
+        setReduceMotion(false);
+        Board b;
+        const QUuid a = b.add(0, QStringLiteral("a"));
+        b.add(0, QStringLiteral("b"));
+        BoardHost host(b.store);
+        host.selection.setText(uuidText(b.project));
+        host.showSection(QStringLiteral("Tasks"));
+        TasksView *view = host.view();
+        TaskColumnView *list = view->columnViews().first();
+        QPointer<TaskCardView> card = list->cardView(a);
+        QPointer<QMenu> menu = list->openCardMenu(a);
+        if (action == QLatin1String("Move to"))
+            actionNamed(menu, action)->menu()->actions().at(2)->trigger();
+        else
+            actionNamed(menu, action)->trigger();
+        // The store has changed; the widgets wait for the next turn.
+        QVERIFY(view->refreshPending());
+        QVERIFY(card);
+        menu->close();
+        settle(view);
+        if (action != QLatin1String("Move down")) {
+            QTRY_VERIFY(!card);
+            QCOMPARE(list->countText(), QStringLiteral("1"));
+        }
+        QTRY_VERIFY(!menu);
+    }
+
+    void aFailedSaveShowsInRedAndKeepsTheBoard()
+    {
+        Board b;
+        const QUuid a = b.add(0, QStringLiteral("a"));
+        b.add(0, QStringLiteral("b"));
+        BoardHost host(b.store);
+        host.selection.setText(uuidText(b.project));
+        host.showSection(QStringLiteral("Tasks"));
+        TasksView *view = host.view();
+        const TaskBoard before = b.board();
+        {
+            WriteBlocker blocker(b.store.url());
+            view->columnViews().first()->moveTo(a, b.column(3));
+            settle(view);
+        }
+        QCOMPARE(b.board(), before);
+        QVERIFY(view->errorLabel()->isVisibleTo(view));
+        QVERIFY(view->errorLabel()->text().startsWith(savePrefix));
+        QCOMPARE(view->errorLabel()->palette().color(QPalette::WindowText), Palette::error());
+        QCOMPARE(shownTitles(view->columnViews().first()), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        QCOMPARE(view->columnViews().at(3)->countText(), QStringLiteral("0"));
+    }
+
+    void motionTravelsAndFades_data()
+    {
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+
+    void motionTravelsAndFades()
+    {
+        QFETCH(bool, reduced);
+        setReduceMotion(reduced);
+        Board b;
+        const QUuid a = b.add(0, QStringLiteral("a"));
+        const QUuid bb = b.add(0, QStringLiteral("b"));
+        BoardHost host(b.store);
+        host.resize(1150, 800);
+        host.selection.setText(uuidText(b.project));
+        host.showSection(QStringLiteral("Tasks"));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        TasksView *view = host.view();
+        TaskColumnView *list = view->columnViews().first();
+
+        list->moveDown(a);
+        settle(view);
+        TaskCardView *moved = list->cardView(a);
+        const QRect target = list->cardsArea()->targetRect(a);
+        QCOMPARE(moved->pos() == target.topLeft(), reduced);
+        QTRY_COMPARE(moved->pos(), target.topLeft());
+
+        // A new row comes in scaled and faded, or only faded.
+        const QUuid c = b.add(0, QStringLiteral("c"));
+        settle(view);
+        TaskCardView *added = list->cardView(c);
+        QVERIFY(added->opacity() < 1);
+        QCOMPARE(added->scale() < 1, !reduced);
+        QTRY_COMPARE(added->opacity(), 1.0);
+        QCOMPARE(added->scale(), 1.0);
+
+        // A card changing list travels above the lists, unless motion is reduced.
+        list->moveTo(bb, b.column(2));
+        settle(view);
+        auto *travel = view->findChild<CardTravel *>();
+        QCOMPARE(travel->travelling(), !reduced);
+        TaskCardView *arrived = view->columnView(b.column(2))->cardView(bb);
+        QCOMPARE(arrived->travelling(), !reduced);
+        QTRY_VERIFY(!travel->travelling());
+        QVERIFY(!arrived->travelling());
+    }
+
+    void textsAreExact()
+    {
+        Board b;
+        BoardHost host(b.store);
+        host.selection.setText(uuidText(b.project));
+        host.showSection(QStringLiteral("Tasks"));
+        QStringList texts;
+        for (PlainLabel *label : host.view()->findChildren<PlainLabel *>())
+            texts << label->text();
+        for (const QString &text :
+             {QStringLiteral("Tasks"), QStringLiteral("Give a good idea its next step."),
+              QStringLiteral("Drag a card onto a list or another card. A card\u2019s menu also supports Move to, Move "
+                             "up/down and Archive."),
+              QStringLiteral("A board belongs to a project."),
+              QStringLiteral("Choose a project above. Create projects in the sidebar, then turn their notes into "
+                             "tasks."),
+              QStringLiteral("Archived tasks")})
+            QVERIFY2(texts.contains(text), qPrintable(text));
+        // Sideways only, at least 520 high.
+        QCOMPARE(host.view()->boardScroller()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(host.view()->boardScroller()->minimumHeight() >= 520);
+    }
+};
+
+QTEST_MAIN(TestTasksView)
+#include "test_tasksview.moc"
