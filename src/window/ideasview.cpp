@@ -88,7 +88,15 @@ public:
         : PlainLabel(text, serifFont(23, QFont::Medium), Palette::ink(), parent)
     {
         setWordWrap(true);
-        setMaximumHeight(2 * fontMetrics().lineSpacing());
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // Two lines and the label's own leading; a longer title is cut there.
+        setMaximumHeight(heightForWidthOfTwoLines());
+    }
+
+    int heightForWidthOfTwoLines() const
+    {
+        PlainLabel probe(QStringLiteral("M\nM"), font(), Palette::ink());
+        return probe.sizeHint().height();
     }
 
     QSize sizeHint() const override
