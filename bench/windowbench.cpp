@@ -121,6 +121,154 @@ void settle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Forty folders of ideas: thirty-nine projects and the unsorted, an eighth
+// of the entries ideas, so a project holds about 250 entries at 10,000.
+Journal ideasJournalOf(int count)
+{
+    Journal j;
+    for (int p = 0; p < 39; ++p) {
+        Project project;
+        project.id = QUuid::createUuid();
+        project.name = QStringLiteral("Project %1").arg(p);
+        project.color = p;
+        j.projects.append(project);
+    }
+    const DateStamp end = dateStampNow();
+    const double step = 3 * 365 * 86400.0 / count;
+    for (int i = 0; i < count; ++i) {
+        Entry e;
+        e.id = QUuid::createUuid();
+        e.text = QStringLiteral("Idea or step number %1 for the garden or the lab, with a few more words.").arg(i);
+        static const Kind others[] = {Kind::note, Kind::task, Kind::experiment, Kind::done, Kind::resume};
+        e.kind = i % 8 == 0 ? Kind::idea : others[std::size_t(i / 8) % std::size(others)];
+        e.date = end - (count - i) * step;
+        e.archived = i % 10 == 3;
+        if (i % 40 != 0)
+            e.projectID = j.projects.at((i / 8) % j.projects.size()).id;
+        j.entries.append(e);
+    }
+    j.boards = QList<TaskBoard>();
+    return j;
+}
+
+// Time of a change to the window's state until the page is built, laid out
+// and painted.
+struct Timing
+{
+    double build;
+    double paint;
+};
+
+Timing timed(ContentView &window, const std::function<void()> &change)
+{
+    // Pages replaced earlier go first, as the event loop would have done.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QElapsedTimer timer;
+    timer.start();
+    change();
+    window.refreshNow();
+    // Showing, laying out and making the cards near the view take a few turns.
+    for (int turn = 0; turn < 8; ++turn) {
+        settle();
+        window.layout()->activate();
+    }
+    const double built = double(timer.nsecsElapsed()) / 1e6;
+    window.grab();
+    return {built, double(timer.nsecsElapsed()) / 1e6 - built};
+}
+
+Timing medianTiming(int runs, const std::function<Timing()> &work)
+{
+    std::vector<Timing> times;
+    for (int r = 0; r < runs; ++r)
+        times.push_back(work());
+    std::sort(times.begin(), times.end(),
+              [](const Timing &a, const Timing &b) { return a.build + a.paint < b.build + b.paint; });
+    return times[times.size() / 2];
+}
+
+// The Ideas page, a folder toggle, the project cards and one project's page.
+int ideasAndProjects()
+{
+    std::printf("\n%-58s %10s %10s %10s\n", "ideas and projects (median of 7)", "entries", "ms", "paint ms");
+    for (int count : {10000, 100000}) {
+        QTemporaryDir dir;
+        QString error;
+        const Journal journal = ideasJournalOf(count);
+        QFile file(dir.filePath(QStringLiteral("entries.json")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(*encodeJournal(journal, &error)) < 0)
+            return 1;
+        file.close();
+        Store store(dir.path());
+        VoiceCapture voice;
+        Settings settings;
+        settings.setFlag(QStringLiteral("hasSeenWelcome"), true);
+        testsupport::FakeHotKeyBackend hotKeys;
+        testsupport::FakeActiveWindowTracker windows;
+        FakeFilePicker files;
+        CaptureCoordinator capture(store, voice, settings, hotKeys, windows);
+        FakeCredentialStore credentials;
+        FetchService fetch(store, settings, credentials, false);
+        ContentView window(store, voice, capture, fetch, settings, files);
+        window.resize(1150, 800);
+        window.show();
+        settle();
+        const QString project = uuidText(store.projects().at(5).id);
+        qsizetype stories = 0;
+        for (const Entry &e : store.entries())
+            stories += e.projectID == store.projects().at(5).id && !e.archived;
+        qsizetype ideas = 0;
+        for (const Entry &e : store.entries())
+            ideas += e.kind == Kind::idea && !e.archived;
+
+        const auto report = [count](const QString &label, const Timing &t) {
+            std::printf("%-58s %10d %10.2f %10.2f\n", qPrintable(label), count, t.build, t.paint);
+        };
+        const auto away = [&] {
+            window.setSection(QStringLiteral("Meet Kesu"));
+            window.refreshNow();
+            settle();
+        };
+        report(QStringLiteral("switch to \"Ideas\" (%1 ideas, 40 folders)").arg(ideas), medianTiming(7, [&] {
+                   away();
+                   return timed(window, [&] { window.setSection(QStringLiteral("Ideas")); });
+               }));
+        std::printf("  (cards made on \"Ideas\": %lld)\n",
+                    static_cast<long long>(window.page()->findChildren<QWidget *>(QStringLiteral("entryCard")).size()));
+        report(QStringLiteral("collapse or expand a folder"), medianTiming(7, [&] {
+                   return timed(window, [&] {
+                       QSet<QString> folders = window.collapsedIdeaFolders();
+                       if (!folders.remove(project))
+                           folders.insert(project);
+                       window.setCollapsedIdeaFolders(folders);
+                   });
+               }));
+        report(QStringLiteral("search \"garden\" on \"Ideas\""), medianTiming(7, [&] {
+                   return timed(window, [&] {
+                       window.setQuery(window.query().isEmpty() ? QStringLiteral("garden") : QString());
+                   });
+               }));
+        window.setQuery(QString());
+        report(QStringLiteral("switch to \"Projects\" (39 cards)"), medianTiming(7, [&] {
+                   away();
+                   return timed(window, [&] { window.setSection(QStringLiteral("Projects")); });
+               }));
+        report(QStringLiteral("a card to its project (%1 entries)").arg(stories), medianTiming(7, [&] {
+                   window.setProject(QStringLiteral("all"));
+                   window.refreshNow();
+                   settle();
+                   return timed(window, [&] { window.setProject(project); });
+               }));
+        report(QStringLiteral("\"Show\" a kind on the project's page"), medianTiming(7, [&] {
+                   return timed(window, [&] {
+                       window.setProjectKind(window.projectKind() == QLatin1String("all") ? QStringLiteral("Idea")
+                                                                                          : QStringLiteral("all"));
+                   });
+               }));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -128,6 +276,8 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--ideas")))
+        return ideasAndProjects();
 
     std::printf("%-58s %10s %10s\n", "filters per keystroke (median of 15)", "entries", "ms");
     for (int count : {10000, 100000}) {
@@ -237,5 +387,5 @@ int main(int argc, char *argv[])
         std::printf("%-58s %10d %10.2f  (%lld entries in the week, %lld characters)\n", "Markdown of the week", count,
                     copy, static_cast<long long>(window.week().size()), static_cast<long long>(markdown.size()));
     }
-    return 0;
+    return ideasAndProjects();
 }

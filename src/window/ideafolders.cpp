@@ -1,0 +1,67 @@
+#include "window/ideafolders.h"
+
+#include "journal/uuidtext.h"
+
+#include <QSet>
+
+namespace kesu {
+
+namespace IdeaFolders {
+
+QList<Entry> ideas(const QList<Entry> &filtered)
+{
+    QList<Entry> result;
+    for (const Entry &entry : filtered) {
+        if (entry.kind == Kind::idea && !entry.archived)
+            result.append(entry);
+    }
+    return result;
+}
+
+Page page(const QList<Entry> &filtered, const QList<Project> &projects, const QString &project, const QString &query)
+{
+    Page result;
+    const QList<Entry> all = ideas(filtered);
+    const bool searching = !query.isEmpty();
+    result.noMatch = all.isEmpty() && searching;
+    const bool everyProject = project == QLatin1String("all");
+
+    QSet<QUuid> known;
+    known.reserve(projects.size());
+    for (const Project &p : projects)
+        known.insert(p.id);
+
+    for (const Project &p : projects) {
+        const QString id = uuidText(p.id);
+        if (!everyProject && project != id)
+            continue;
+        Folder folder{p.name, id, p.color, {}};
+        for (const Entry &idea : all) {
+            if (idea.projectID == p.id)
+                folder.ideas.append(idea);
+        }
+        if (searching && folder.ideas.isEmpty())
+            continue;
+        result.folders.append(folder);
+    }
+
+    if (everyProject || project.isEmpty()) {
+        Folder folder{unsortedTitle, unsortedId, std::nullopt, {}};
+        for (const Entry &idea : all) {
+            if (!idea.projectID || !known.contains(*idea.projectID))
+                folder.ideas.append(idea);
+        }
+        if (!searching || !folder.ideas.isEmpty())
+            result.folders.append(folder);
+    }
+    return result;
+}
+
+std::optional<QUuid> folderProject(const QString &folderId)
+{
+    return parseUuid(folderId);
+}
+
+} // namespace IdeaFolders
+
+} // namespace kesu
