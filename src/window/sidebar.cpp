@@ -1,5 +1,7 @@
 #include "window/sidebar.h"
 
+#include "tasks/boardrules.h"
+
 #include "journal/store.h"
 #include "journal/uuidtext.h"
 #include "platform/settings.h"
@@ -14,6 +16,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace kesu {
 
@@ -41,13 +44,45 @@ void setSemibold(QWidget *widget, bool semibold)
     widget->setFont(font);
 }
 
-QString navStyle(bool selected)
+// The selected item's highlight is white at 0.65 opacity.
+constexpr int highlightAlpha = 166;
+
+QString navStyle(int alpha)
 {
     return QStringLiteral("QPushButton { text-align: left; border: 2px solid transparent; border-radius: 9px;"
-                          " padding: 8px; background: %1; color: %2; }"
+                          " padding: 8px; background: rgba(255, 255, 255, %1); color: %2; }"
                           "QPushButton:focus { border-color: %3; }")
-        .arg(selected ? QStringLiteral("rgba(255, 255, 255, 166)") : QStringLiteral("transparent"),
-             rgba(Palette::ink()), rgba(withOpacity(Palette::accent(), 0.55)));
+        .arg(QString::number(alpha), rgba(Palette::ink()), rgba(withOpacity(Palette::accent(), 0.55)));
+}
+
+// Moves an item's highlight towards its new state: ease-out over 0.15 s, or
+// at once while motion is reduced.
+void highlight(QPushButton *item, bool selected)
+{
+    const int target = selected ? highlightAlpha : 0;
+    auto *running = item->findChild<QVariantAnimation *>(QStringLiteral("highlight"));
+    if (running)
+        running->stop();
+    const int from = item->property("highlight").isValid() ? item->property("highlight").toInt() : target;
+    const auto apply = [item](int alpha) {
+        item->setProperty("highlight", alpha);
+        item->setStyleSheet(navStyle(alpha));
+    };
+    if (reduceMotion() || from == target || !item->isVisible()) {
+        apply(target);
+        return;
+    }
+    if (!running) {
+        running = new QVariantAnimation(item);
+        running->setObjectName(QStringLiteral("highlight"));
+        running->setDuration(150);
+        running->setEasingCurve(QEasingCurve::OutCubic);
+        QObject::connect(running, &QVariantAnimation::valueChanged, item,
+                         [apply](const QVariant &value) { apply(value.toInt()); });
+    }
+    running->setStartValue(from);
+    running->setEndValue(target);
+    running->start();
 }
 
 const QList<QPair<QString, QString>> &navigation()
@@ -266,7 +301,7 @@ void Sidebar::refresh()
         const bool selected = item->property("section").toString() == m_window.section();
         if (item->property("selected").toBool() != selected || item->styleSheet().isEmpty()) {
             item->setProperty("selected", selected);
-            item->setStyleSheet(navStyle(selected));
+            highlight(item, selected);
         }
     }
 

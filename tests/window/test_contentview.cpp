@@ -2,6 +2,8 @@
 // the first launch, literal user text and the listing.
 #include "windowtesthelpers.h"
 
+#include "tasks/boardrules.h"
+
 using namespace kesu;
 using namespace testsupport;
 
@@ -191,6 +193,38 @@ private Q_SLOTS:
         QTRY_COMPARE(cardCount(window), 1); // " GA": only "the garden"
         QVERIFY(search->hasFocus());
         QCOMPARE(search->cursorPosition(), 1);
+    }
+
+    // The selected item's highlight eases in and out; with reduced motion it
+    // changes at once.
+    void navigationHighlightFollowsTheSection_data()
+    {
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("animated") << false;
+        QTest::newRow("reduced motion") << true;
+    }
+
+    void navigationHighlightFollowsTheSection()
+    {
+        QFETCH(bool, reduced);
+        setReduceMotion(reduced);
+        WindowFixture f;
+        f.settings.setFlag(QStringLiteral("hasSeenWelcome"), true);
+        ContentView &window = f.make();
+        showAt(window, 1150);
+        QPushButton *day = navItem(&window, QStringLiteral("Your day"));
+        QPushButton *week = navItem(&window, QStringLiteral("Your week"));
+        QTRY_COMPARE(day->property("highlight").toInt(), 166);
+        week->click();
+        QTRY_COMPARE(week->property("selected").toBool(), true);
+        if (reduced) {
+            QCOMPARE(week->property("highlight").toInt(), 166);
+            QCOMPARE(day->property("highlight").toInt(), 0);
+        } else {
+            QTRY_COMPARE(week->property("highlight").toInt(), 166);
+            QTRY_COMPARE(day->property("highlight").toInt(), 0);
+        }
+        setReduceMotion(false);
     }
 
     void onlyThePickerAndYourDayMoveTheDay()
