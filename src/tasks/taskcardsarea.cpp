@@ -46,19 +46,13 @@ void TaskEndZone::paintEvent(QPaintEvent *)
 
 void TaskEndZone::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!TaskCardDrop::validate(event->mimeData()))
-        return event->ignore();
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    Q_EMIT dropHover(true);
+    if (acceptCardMove(event))
+        Q_EMIT dropHover(true);
 }
 
 void TaskEndZone::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!TaskCardDrop::validate(event->mimeData()))
-        return event->ignore();
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    acceptCardMove(event);
 }
 
 void TaskEndZone::dragLeaveEvent(QDragLeaveEvent *)
@@ -69,11 +63,8 @@ void TaskEndZone::dragLeaveEvent(QDragLeaveEvent *)
 void TaskEndZone::dropEvent(QDropEvent *event)
 {
     Q_EMIT dropHover(false);
-    if (!TaskCardDrop::validate(event->mimeData()))
-        return event->ignore();
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    Q_EMIT dropped(event->mimeData()->data(TaskDragPayload::type));
+    if (acceptCardMove(event))
+        Q_EMIT dropped(event->mimeData()->data(TaskDragPayload::type));
 }
 
 TaskCardsArea::TaskCardsArea(QWidget *parent)

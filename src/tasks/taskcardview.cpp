@@ -272,21 +272,26 @@ void TaskCardView::dispose()
         deleteLater();
 }
 
-void TaskCardView::dragEnterEvent(QDragEnterEvent *event)
+bool acceptCardMove(QDropEvent *event)
 {
-    if (!TaskCardDrop::validate(event->mimeData()))
-        return event->ignore();
+    if (!TaskCardDrop::validate(event->mimeData())) {
+        event->ignore();
+        return false;
+    }
     event->setDropAction(Qt::MoveAction);
     event->accept();
-    Q_EMIT dropHover(true);
+    return true;
+}
+
+void TaskCardView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (acceptCardMove(event))
+        Q_EMIT dropHover(true);
 }
 
 void TaskCardView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!TaskCardDrop::validate(event->mimeData()))
-        return event->ignore();
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    acceptCardMove(event);
 }
 
 void TaskCardView::dragLeaveEvent(QDragLeaveEvent *)
@@ -297,11 +302,8 @@ void TaskCardView::dragLeaveEvent(QDragLeaveEvent *)
 void TaskCardView::dropEvent(QDropEvent *event)
 {
     Q_EMIT dropHover(false);
-    if (!TaskCardDrop::validate(event->mimeData()))
-        return event->ignore();
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    Q_EMIT dropped(event->mimeData()->data(TaskDragPayload::type));
+    if (acceptCardMove(event))
+        Q_EMIT dropped(event->mimeData()->data(TaskDragPayload::type));
 }
 
 void TaskCardView::mouseReleaseEvent(QMouseEvent *event)

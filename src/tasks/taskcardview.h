@@ -5,7 +5,13 @@
 #include <QPoint>
 #include <QWidget>
 
+class QDropEvent;
+
 namespace kesu {
+
+// Takes a drag or drop that carries a task card as a move and refuses any
+// other; true when taken. Every drop target of the board answers alike.
+bool acceptCardMove(QDropEvent *event);
 
 // One card of a list, painted in one widget: handle, title, details, footer
 // and menu button. Its height is measured when its card changes and kept, so

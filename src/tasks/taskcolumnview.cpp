@@ -194,19 +194,13 @@ bool TaskColumnView::move(const QStringList &texts, const std::optional<QUuid> &
 
 void TaskColumnView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!TaskCardDrop::validate(event->mimeData()))
-        return event->ignore();
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    setTargeted(true);
+    if (acceptCardMove(event))
+        setTargeted(true);
 }
 
 void TaskColumnView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!TaskCardDrop::validate(event->mimeData()))
-        return event->ignore();
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    acceptCardMove(event);
 }
 
 void TaskColumnView::dragLeaveEvent(QDragLeaveEvent *)
@@ -217,11 +211,8 @@ void TaskColumnView::dragLeaveEvent(QDragLeaveEvent *)
 void TaskColumnView::dropEvent(QDropEvent *event)
 {
     setTargeted(false);
-    if (!TaskCardDrop::validate(event->mimeData()))
-        return event->ignore();
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    acceptDrop(event->mimeData()->data(TaskDragPayload::type), std::nullopt);
+    if (acceptCardMove(event))
+        acceptDrop(event->mimeData()->data(TaskDragPayload::type), std::nullopt);
 }
 
 QMenu *TaskColumnView::openListMenu()
