@@ -220,12 +220,14 @@ void TestFetchWire::timeout()
 
 void TestFetchWire::lateHandlerWins()
 {
-    m_rig->options.timeout = std::chrono::milliseconds(200);
+    // Long enough for a slow machine to start the client and send the whole
+    // request, which is what stops the clock; the handler then answers late.
+    m_rig->options.timeout = std::chrono::milliseconds(1000);
     const quint16 port = m_rig->listening();
     QProcess client;
     startRaw(client, port, {QStringLiteral("s:") + hex(request(paired()))});
     // The main thread is busy past the time-out while the request waits for it.
-    QThread::msleep(1500);
+    QThread::msleep(3000);
     const Answer answer = run(client);
     QCOMPARE(answer.status, 200);
     QCOMPARE(answer.message, QStringLiteral("Fetched 1"));
