@@ -8,6 +8,7 @@
 #include "ui/look.h"
 #include "ui/widgets.h"
 #include "window/projectpicker.h"
+#include "window/sheetparts.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -27,7 +28,6 @@ const QString aboutReport =
     QStringLiteral("This is an AI report, not proof of completion. Review and correct it before keeping it.");
 const QString aboutExcerpt = QStringLiteral(
     "Edit this excerpt into an idea, observation or actual result. Nothing is marked completed automatically.");
-const QString type = QStringLiteral("Type");
 const QString cancel = QStringLiteral("Cancel");
 const QString keep = QStringLiteral("Keep in today's journal");
 const QString excerpt = QStringLiteral("Excerpt");
@@ -56,16 +56,7 @@ FetchedReview::FetchedReview(FetchService &fetch, Store &store, const FetchedIde
 
 void FetchedReview::build()
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Palette::page());
-    pal.setColor(QPalette::WindowText, Palette::ink());
-    setPalette(pal);
-    setAutoFillBackground(true);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(18);
-    column->setSizeConstraint(QLayout::SetFixedSize);
+    QVBoxLayout *column = sheetColumn(*this, padding);
     const int inner = sheetWidth - 2 * padding;
 
     column->addWidget(new PlainLabel(Text::title, serifFont(26), Palette::ink(), this));
@@ -107,11 +98,7 @@ void FetchedReview::build()
     m_picker = new ProjectPicker(m_store, m_project, this);
     connect(m_picker, &ProjectPicker::selectionChanged, this, &FetchedReview::pickProject);
     pickers->addWidget(m_picker);
-    m_type = new QComboBox(this);
-    m_type->setObjectName(QStringLiteral("typePicker"));
-    m_type->setAccessibleName(Text::type);
-    for (const Kind kind : captureKinds)
-        m_type->addItem(displayName(kind), rawValue(kind));
+    m_type = kindPicker(this);
     m_type->setCurrentIndex(0);
     connect(m_type, &QComboBox::activated, this, [this](int row) {
         if (row >= 0 && row < int(captureKinds.size()))

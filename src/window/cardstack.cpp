@@ -2,9 +2,7 @@
 
 #include "window/contentview.h"
 
-#include <QApplication>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace kesu {
@@ -17,7 +15,7 @@ constexpr int lookahead = 600;
 } // namespace
 
 CardStack::CardStack(ContentView &window, const QList<Entry> &entries, bool showDate, QWidget *parent)
-    : QWidget(parent)
+    : LazyColumn(lookahead, parent)
     , m_window(window)
     , m_entries(entries)
     , m_showDate(showDate)
@@ -27,18 +25,8 @@ CardStack::CardStack(ContentView &window, const QList<Entry> &entries, bool show
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(14);
     build(firstBatch);
-    if (m_built >= totalCount())
-        return;
-    // A keyboard user tabbing into the last cards made gets the next ones.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (m_built >= totalCount() || !now || !isAncestorOf(now))
-            return;
-        QWidget *card = now;
-        while (card && card->parentWidget() != this)
-            card = card->parentWidget();
-        if (card && m_layout->indexOf(card) >= m_built - 3)
-            build(batch);
-    });
+    if (m_built < totalCount())
+        followFocus();
 }
 
 void CardStack::build(int count)
@@ -52,48 +40,18 @@ void CardStack::build(int count)
     }
 }
 
-void CardStack::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    attach();
-}
-
 bool CardStack::event(QEvent *event)
 {
-    if (event->type() == QEvent::ParentChange)
-        m_scroll.clear();
     // Cards just made are laid out: look again whether more are in view.
-    if (event->type() == QEvent::Resize && m_scroll && m_built < totalCount())
+    if (event->type() == QEvent::Resize && scrollArea() && m_built < totalCount())
         QMetaObject::invokeMethod(this, &CardStack::fillViewport, Qt::QueuedConnection);
-    return QWidget::event(event);
+    return LazyColumn::event(event);
 }
 
-void CardStack::attach()
+int CardStack::filledHeight() const
 {
-    if (m_scroll || m_built >= totalCount())
-        return;
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        if ((m_scroll = qobject_cast<QScrollArea *>(w)))
-            break;
-    }
-    if (!m_scroll)
-        return;
-    // Queued: making cards changes the range, which would call back at once.
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, &CardStack::fillViewport, Qt::QueuedConnection);
-    connect(bar, &QScrollBar::rangeChanged, this, &CardStack::fillViewport, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(this, &CardStack::fillViewport, Qt::QueuedConnection);
-}
-
-void CardStack::fillViewport()
-{
-    if (!m_scroll || m_built >= totalCount() || !isVisible())
-        return;
-    QWidget *viewport = m_scroll->viewport();
     // The layout's wish, not the height: cards just made may not be laid out yet.
-    const int bottom = mapTo(viewport, QPoint(0, std::max(height(), sizeHint().height()))).y();
-    if (bottom <= viewport->height() + lookahead)
-        build(batch);
+    return std::max(height(), sizeHint().height());
 }
 
 } // namespace kesu

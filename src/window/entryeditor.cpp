@@ -12,6 +12,7 @@
 #include "ui/look.h"
 #include "ui/widgets.h"
 #include "window/projectpicker.h"
+#include "window/sheetparts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -39,7 +40,6 @@ const QString remove = QStringLiteral("Remove");
 const QString cancel = QStringLiteral("Cancel");
 const QString save = QStringLiteral("Save");
 const QString badLink = QStringLiteral("Use a full https:// link or choose a local file.");
-const QString type = QStringLiteral("Type");
 const QString date = QStringLiteral("Date");
 const QString text = QStringLiteral("Text");
 } // namespace Text
@@ -128,16 +128,7 @@ EntryEditor::~EntryEditor()
 
 void EntryEditor::build()
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Palette::page());
-    pal.setColor(QPalette::WindowText, Palette::ink());
-    setPalette(pal);
-    setAutoFillBackground(true);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(18);
-    column->setSizeConstraint(QLayout::SetFixedSize);
+    QVBoxLayout *column = sheetColumn(*this, padding);
     const int inner = sheetWidth - 2 * padding;
 
     m_title = new PlainLabel(QString(), serifFont(27), Palette::ink(), this);
@@ -181,11 +172,7 @@ void EntryEditor::build()
     m_projectPicker = new ProjectPicker(m_store, m_project, this);
     connect(m_projectPicker, &ProjectPicker::selectionChanged, this, &EntryEditor::pickProject);
     pickers->addWidget(m_projectPicker);
-    m_typePicker = new QComboBox(this);
-    m_typePicker->setObjectName(QStringLiteral("typePicker"));
-    m_typePicker->setAccessibleName(Text::type);
-    for (const Kind kind : captureKinds)
-        m_typePicker->addItem(displayName(kind), rawValue(kind));
+    m_typePicker = kindPicker(this);
     connect(m_typePicker, &QComboBox::activated, this, [this](int row) { pickKind(captureKinds.at(row)); });
     pickers->addWidget(m_typePicker);
     m_datePicker = new QDateEdit(this);

@@ -4,9 +4,6 @@
 #include "window/contentview.h"
 #include "window/entryfilters.h"
 
-#include <QApplication>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kesu {
@@ -19,7 +16,7 @@ constexpr int lookahead = 800;
 } // namespace
 
 EntryListing::EntryListing(ContentView &window, const QList<Entry> &entries, const QString &empty, QWidget *parent)
-    : QWidget(parent)
+    : LazyColumn(lookahead, parent)
     , m_window(window)
     , m_entries(EntryFilters::latestFirst(entries))
     , m_layout(new QVBoxLayout(this))
@@ -36,16 +33,7 @@ EntryListing::EntryListing(ContentView &window, const QList<Entry> &entries, con
         return;
     }
     buildNext();
-    // A keyboard user tabbing into the last cards made gets the next ones.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (m_built >= totalCount() || !now || !isAncestorOf(now))
-            return;
-        QWidget *card = now;
-        while (card && card->parentWidget() != this)
-            card = card->parentWidget();
-        if (card && m_layout->indexOf(card) >= m_built - 3)
-            buildNext();
-    });
+    followFocus();
 }
 
 void EntryListing::buildNext()
@@ -53,48 +41,8 @@ void EntryListing::buildNext()
     const int end = std::min(totalCount(), m_built + batch);
     for (; m_built < end; ++m_built)
         m_layout->addWidget(m_window.entryCard(m_entries.at(m_built), true, this));
-    if (m_scroll)
+    if (scrollArea())
         m_window.orderFocus();
-}
-
-void EntryListing::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    attach();
-}
-
-bool EntryListing::event(QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange)
-        m_scroll.clear();
-    return QWidget::event(event);
-}
-
-void EntryListing::attach()
-{
-    if (m_scroll || m_built >= totalCount())
-        return;
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        if ((m_scroll = qobject_cast<QScrollArea *>(w)))
-            break;
-    }
-    if (!m_scroll)
-        return;
-    // Queued: making cards changes the range, which would call back at once.
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, &EntryListing::fillViewport, Qt::QueuedConnection);
-    connect(bar, &QScrollBar::rangeChanged, this, &EntryListing::fillViewport, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(this, &EntryListing::fillViewport, Qt::QueuedConnection);
-}
-
-void EntryListing::fillViewport()
-{
-    if (!m_scroll || m_built >= totalCount() || !isVisible())
-        return;
-    QWidget *viewport = m_scroll->viewport();
-    const int bottom = mapTo(viewport, QPoint(0, height())).y();
-    if (bottom <= viewport->height() + lookahead)
-        buildNext();
 }
 
 } // namespace kesu
