@@ -412,8 +412,12 @@ public:
         // shortest form that reads back to the same double.
         if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0)
             integer(static_cast<qint64>(value));
-        else
-            put(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
+        else {
+            // The shortest text that reads back to the same double, written in
+            // place: a save formats one date per entry.
+            char *cursor = room(32);
+            commit(std::to_chars(cursor, cursor + 32, value).ptr);
+        }
     }
 
     // One JSON object: braces on construction and destruction, commas between keys.
