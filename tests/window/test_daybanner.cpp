@@ -2,6 +2,7 @@
 // what it counts, what it ignores, how it follows the inbox and where it leads.
 #include "fetch/fetchrecords.h"
 #include "journal/uuidtext.h"
+#include "pagetesthelpers.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>
@@ -10,14 +11,9 @@
 
 using namespace kesu;
 using testsupport::WindowFixture;
+using namespace testsupport::pages;
 
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 
 FetchedIdea idea(int n, const QString &state, DateStamp capturedAt)
 {

@@ -3,6 +3,7 @@
 // Tab, and the copied week as another program pastes it.
 // KESU_SCREENSHOT=/some/folder keeps a picture of each look.
 #include "fetch/fetchrecords.h"
+#include "pagetesthelpers.h"
 #include "ui/look.h"
 #include "window/cardstack.h"
 #include "window/daygroups.h"
@@ -23,19 +24,9 @@
 
 using namespace kesu;
 using testsupport::WindowFixture;
+using namespace testsupport::pages;
 
 namespace {
-
-DateStamp at(const QString &wallClock)
-{
-    return dateStampFrom(QDateTime::fromString(wallClock, Qt::ISODate));
-}
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 
 void fillWeek(Store &store)
 {

@@ -1,6 +1,7 @@
 // The day page in the real window, offscreen: its blocks, where each kind
 // of entry shows, the next thread day, the add buttons and the layout.
 #include "journal/uuidtext.h"
+#include "pagetesthelpers.h"
 #include "window/cardstack.h"
 #include "window/dayview.h"
 #include "windowfixture.h"
@@ -16,29 +17,10 @@
 
 using namespace kesu;
 using testsupport::WindowFixture;
+using namespace testsupport::pages;
 
+// Dates are wall-clock moments in UTC: "2026-06-12T09:30" is a Friday.
 namespace {
-
-// A wall-clock moment in the test's zone (UTC): "2026-06-12T09:30" is a Friday.
-DateStamp at(const QString &wallClock)
-{
-    return dateStampFrom(QDateTime::fromString(wallClock, Qt::ISODate));
-}
-
-// Runs the window's queued refresh, then lets the new page show and lay out.
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-void showAt(ContentView &window, int width)
-{
-    window.resize(width, 800);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    settle();
-}
 
 Entry add(Store &store, const QString &text, Kind kind, const QString &wallClock, bool completed = false,
           bool archived = false, std::optional<QUuid> project = std::nullopt)

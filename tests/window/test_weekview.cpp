@@ -1,6 +1,7 @@
 // The week page in the real window, offscreen: its sections by kind and
 // task state, the empty week, and the week copied as Markdown.
 #include "journal/uuidtext.h"
+#include "pagetesthelpers.h"
 #include "window/weekview.h"
 #include "windowfixture.h"
 
@@ -16,29 +17,11 @@
 
 using namespace kesu;
 using testsupport::WindowFixture;
+using namespace testsupport::pages;
 
+// Dates are wall-clock moments in UTC. The week of Friday 2026-06-12 runs from
+// Sunday the 7th to Saturday the 13th in the US English calendar.
 namespace {
-
-// Wall-clock time in the test's zone (UTC). The week of Friday 2026-06-12
-// runs from Sunday the 7th to Saturday the 13th in the US English calendar.
-DateStamp at(const QString &wallClock)
-{
-    return dateStampFrom(QDateTime::fromString(wallClock, Qt::ISODate));
-}
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-void showAt(ContentView &window, int width)
-{
-    window.resize(width, 800);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    settle();
-}
 
 void add(Store &store, const QString &text, Kind kind, const QString &wallClock, bool completed = false,
          bool archived = false, std::optional<QUuid> project = std::nullopt, std::optional<QString> link = std::nullopt)
