@@ -3,6 +3,7 @@
 // KESU_SCREENSHOT=/some/folder, pictures of the page with three cards and of
 // the review sheet for a person to check.
 #include "fetchpagerig.h"
+#include "testsupport/looks.h"
 
 #include "capture/capturecoordinator.h"
 #include "capture/voicecapture.h"
@@ -21,40 +22,11 @@
 #include <QtTest>
 
 using namespace kesu;
+using testsupport::allShown;
+using testsupport::keepScreenshot;
+using testsupport::wrappedTextFits;
 
 namespace {
-
-void keepScreenshot(const QPixmap &picture, const QString &name)
-{
-    const QByteArray folder = qgetenv("KESU_SCREENSHOT");
-    if (folder.isEmpty())
-        return;
-    QVERIFY(QDir().mkpath(QString::fromLocal8Bit(folder)));
-    QVERIFY(picture.save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
-
-// Widgets laid out into a shown parent appear on a later turn of the loop.
-bool allShown(QWidget *root)
-{
-    for (QWidget *w : root->findChildren<QWidget *>()) {
-        const bool pending = !w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->parentWidget() &&
-                             w->parentWidget()->isVisible() && !w->isWindow();
-        if (pending && !w->isVisible())
-            return false;
-    }
-    return true;
-}
-
-// Wrapped text is cut off while its label is lower than its lines need.
-bool wrappedTextFits(QWidget *root)
-{
-    for (QLabel *label : root->findChildren<QLabel *>()) {
-        if (label->isVisible() && label->wordWrap() && !label->text().isEmpty() &&
-            label->height() < label->heightForWidth(label->width()))
-            return false;
-    }
-    return true;
-}
 
 void verifyNothingCutOff(QWidget *root)
 {

@@ -7,6 +7,7 @@
 #include "platform/filepicker.h"
 #include "platform/qtimageconverter.h"
 #include "platform/settings.h"
+#include "testsupport/looks.h"
 #include "ui/look.h"
 #include "ui/widgets.h"
 #include "window/entrycard.h"
@@ -23,17 +24,11 @@
 #include <QtTest>
 
 using namespace kesu;
+using testsupport::allShown;
+using testsupport::keepScreenshot;
+using testsupport::wrappedTextFits;
 
 namespace {
-
-void keepScreenshot(QWidget *widget, const QString &name)
-{
-    const QByteArray folder = qgetenv("KESU_SCREENSHOT");
-    if (folder.isEmpty())
-        return;
-    QVERIFY(QDir().mkpath(QString::fromLocal8Bit(folder)));
-    QVERIFY(widget->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
 
 // Every visible control lies inside its window, and one-line labels show their whole text.
 void checkNothingCutOff(QWidget *window)

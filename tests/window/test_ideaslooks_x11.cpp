@@ -1,6 +1,7 @@
 // The Ideas and Projects pages on a real X server at two widths: pictures
 // kept under KESU_SCREENSHOT, and no button cut off or outside the page.
 #include "journal/uuidtext.h"
+#include "testsupport/looks.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>
@@ -9,30 +10,12 @@
 #include <QtTest>
 
 using namespace kesu;
+using testsupport::allShown;
+using testsupport::keepScreenshot;
 using testsupport::WindowFixture;
+using testsupport::wrappedTextFits;
 
 namespace {
-
-// Widgets laid out into a shown parent appear on a later turn of the loop.
-bool allShown(QWidget *root)
-{
-    for (QWidget *w : root->findChildren<QWidget *>()) {
-        const bool pending = !w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->parentWidget() &&
-                             w->parentWidget()->isVisible() && !w->isWindow();
-        if (pending && !w->isVisible())
-            return false;
-    }
-    return true;
-}
-
-void keepScreenshot(QWidget *window, const QString &name)
-{
-    const QByteArray folder = qgetenv("KESU_SCREENSHOT");
-    if (folder.isEmpty())
-        return;
-    QVERIFY(QDir().mkpath(QString::fromLocal8Bit(folder)));
-    QVERIFY(window->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
 
 void verifyInside(QWidget *page)
 {

@@ -2,6 +2,7 @@
 // widths (kept under KESU_SCREENSHOT), nothing cut off in the sidebar and
 // header, and the sidebar driven by real keys.
 #include "journal/uuidtext.h"
+#include "testsupport/looks.h"
 #include "window/pageheader.h"
 #include "window/sidebar.h"
 #include "windowfixture.h"
@@ -12,7 +13,10 @@
 #include <QtTest>
 
 using namespace kesu;
+using testsupport::allShown;
+using testsupport::keepScreenshot;
 using testsupport::WindowFixture;
+using testsupport::wrappedTextFits;
 
 namespace {
 
@@ -23,39 +27,6 @@ void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-}
-
-// Widgets laid out into a shown parent appear on a later turn of the loop.
-bool allShown(QWidget *root)
-{
-    for (QWidget *w : root->findChildren<QWidget *>()) {
-        const bool pending = !w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->parentWidget() &&
-                             w->parentWidget()->isVisible() && !w->isWindow();
-        if (pending && !w->isVisible())
-            return false;
-    }
-    return true;
-}
-
-// Wrapped text is cut off while its label is lower than its lines need;
-// some pages take more than one layout pass to get there.
-bool wrappedTextFits(QWidget *root)
-{
-    for (QLabel *label : root->findChildren<QLabel *>()) {
-        if (label->isVisible() && label->wordWrap() && !label->text().isEmpty() &&
-            label->height() < label->heightForWidth(label->width()))
-            return false;
-    }
-    return true;
-}
-
-void keepScreenshot(QWidget *window, const QString &name)
-{
-    const QByteArray folder = qgetenv("KESU_SCREENSHOT");
-    if (folder.isEmpty())
-        return;
-    QVERIFY(QDir().mkpath(QString::fromLocal8Bit(folder)));
-    QVERIFY(window->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
 // A small journal: two projects, a few entries today, two archived.
