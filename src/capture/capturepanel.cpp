@@ -133,6 +133,7 @@ void CapturePanel::orderFrontAsKey()
     show();
     raise();
     activateWindow();
+    x11::activateForUser(windowHandle());
 }
 
 void CapturePanel::setVisible(bool visible)

@@ -1,9 +1,13 @@
 #include "platform/x11windows.h"
 
+#include "platform/x11activewindow.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QList>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -134,6 +138,31 @@ void awaitWithdrawal(const QWindow *window)
     waited.start();
     while (managerState(window) != ManagerState::withdrawn && waited.elapsed() < 500)
         QThread::msleep(2);
+}
+
+void activateForUser(QWindow *window)
+{
+    if (!connection() || !window)
+        return;
+    // The manager ignores a request for a window it has not taken on yet; it
+    // sets WM_STATE when it has. A window hidden meanwhile, or a manager that
+    // never answers, ends the wait.
+    auto *poll = new QTimer(window);
+    poll->setInterval(5);
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, waited, window = QPointer(window)] {
+        if (!window || !window->isVisible() || waited.elapsed() > 2000) {
+            poll->deleteLater();
+            return;
+        }
+        if (managerState(window) != ManagerState::normal)
+            return;
+        poll->deleteLater();
+        if (!window->isActive())
+            X11ActiveWindowTracker().activate({quint32(window->winId()), QCoreApplication::applicationPid()});
+    });
+    poll->start();
 }
 
 } // namespace kesu::x11

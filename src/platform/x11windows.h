@@ -29,4 +29,12 @@ ManagerState managerState(const QWindow *window);
 // a short while at most (a manager that has hung must not freeze the caller).
 void awaitWithdrawal(const QWindow *window);
 
+// Gives the keyboard to a window the user has just called up (a global
+// shortcut is the user's own request), once the window manager has taken the
+// window on. Qt asks with the time of the last event it saw itself, which a
+// manager guarding against focus stealing may find older than the last key the
+// user gave another application, and then refuse; a request made on the user's
+// behalf is not second-guessed. Does nothing off X11.
+void activateForUser(QWindow *window);
+
 } // namespace kesu::x11
