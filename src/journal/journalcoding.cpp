@@ -6,9 +6,14 @@
 #include <QJsonParseError>
 #include <QLocale>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kesu {
 
@@ -281,6 +286,43 @@ public:
     }
     void put(QByteArrayView bytes) { put(bytes.data(), bytes.size()); }
 
+    // Copies the run of plain ASCII (no quote, backslash or control
+    // character) at p, the bulk of any journal; it is most of the time a save
+    // takes, so eight units go at once where the processor allows.
+    static void copyPlain(const char16_t *&p, const char16_t *end, char *&cursor)
+    {
+#if defined(__SSE2__)
+        const __m128i highBits = _mm_set1_epi16(short(0xff80));
+        const __m128i space = _mm_set1_epi16(0x20);
+        const __m128i quote = _mm_set1_epi16('"');
+        const __m128i backslash = _mm_set1_epi16('\\');
+        while (end - p >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, highBits), _mm_setzero_si128());
+            const __m128i special = _mm_or_si128(_mm_cmplt_epi16(units, space),
+                                                 _mm_or_si128(_mm_cmpeq_epi16(units, quote),
+                                                              _mm_cmpeq_epi16(units, backslash)));
+            const auto plain = unsigned(_mm_movemask_epi8(_mm_andnot_si128(special, ascii)));
+            // All eight are stored; the caller reserved six bytes for every
+            // unit, so bytes past a shorter run only land where later ones go.
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(cursor), _mm_packus_epi16(units, units));
+            // A whole block moves on by a constant, so the next load does
+            // not wait for this block's comparison.
+            if (plain == 0xffff) {
+                p += 8;
+                cursor += 8;
+                continue;
+            }
+            const int run = std::countr_one(plain) / 2;
+            p += run;
+            cursor += run;
+            return;
+        }
+#endif
+        while (p < end && *p >= 0x20 && *p < 0x80 && *p != u'"' && *p != u'\\')
+            *cursor++ = char(*p++);
+    }
+
     // UTF-8 written straight from UTF-16, without a converted copy. A lone
     // surrogate has no UTF-8 form: it goes out as its \uXXXX escape, which
     // reads back as the same text (toUtf8 would make it "?").
@@ -302,8 +344,7 @@ public:
         const char16_t *const end = p + text.size();
         while (p < end) {
             // Most of a journal is plain ASCII that needs no escape.
-            while (p < end && *p >= 0x20 && *p < 0x80 && *p != u'"' && *p != u'\\')
-                *cursor++ = char(*p++);
+            copyPlain(p, end, cursor);
             if (p == end)
                 break;
             const char16_t u = *p++;

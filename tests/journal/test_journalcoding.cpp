@@ -252,6 +252,20 @@ void TestJournalCoding::decodingThenEncodingChangesNothing_data()
     QTest::newRow("pair in the wrong order") << QByteArray(R"(\ude00\ud83d)");
     QTest::newRow("two highs, then a low") << QByteArray(R"(\ud83d\ud83d\ude00)");
     QTest::newRow("noncharacters") << QByteArray(R"(\uffff \ufffe \ufdd0)");
+
+    // Plain runs are copied in blocks of eight: one unit that needs more than
+    // a copy, at each place around a block's edges, in a long text.
+    const QList<std::pair<const char *, QByteArray>> odd = {
+        {"quote", R"(\")"},        {"backslash", R"(\\)"}, {"line feed", R"(\n)"},
+        {"unit 0x1f", R"(\u001f)"}, {"unit 0x7f", "\x7f"},  {"two bytes", "\xc3\xa9"},
+        {"three bytes", "\xe4\xb8\xad"}, {"pair", "\xf0\x9f\x98\x80"}, {"lone high", R"(\ud83d)"},
+    };
+    const QByteArray run = "abcdefghijklmnopqrstuvw";
+    for (const auto &[name, unit] : odd) {
+        for (const int at : {0, 1, 7, 8, 9, 15, 16, 23}) {
+            QTest::addRow("%s at %d of a long text", name, at) << run.left(at) + unit + run.mid(at);
+        }
+    }
 }
 
 void TestJournalCoding::decodingThenEncodingChangesNothing()
