@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -149,7 +151,7 @@ int main(int argc, char *argv[])
         counts = {10000, 100000};
 
     std::printf("%-9s %9s %10s %9s %12s %12s %12s %10s\n", "entries", "file (KB)", "launch", "peak MB", "1st capture",
-                "2nd capture", "3rd capture", "raw write");
+                "2nd capture", "3rd capture", "raw median");
     for (const int count : counts) {
         QTemporaryDir home;
         const QString folder = home.path() + QStringLiteral("/data/Solvane");
@@ -180,14 +182,23 @@ int main(int argc, char *argv[])
         for (int i = 0; i < 3; ++i)
             captures[i] = captureOnce(folder, settings, QStringLiteral("Plant roses %1").arg(i));
 
-        // The same bytes through the same writer, in the same folder.
+        // The same bytes through the same writer, in the same folder, each
+        // replacing a file of that size as a save replaces the journal: the
+        // old file's release is part of every save.
         QFile journal(folder + QStringLiteral("/entries.json"));
         journal.open(QIODevice::ReadOnly);
         const QByteArray written = journal.readAll();
-        QElapsedTimer raw;
-        raw.start();
-        writeFileAtomically(folder + QStringLiteral("/raw.json"), written, &description);
-        const double rawWrite = raw.nsecsElapsed() / 1e6;
+        const QString rawPath = folder + QStringLiteral("/raw.json");
+        writeFileAtomically(rawPath, written, &description);
+        std::vector<double> raws;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer raw;
+            raw.start();
+            writeFileAtomically(rawPath, written, &description);
+            raws.push_back(raw.nsecsElapsed() / 1e6);
+        }
+        std::sort(raws.begin(), raws.end());
+        const double rawWrite = raws[raws.size() / 2];
 
         std::printf("%-9d %9lld %7.0f ms %9.0f %9.1f ms %9.1f ms %9.1f ms %7.1f ms\n", count,
                     static_cast<long long>(bytes.size() / 1024), launched, peak, captures[0], captures[1], captures[2],

@@ -3,8 +3,6 @@
 #include "journal/records.h"
 
 #include <QByteArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <optional>
 
@@ -16,15 +14,14 @@ namespace kesu {
 // document, and unknown keys are ignored. Every failure fills *error with a
 // description a user can act on.
 
-std::optional<QJsonDocument> parseJsonDocument(const QByteArray &bytes, QString *error);
-
-std::optional<Journal> decodeJournal(const QJsonDocument &document, QString *error);
+// A journal file's bytes: the journal object. Invalid JSON fails with what
+// is wrong and the byte where it is; a file that is not JSON at all says so
+// before any complaint about its records.
+std::optional<Journal> decodeJournal(QByteArrayView bytes, QString *error);
 // The version-1 journal: a bare list of entries.
-std::optional<QList<Entry>> decodeEntryList(const QJsonDocument &document, QString *error);
-
-std::optional<Entry> decodeEntry(const QJsonValue &value, QString *error);
-std::optional<Project> decodeProject(const QJsonValue &value, QString *error);
-std::optional<TaskBoard> decodeTaskBoard(const QJsonValue &value, QString *error);
+std::optional<QList<Entry>> decodeEntryList(QByteArrayView bytes, QString *error);
+// Whether the bytes hold a JSON object (which a version-1 file never is).
+bool holdsObject(QByteArrayView bytes);
 
 // Compact JSON of the journal, or none when a date is not a finite number
 // (JSON would turn it into null and the file could not be read back).

@@ -96,3 +96,7 @@ constexpr RgbColor projectColor(qint64 color)
 }
 
 } // namespace kesu
+
+// No part of an entry points into the entry itself, so a list that grows may
+// move its entries as bytes: a launch appends 100,000 of them.
+Q_DECLARE_TYPEINFO(kesu::Entry, Q_RELOCATABLE_TYPE);

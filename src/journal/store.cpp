@@ -93,19 +93,7 @@ void Store::load()
     file.close();
 
     QString description;
-    std::optional<QJsonDocument> document = parseJsonDocument(bytes, &description);
-    if (!document) {
-        failLoad(description);
-        return;
-    }
-    // Only a version-1 list needs its bytes again (for its copy); letting
-    // them go now keeps them out of the peak while the records are made.
-    const qsizetype fileSize = bytes.size();
-    if (document->isObject())
-        bytes = QByteArray();
-
-    if (const auto journal = decodeJournal(*document, &description)) {
-        document.reset();
+    if (const auto journal = decodeJournal(bytes, &description)) {
         if (journal->version > 2) {
             failLoad(QStringLiteral("The file “%1” couldn’t be opened because it was written by a newer version of "
                                     "Kesu (format version %2).")
@@ -113,6 +101,10 @@ void Store::load()
                          .arg(journal->version));
             return;
         }
+        const qsizetype fileSize = bytes.size();
+        // The records are all that is kept; the bytes go before the save
+        // buffer is made, so the two are never held at once.
+        bytes = QByteArray();
         m_journal.entries = journal->entries;
         m_journal.projects = journal->projects;
         m_journal.boards = journal->boards.value_or(QList<TaskBoard>());
@@ -122,11 +114,11 @@ void Store::load()
 
     // An object that failed says more about the damage than the older form's
     // complaint that it is not a list.
-    if (document->isObject()) {
+    if (holdsObject(bytes)) {
         failLoad(description);
         return;
     }
-    const auto entries = decodeEntryList(*document, &description);
+    const auto entries = decodeEntryList(bytes, &description);
     if (!entries) {
         failLoad(description);
         return;

@@ -256,10 +256,7 @@ bool Store::importBackupFrom(const QString &backupFolder)
     QByteArray bytes;
     if (!readRegularFileAt(root.get(), backupJournalName, backupJournalName, Links::refuse, &bytes, &description))
         return fail(description);
-    const auto document = parseJsonDocument(bytes, &description);
-    if (!document)
-        return fail(description);
-    const auto backup = decodeJournal(*document, &description);
+    const auto backup = decodeJournal(bytes, &description);
     if (!backup)
         return fail(description);
     if (backup->version > 2)

@@ -3,6 +3,8 @@
 #include "journal/uuidtext.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <cmath>
@@ -40,10 +42,7 @@ QByteArray journalWith(const QByteArray &entryFields = {}, const QByteArray &pro
 
 std::optional<Journal> decode(const QByteArray &bytes, QString *error = nullptr)
 {
-    QString scratch;
-    QString *err = error ? error : &scratch;
-    const auto doc = parseJsonDocument(bytes, err);
-    return doc ? decodeJournal(*doc, err) : std::nullopt;
+    return decodeJournal(bytes, error);
 }
 
 // Two lists of entries hold the same records, field by field.
