@@ -268,7 +268,7 @@ public:
         Object o(*this);
         o["id"].uuid(e.id);
         o["text"].string(e.text);
-        o["kind"].string(rawValue(e.kind));
+        o["kind"].string(kindText(e.kind));
         o["date"].date(e.date, "Entry", e.id);
         o["completed"].flag(e.completed);
         o["archived"].flag(e.archived);
@@ -282,6 +282,18 @@ public:
             o["imageName"].string(*e.imageName);
         if (e.fetchID)
             o["fetchID"].string(*e.fetchID);
+    }
+
+    // Made once: a save writes one kind per entry.
+    static const QString &kindText(Kind kind)
+    {
+        static const auto texts = [] {
+            std::array<QString, 8> t;
+            for (std::size_t i = 0; i < t.size(); ++i)
+                t[i] = rawValue(Kind(i));
+            return t;
+        }();
+        return texts[std::size_t(kind)];
     }
 
     void project(const Project &p)

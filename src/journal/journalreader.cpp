@@ -187,6 +187,9 @@ public:
         , m_at(bytes.data())
         , m_end(bytes.data() + bytes.size())
     {
+        // A byte order mark, as some editors save one, is no part of the document.
+        if (bytes.startsWith("\xef\xbb\xbf"))
+            m_at += 3;
     }
 
     [[noreturn]] void syntax(const char *what) const { throw SyntaxFailure{what, m_at - m_begin}; }
@@ -220,6 +223,7 @@ public:
         case 'n':
             return Type::null;
         case '-':
+        case '.':
         case '0':
         case '1':
         case '2':
@@ -301,22 +305,23 @@ public:
                 raw.plain = false;
                 escape();
             } else if (c < 0x20) {
-                syntax("illegal value");
+                // Not valid JSON, but files read before took a raw tab or
+                // line break in a text; such a journal keeps opening.
+                ++m_at;
             } else {
                 utf8Sequence();
             }
         }
     }
 
+    // As files were read before, a number may leave out the digits on one
+    // side of its point ("1.", ".5"); everything else is JSON's own form.
     Number number()
     {
         const char *start = m_at;
         const auto digits = [this] {
-            const char *first = m_at;
             while (m_at < m_end && *m_at >= '0' && *m_at <= '9')
                 ++m_at;
-            if (m_at == first)
-                syntax("illegal number");
         };
         if (*m_at == '-')
             ++m_at;
@@ -326,9 +331,10 @@ public:
             digits();
         bool integral = true;
         if (m_at < m_end && *m_at == '.') {
-            integral = false;
             ++m_at;
+            const char *fraction = m_at;
             digits();
+            integral = m_at == fraction;
         }
         if (m_at < m_end && (*m_at == 'e' || *m_at == 'E')) {
             integral = false;
@@ -337,11 +343,14 @@ public:
                 ++m_at;
             digits();
         }
+        // from_chars also refuses what is out of a double's range.
         Number n;
-        if (std::from_chars(start, m_at, n.value).ec != std::errc())
+        const auto read = std::from_chars(start, m_at, n.value);
+        if (read.ec != std::errc() || read.ptr != m_at)
             syntax("illegal number");
         qint64 whole = 0;
-        if (integral && std::from_chars(start, m_at, whole).ec == std::errc())
+        const auto readWhole = std::from_chars(start, m_at, whole);
+        if (integral && readWhole.ec == std::errc() && readWhole.ptr == m_at)
             n.integer = whole;
         return n;
     }
@@ -461,7 +470,11 @@ private:
             m_at += 5;
             return;
         default:
-            syntax("illegal escape sequence");
+            // As files were read before: any other printable character
+            // escapes to itself ("\\x" is "x").
+            if (uchar(*m_at) < 0x20 || uchar(*m_at) >= 0x7f)
+                syntax("illegal escape sequence");
+            ++m_at;
         }
     }
 
@@ -583,11 +596,20 @@ public:
     }
     Kind kind(const Slot &s, const char *key) const
     {
-        const QString raw = text(s, key);
-        const auto kind = kindFromRawValue(raw);
-        if (!kind)
-            fail(m_place, QStringLiteral("unknown kind “%1”").arg(raw));
-        return *kind;
+        if (required(s, key).type != Type::string)
+            wrongType(key, "text");
+        // Every kind's text is short and plain: compared where it stands,
+        // without a string made for each of a launch's entries.
+        std::array<char16_t, 32> units;
+        const RawString &raw = s.text;
+        if (raw.plain && raw.size() <= qsizetype(units.size())) {
+            std::copy(raw.begin, raw.end, units.begin());
+            if (const auto kind = kindFromRawValue(QStringView(units.data(), raw.size())))
+                return *kind;
+        } else if (const auto kind = kindFromRawValue(textOf(raw))) {
+            return *kind;
+        }
+        fail(m_place, QStringLiteral("unknown kind “%1”").arg(textOf(raw)));
     }
     // A list read as it came, or none where the key holds something else.
     void list(const Slot &s, const char *key) const
@@ -878,6 +900,8 @@ std::optional<QList<Entry>> decodeEntryList(QByteArrayView bytes, QString *error
 
 bool holdsObject(QByteArrayView bytes)
 {
+    if (bytes.startsWith("\xef\xbb\xbf"))
+        bytes = bytes.sliced(3);
     for (const char c : bytes) {
         if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
             return c == '{';

@@ -69,6 +69,10 @@ private Q_SLOTS:
     void goodVariationsDecode();
     void strictReadingRefusesTheWholeFile_data();
     void strictReadingRefusesTheWholeFile();
+    void failureNamesTheRecordAndTheKey_data();
+    void failureNamesTheRecordAndTheKey();
+    void readsWhatTheGeneralJsonReaderReads_data();
+    void readsWhatTheGeneralJsonReaderReads();
     void roundTripKeepsEveryField();
     void decodingThenEncodingChangesNothing_data();
     void decodingThenEncodingChangesNothing();
@@ -206,6 +210,112 @@ void TestJournalCoding::strictReadingRefusesTheWholeFile()
     QString error;
     QVERIFY(!decode(json, &error));
     QVERIFY2(error.contains(mentions), qPrintable(error));
+}
+
+void TestJournalCoding::failureNamesTheRecordAndTheKey_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("message");
+    const QByteArray good = journalWith();
+    const QString format = QStringLiteral("The data couldn’t be read because it isn’t in the correct format (%1).");
+    const QByteArray second = ",{\"id\":\"11111111-2222-3333-4444-555555555555\",\"text\":\"u\",\"date\":1,"
+                              "\"completed\":false,\"archived\":false}";
+    QTest::newRow("second entry without kind")
+        << QByteArray(good).replace("}],\"projects\"", "}" + second + "],\"projects\"")
+        << format.arg("entries[1]: the key “kind” is missing");
+    QTest::newRow("a list's card")
+        << journalWith({}, {}, ",\"order\":\"3\"").replace("\"order\":3,", "")
+        << format.arg("boards[0].cards[0]: the key “order” must hold a whole number");
+    QTest::newRow("an entry that is no object")
+        << QByteArray(good).replace("\"entries\":[{", "\"entries\":[7,{")
+        << format.arg("entries[0]: expected an object");
+    QTest::newRow("boards not a list") << journalWith({}, {}, {}, ",\"boards\":{}").replace(",\"boards\":[{", ",\"b\":[{")
+                                       << format.arg("journal: the key “boards” must hold a list");
+    QTest::newRow("a list at the top") << QByteArray("[]") << format.arg("journal: expected an object");
+    QTest::newRow("malformed UUID, shown")
+        << journalWith(",\"parentID\":\"6F9619FF\"")
+        << format.arg("entries[0]: the key “parentID” holds a malformed UUID “6F9619FF”");
+    // Duplicate keys: the last one counts.
+    QTest::newRow("last of two keys is wrong")
+        << journalWith(",\"completed\":1") << format.arg("entries[0]: the key “completed” must hold true or false");
+    // A file that is not JSON at all says so first, wherever the damage lies.
+    QTest::newRow("bad record, then cut short")
+        << QByteArray(good).replace("\"Idea\"", "\"Nope\"").left(good.size() - 20)
+        << QStringLiteral("The data couldn’t be read because it isn’t valid JSON (unterminated string at byte %1).")
+               .arg(good.size() - 20);
+}
+
+void TestJournalCoding::failureNamesTheRecordAndTheKey()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, message);
+    QString error;
+    QVERIFY(!decode(json, &error));
+    QCOMPARE(error, message);
+}
+
+void TestJournalCoding::readsWhatTheGeneralJsonReaderReads_data()
+{
+    // Each row is a value put in an entry's text (a string) or date (a
+    // number); the journal must open exactly when a general JSON reader
+    // takes the document, and hold the same value.
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("value");
+    const QList<std::pair<const char *, QByteArray>> texts = {
+        {"escapes", R"("\" \\ \/ \b \f \n \r \t \u0041 \u00e9 \ud83d\ude00")"},
+        {"lone surrogate", R"("\udc00x")"},
+        {"NUL escaped", R"("\u0000")"},
+        {"raw tab and line break", "\"a\tb\nc\""},
+        {"raw control character", "\"a\x01" "b\""},
+        {"unknown escape", R"("\x\'")"},
+        {"short \\u", R"("\u12")"},
+        {"\\u with a non-digit", R"("\u12G4")"},
+        {"byte 0xff", "\"\xff\""},
+        {"overlong", "\"\xc0\x80\""},
+        {"surrogate in UTF-8", "\"\xed\xa0\x80\""},
+        {"cut sequence", "\"\xe4\xb8\""},
+        {"past U+10FFFF", "\"\xf4\x90\x80\x80\""},
+        {"four bytes", "\"\xf0\x9f\x98\x80\""},
+        {"noncharacter", "\"\xef\xbf\xbf\""},
+        {"long text, special late", "\"" + QByteArray(40, 'a') + "\\n" + QByteArray(17, 'b') + "\xc3\xa9\""},
+        {"unterminated", "\"abc"},
+    };
+    for (const auto &[name, value] : texts)
+        QTest::addRow("text: %s", name) << QByteArray("text") << value;
+    const QList<QByteArray> numbers = {"0",   "-0",  "10.5", "1e3",  "1E+3",  "-1.5e-2", "1.",   ".5",   "-.5",
+                                       "+1",  "01",  "1e",   "-",    "0x10",  "NaN",     "1e999", "1e-400",
+                                       "1.e2", "9223372036854775808", "123456789012345678901234567890"};
+    for (const QByteArray &value : numbers)
+        QTest::addRow("date: %s", value.constData()) << QByteArray("date") << value;
+}
+
+void TestJournalCoding::readsWhatTheGeneralJsonReaderReads()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, value);
+    QByteArray json = journalWith();
+    json.replace(key == "text" ? QByteArray("\"text\":\"t\"") : QByteArray("\"date\":10.5"), "\"" + key + "\":" + value);
+
+    QJsonParseError parseError;
+    const QJsonDocument general = QJsonDocument::fromJson(json, &parseError);
+    const QJsonValue expected = general.object()[QStringLiteral("entries")][0][QString::fromLatin1(key)];
+    // A value of the wrong type is a refusal of the record; the general
+    // reader only judges the JSON.
+    const bool opens = parseError.error == QJsonParseError::NoError &&
+                       (key == "text" ? expected.isString() : expected.isDouble());
+
+    QString error;
+    const auto journal = decode(json, &error);
+    QCOMPARE(bool(journal), opens);
+    if (!journal) {
+        QVERIFY2(error.contains(QLatin1String("valid JSON")), qPrintable(error));
+        return;
+    }
+    const Entry &e = journal->entries.at(0);
+    if (key == "text")
+        QCOMPARE(e.text, expected.toString());
+    else
+        QCOMPARE(e.date, expected.toDouble());
 }
 
 void TestJournalCoding::roundTripKeepsEveryField()
