@@ -104,8 +104,10 @@ int main(int argc, char **argv)
     std::printf("both lists:                      %8.2f ms\n", lists);
 
     const double dates = timeIt(5, {}, [&] {
-        for (int i = 0; i < pending; ++i)
+        for (int i = 0; i < pending; ++i) {
             volatile auto t = FetchLists::dateText(7e8 + i).size();
+            (void)t;
+        }
     });
     std::printf("%d card dates:                  %8.2f ms\n", pending, dates);
 

@@ -51,15 +51,6 @@ QWidget *card(const FetchView &page, const QString &id)
     return nullptr;
 }
 
-QStringList texts(QWidget *root)
-{
-    QStringList out;
-    for (QLabel *label : root->findChildren<QLabel *>())
-        if (label->isVisibleTo(root))
-            out << label->text();
-    return out;
-}
-
 // A visible label whose text is exactly this.
 QLabel *label(QWidget *root, const QString &text)
 {
