@@ -770,13 +770,14 @@ private:
         static constexpr std::array<const char *, 5> names = {"id", "name", "color", "symbol", "aliases"};
         std::array<Slot, 5> s;
         std::optional<QStringList> aliases;
+        const auto notTexts = [&place] { fail(place, QStringLiteral("the key “aliases” must hold a list of texts")); };
         record(place, names, s, [&](int key) {
             if (key != 4)
                 return false;
             QStringList list;
             m_in.array([&](qsizetype) {
                 if (m_in.peekType() != Type::string)
-                    fail(place, QStringLiteral("the key “aliases” must hold a list of texts"));
+                    notTexts();
                 list.append(textOf(m_in.string()));
             });
             aliases = std::move(list);
@@ -790,7 +791,7 @@ private:
         p.symbol = f.text(s[3], names[3]);
         if (Fields::present(s[4])) {
             if (s[4].type != Type::array)
-                fail(place, QStringLiteral("the key “aliases” must hold a list of texts"));
+                notTexts();
             p.aliases = std::move(aliases);
         }
         return p;
