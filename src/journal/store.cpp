@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <cstring>
 
 namespace kesu {
 
@@ -101,14 +100,10 @@ void Store::load()
                          .arg(journal->version));
             return;
         }
-        const qsizetype fileSize = bytes.size();
-        // The records are all that is kept; the bytes go before the save
-        // buffer is made, so the two are never held at once.
-        bytes = QByteArray();
         m_journal.entries = journal->entries;
         m_journal.projects = journal->projects;
         m_journal.boards = journal->boards.value_or(QList<TaskBoard>());
-        prepareSaving(fileSize);
+        prepareSaving(std::move(bytes));
         return;
     }
 
@@ -130,14 +125,15 @@ void Store::load()
         failLoad(QStringLiteral("The file “%1” couldn’t be written: %2").arg(versionOneCopyName, description));
 }
 
-void Store::prepareSaving(qsizetype journalSize)
+void Store::prepareSaving(QByteArray bytes)
 {
     // Memory the kernel has not handed out yet costs a fault per page on
     // first touch, which for a journal of many megabytes would make the
     // first capture after launch several times slower than the next ones.
-    // Touched now, during the launch, the first save finds it ready.
-    m_encoded.resize(journalSize + 65536);
-    std::memset(m_encoded.data(), 0, std::size_t(m_encoded.size()));
+    // The file was just read into memory of its size: the saves encode into
+    // that, with room for what they add.
+    m_encoded = std::move(bytes);
+    m_encoded.reserve(m_encoded.size() + 65536);
 }
 
 void Store::failLoad(const QString &description)

@@ -162,7 +162,7 @@ private:
     // when the save fails.
     bool append(Entry entry);
     void load();
-    void prepareSaving(qsizetype journalSize);
+    void prepareSaving(QByteArray bytes);
     void failLoad(const QString &description);
     // Encodes and writes; on failure answers false with *description set.
     bool write(QString *description) const;
