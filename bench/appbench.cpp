@@ -18,10 +18,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace kesu;
 

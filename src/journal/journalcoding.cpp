@@ -72,9 +72,9 @@ public:
         while (end - p >= 8) {
             const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
             const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, highBits), _mm_setzero_si128());
-            const __m128i special = _mm_or_si128(_mm_cmplt_epi16(units, space),
-                                                 _mm_or_si128(_mm_cmpeq_epi16(units, quote),
-                                                              _mm_cmpeq_epi16(units, backslash)));
+            const __m128i special =
+                _mm_or_si128(_mm_cmplt_epi16(units, space),
+                             _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash)));
             const auto plain = unsigned(_mm_movemask_epi8(_mm_andnot_si128(special, ascii)));
             // All eight are stored; the caller reserved six bytes for every
             // unit, so bytes past a shorter run only land where later ones go.

@@ -421,12 +421,13 @@ private:
 #if defined(__SSE2__)
         const __m128i quote = _mm_set1_epi8('"');
         const __m128i backslash = _mm_set1_epi8('\\');
-        const __m128i control = _mm_set1_epi8(0x1f);
+        const __m128i space = _mm_set1_epi8(0x20);
         while (m_end - m_at >= 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_at));
             // Signed: bytes of 0x80 and above are negative, so "less than 0x20" takes them too.
-            const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                                              _mm_cmplt_epi8(bytes, _mm_add_epi8(control, _mm_set1_epi8(1))));
+            const __m128i stop =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                             _mm_cmplt_epi8(bytes, space));
             const auto mask = unsigned(_mm_movemask_epi8(stop));
             if (mask == 0) {
                 m_at += 16;
@@ -589,8 +590,9 @@ public:
             wrongType(key, "a UUID");
         const auto id = uuidOf(s.text);
         if (!id) {
-            fail(m_place, QStringLiteral("the key “%1” holds a malformed UUID “%2”")
-                              .arg(QLatin1StringView(key), textOf(s.text)));
+            fail(
+                m_place,
+                QStringLiteral("the key “%1” holds a malformed UUID “%2”").arg(QLatin1StringView(key), textOf(s.text)));
         }
         return *id;
     }
@@ -634,8 +636,8 @@ public:
 private:
     [[noreturn]] void wrongType(const char *key, const char *expected) const
     {
-        fail(m_place, QStringLiteral("the key “%1” must hold %2")
-                          .arg(QLatin1StringView(key), QLatin1StringView(expected)));
+        fail(m_place,
+             QStringLiteral("the key “%1” must hold %2").arg(QLatin1StringView(key), QLatin1StringView(expected)));
     }
 
     const Place &m_place;
@@ -705,8 +707,7 @@ private:
     // Reads one object's members into values; keyed() takes the value of a
     // key it reads itself (a list) and answers whether it did.
     template <std::size_t N, typename Keyed>
-    void record(const Place &place, const std::array<const char *, N> &names, std::array<Slot, N> &values,
-                Keyed keyed)
+    void record(const Place &place, const std::array<const char *, N> &names, std::array<Slot, N> &values, Keyed keyed)
     {
         if (m_in.peekType() != Type::object) {
             m_in.skip();
@@ -744,9 +745,9 @@ private:
 
     Entry entry(const Place &place)
     {
-        static constexpr std::array<const char *, 11> names = {
-            "id", "text", "kind", "date", "completed", "archived", "projectID", "parentID", "link", "imageName",
-            "fetchID"};
+        static constexpr std::array<const char *, 11> names = {"id",        "text",      "kind",      "date",
+                                                               "completed", "archived",  "projectID", "parentID",
+                                                               "link",      "imageName", "fetchID"};
         std::array<Slot, 11> s;
         record(place, names, s);
         const Fields f(place);
@@ -812,9 +813,9 @@ private:
 
     TaskCard card(const Place &place)
     {
-        static constexpr std::array<const char *, 10> names = {
-            "id", "title", "details", "sourceEntryID", "columnID", "order", "createdAt", "updatedAt", "completedAt",
-            "archived"};
+        static constexpr std::array<const char *, 10> names = {"id",          "title",   "details",   "sourceEntryID",
+                                                               "columnID",    "order",   "createdAt", "updatedAt",
+                                                               "completedAt", "archived"};
         std::array<Slot, 10> s;
         record(place, names, s);
         const Fields f(place);
@@ -873,9 +874,8 @@ template <typename T, typename Read> std::optional<T> decoded(QByteArrayView byt
             Reader whole(bytes);
             whole.skip();
             whole.finish();
-            description =
-                QStringLiteral("The data couldn’t be read because it isn’t in the correct format (%1: %2).")
-                    .arg(failure.where, failure.what);
+            description = QStringLiteral("The data couldn’t be read because it isn’t in the correct format (%1: %2).")
+                              .arg(failure.where, failure.what);
         } catch (const SyntaxFailure &syntax) {
             description = QStringLiteral("The data couldn’t be read because it isn’t valid JSON (%1 at byte %2).")
                               .arg(QLatin1StringView(syntax.what))

@@ -223,14 +223,13 @@ void TestJournalCoding::failureNamesTheRecordAndTheKey_data()
     QTest::newRow("second entry without kind")
         << QByteArray(good).replace("}],\"projects\"", "}" + second + "],\"projects\"")
         << format.arg("entries[1]: the key “kind” is missing");
-    QTest::newRow("a list's card")
-        << journalWith({}, {}, ",\"order\":\"3\"").replace("\"order\":3,", "")
-        << format.arg("boards[0].cards[0]: the key “order” must hold a whole number");
-    QTest::newRow("an entry that is no object")
-        << QByteArray(good).replace("\"entries\":[{", "\"entries\":[7,{")
-        << format.arg("entries[0]: expected an object");
-    QTest::newRow("boards not a list") << journalWith({}, {}, {}, ",\"boards\":{}").replace(",\"boards\":[{", ",\"b\":[{")
-                                       << format.arg("journal: the key “boards” must hold a list");
+    QTest::newRow("a list's card") << journalWith({}, {}, ",\"order\":\"3\"").replace("\"order\":3,", "")
+                                   << format.arg("boards[0].cards[0]: the key “order” must hold a whole number");
+    QTest::newRow("an entry that is no object") << QByteArray(good).replace("\"entries\":[{", "\"entries\":[7,{")
+                                                << format.arg("entries[0]: expected an object");
+    QTest::newRow("boards not a list")
+        << journalWith({}, {}, {}, ",\"boards\":{}").replace(",\"boards\":[{", ",\"b\":[{")
+        << format.arg("journal: the key “boards” must hold a list");
     QTest::newRow("a list at the top") << QByteArray("[]") << format.arg("journal: expected an object");
     QTest::newRow("malformed UUID, shown")
         << journalWith(",\"parentID\":\"6F9619FF\"")
@@ -266,7 +265,8 @@ void TestJournalCoding::readsWhatTheGeneralJsonReaderReads_data()
         {"lone surrogate", R"("\udc00x")"},
         {"NUL escaped", R"("\u0000")"},
         {"raw tab and line break", "\"a\tb\nc\""},
-        {"raw control character", "\"a\x01" "b\""},
+        {"raw control character", "\"a\x01"
+                                  "b\""},
         {"unknown escape", R"("\x\'")"},
         {"short \\u", R"("\u12")"},
         {"\\u with a non-digit", R"("\u12G4")"},
@@ -282,9 +282,26 @@ void TestJournalCoding::readsWhatTheGeneralJsonReaderReads_data()
     };
     for (const auto &[name, value] : texts)
         QTest::addRow("text: %s", name) << QByteArray("text") << value;
-    const QList<QByteArray> numbers = {"0",   "-0",  "10.5", "1e3",  "1E+3",  "-1.5e-2", "1.",   ".5",   "-.5",
-                                       "+1",  "01",  "1e",   "-",    "0x10",  "NaN",     "1e999", "1e-400",
-                                       "1.e2", "9223372036854775808", "123456789012345678901234567890"};
+    const QList<QByteArray> numbers = {"0",
+                                       "-0",
+                                       "10.5",
+                                       "1e3",
+                                       "1E+3",
+                                       "-1.5e-2",
+                                       "1.",
+                                       ".5",
+                                       "-.5",
+                                       "+1",
+                                       "01",
+                                       "1e",
+                                       "-",
+                                       "0x10",
+                                       "NaN",
+                                       "1e999",
+                                       "1e-400",
+                                       "1.e2",
+                                       "9223372036854775808",
+                                       "123456789012345678901234567890"};
     for (const QByteArray &value : numbers)
         QTest::addRow("date: %s", value.constData()) << QByteArray("date") << value;
 }
@@ -294,15 +311,16 @@ void TestJournalCoding::readsWhatTheGeneralJsonReaderReads()
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, value);
     QByteArray json = journalWith();
-    json.replace(key == "text" ? QByteArray("\"text\":\"t\"") : QByteArray("\"date\":10.5"), "\"" + key + "\":" + value);
+    json.replace(key == "text" ? QByteArray("\"text\":\"t\"") : QByteArray("\"date\":10.5"),
+                 "\"" + key + "\":" + value);
 
     QJsonParseError parseError;
     const QJsonDocument general = QJsonDocument::fromJson(json, &parseError);
     const QJsonValue expected = general.object()[QStringLiteral("entries")][0][QString::fromLatin1(key)];
     // A value of the wrong type is a refusal of the record; the general
     // reader only judges the JSON.
-    const bool opens = parseError.error == QJsonParseError::NoError &&
-                       (key == "text" ? expected.isString() : expected.isDouble());
+    const bool opens =
+        parseError.error == QJsonParseError::NoError && (key == "text" ? expected.isString() : expected.isDouble());
 
     QString error;
     const auto journal = decode(json, &error);
@@ -365,9 +383,15 @@ void TestJournalCoding::decodingThenEncodingChangesNothing_data()
     // Plain runs are copied in blocks of eight: one unit that needs more than
     // a copy, at each place around a block's edges, in a long text.
     const QList<std::pair<const char *, QByteArray>> odd = {
-        {"quote", R"(\")"},        {"backslash", R"(\\)"}, {"line feed", R"(\n)"},
-        {"unit 0x1f", R"(\u001f)"}, {"unit 0x7f", "\x7f"},  {"two bytes", "\xc3\xa9"},
-        {"three bytes", "\xe4\xb8\xad"}, {"pair", "\xf0\x9f\x98\x80"}, {"lone high", R"(\ud83d)"},
+        {"quote", R"(\")"},
+        {"backslash", R"(\\)"},
+        {"line feed", R"(\n)"},
+        {"unit 0x1f", R"(\u001f)"},
+        {"unit 0x7f", "\x7f"},
+        {"two bytes", "\xc3\xa9"},
+        {"three bytes", "\xe4\xb8\xad"},
+        {"pair", "\xf0\x9f\x98\x80"},
+        {"lone high", R"(\ud83d)"},
     };
     const QByteArray run = "abcdefghijklmnopqrstuvw";
     for (const auto &[name, unit] : odd) {
