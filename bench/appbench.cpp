@@ -5,6 +5,9 @@
 //   tests/run-x11.sh build/bench/kesu_appbench [entries ...]
 #include "journal/journalcoding.h"
 #include "platform/fileio.h"
+#include "testsupport/x11tools.h"
+
+#include "benchtiming.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,21 +27,10 @@
 #include <vector>
 
 using namespace kesu;
+using testsupport::activeWindowPid;
+using testsupport::runXdotool;
 
 namespace {
-
-QString xdotool(const QStringList &arguments)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), arguments);
-    p.waitForFinished(10000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-qint64 activePid()
-{
-    return xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")}).toLongLong();
-}
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
@@ -84,10 +76,10 @@ QString statusField(qint64 pid, const char *field)
 // Milliseconds from sending Enter to the journal renamed into place.
 double captureOnce(const QString &folder, const QString &settings, const QString &text)
 {
-    xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+    runXdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
     if (!waitFor(
             [] {
-                return xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
+                return runXdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
                     .startsWith(QStringLiteral("Kesu quick capture"));
             },
             10000))
@@ -99,10 +91,10 @@ double captureOnce(const QString &folder, const QString &settings, const QString
                    : QString();
     };
     for (int attempt = 0; attempt < 20 && draft().isEmpty(); ++attempt) {
-        xdotool({QStringLiteral("type"), text.left(1)});
+        runXdotool({QStringLiteral("type"), text.left(1)});
         waitFor([&] { return !draft().isEmpty(); }, 500);
     }
-    xdotool({QStringLiteral("type"), text.mid(1)});
+    runXdotool({QStringLiteral("type"), text.mid(1)});
     if (!waitFor([&] { return draft().endsWith(text.mid(1)); }, 10000))
         return -1;
 
@@ -110,7 +102,7 @@ double captureOnce(const QString &folder, const QString &settings, const QString
     inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_MOVED_TO);
     QElapsedTimer t;
     t.start();
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    runXdotool({QStringLiteral("key"), QStringLiteral("Return")});
     double elapsed = -1;
     char buffer[4096];
     pollfd p{watch, POLLIN, 0};
@@ -132,7 +124,7 @@ double captureOnce(const QString &folder, const QString &settings, const QString
     // The panel goes once the save is done.
     waitFor(
         [] {
-            return !xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
+            return !runXdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
                         .startsWith(QStringLiteral("Kesu quick capture"));
         },
         10000);
@@ -173,7 +165,7 @@ int main(int argc, char *argv[])
         QElapsedTimer launch;
         launch.start();
         kesu.start(QStringLiteral(KESU_BINARY), {});
-        if (!kesu.waitForStarted() || !waitFor([&] { return activePid() == kesu.processId(); }, 30000))
+        if (!kesu.waitForStarted() || !waitFor([&] { return activeWindowPid() == kesu.processId(); }, 30000))
             return 1;
         const double launched = launch.nsecsElapsed() / 1e6;
         const double peak = statusField(kesu.processId(), "VmHWM:").split(' ').first().toDouble() / 1024.0;
@@ -197,8 +189,7 @@ int main(int argc, char *argv[])
             writeFileAtomically(rawPath, written, &description);
             raws.push_back(raw.nsecsElapsed() / 1e6);
         }
-        std::sort(raws.begin(), raws.end());
-        const double rawWrite = raws[raws.size() / 2];
+        const double rawWrite = bench::median(raws);
 
         std::printf("%-9d %9lld %7.0f ms %9.0f %9.1f ms %9.1f ms %9.1f ms %7.1f ms\n", count,
                     static_cast<long long>(bytes.size() / 1024), launched, peak, captures[0], captures[1], captures[2],

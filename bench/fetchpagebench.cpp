@@ -4,6 +4,7 @@
 // step: the two lists alone, the cards' dates, the page's first build (the
 // first batch of cards, then every card over the following turns), and the
 // refresh after a delivery, a dismissal and with "Earlier fetches" open.
+#include "benchtiming.h"
 #include "fetch/fetchlists.h"
 #include "fetch/fetchservice.h"
 #include "fetch/fetchview.h"
@@ -30,27 +31,6 @@ class NoOpener : public UrlOpener
 public:
     bool open(const QUrl &) override { return true; }
 };
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-// Runs setup then the timed step, `rounds` times; the median in milliseconds.
-double timeIt(int rounds, const std::function<void()> &setup, const std::function<void()> &step)
-{
-    QList<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        if (setup)
-            setup();
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        times << timer.nsecsElapsed() / 1e6;
-    }
-    return median(times);
-}
 
 } // namespace
 
@@ -95,7 +75,7 @@ int main(int argc, char **argv)
     std::printf("inbox: %lld records, %lld pending\n", qlonglong(service.ideas().size()),
                 qlonglong(FetchLists::pendingCount(service.ideas())));
 
-    const double lists = timeIt(21, {}, [&] {
+    const double lists = bench::medianOf(21, [&] {
         volatile auto a = FetchLists::pending(service.ideas()).size();
         volatile auto b = FetchLists::earlier(service.ideas()).size();
         (void)a;
@@ -103,7 +83,7 @@ int main(int argc, char **argv)
     });
     std::printf("both lists:                      %8.2f ms\n", lists);
 
-    const double dates = timeIt(5, {}, [&] {
+    const double dates = bench::medianOf(5, [&] {
         for (int i = 0; i < pending; ++i) {
             volatile auto t = FetchLists::dateText(7e8 + i).size();
             (void)t;
@@ -112,21 +92,23 @@ int main(int argc, char **argv)
     std::printf("%d card dates:                  %8.2f ms\n", pending, dates);
 
     std::unique_ptr<FetchView> page;
-    const double build = timeIt(
-        5, [&] { page.reset(); },
+    const double build = bench::medianOf(
+        5,
         [&] {
             page = std::make_unique<FetchView>(service, store, opener);
             page->resize(900, 800);
-        });
+        },
+        [&] { page.reset(); });
     std::printf("page built, first cards:         %8.2f ms\n", build);
-    const double whole = timeIt(
-        3, [&] { page.reset(); },
+    const double whole = bench::medianOf(
+        3,
         [&] {
             page = std::make_unique<FetchView>(service, store, opener);
             page->resize(900, 800);
             while (page->cards().size() < FetchLists::pendingCount(service.ideas()))
                 QCoreApplication::processEvents();
-        });
+        },
+        [&] { page.reset(); });
     std::printf("page built, every card:          %8.2f ms\n", whole);
     page->show();
     QCoreApplication::processEvents();
@@ -134,8 +116,8 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
 
     int delivery = 0;
-    const double delivered = timeIt(
-        9,
+    const double delivered = bench::medianOf(
+        9, [&] { page->refreshNow(); },
         [&] {
             FetchPayload p;
             p.source = QStringLiteral("chatgpt");
@@ -143,17 +125,16 @@ int main(int argc, char **argv)
             p.title = QStringLiteral("bench");
             p.messages = {{QStringLiteral("user"), QStringLiteral("a delivered thought number %1").arg(++delivery)}};
             service.receive(p);
-        },
-        [&] { page->refreshNow(); });
+        });
     std::printf("refresh after a delivery:        %8.2f ms\n", delivered);
 
-    const double dismissed = timeIt(
-        9, [&] { service.dismiss(FetchLists::pending(service.ideas()).first()); }, [&] { page->refreshNow(); });
+    const double dismissed = bench::medianOf(
+        9, [&] { page->refreshNow(); }, [&] { service.dismiss(FetchLists::pending(service.ideas()).first()); });
     std::printf("refresh after a dismissal:       %8.2f ms\n", dismissed);
 
     page->setShowHistory(true);
-    const double history = timeIt(
-        9, [&] { service.dismiss(FetchLists::pending(service.ideas()).first()); }, [&] { page->refreshNow(); });
+    const double history = bench::medianOf(
+        9, [&] { page->refreshNow(); }, [&] { service.dismiss(FetchLists::pending(service.ideas()).first()); });
     std::printf("same, Earlier fetches open:      %8.2f ms\n", history);
     return 0;
 }

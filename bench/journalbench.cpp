@@ -2,6 +2,7 @@
 // and very large size, how long project matching takes on a quick-capture
 // keystroke, and how long a long thread takes to follow.
 // Run a Release build: ./build/bench/kesu_bench
+#include "benchtiming.h"
 #include "journal/journalcoding.h"
 #include "journal/projectmatcher.h"
 #include "journal/store.h"
@@ -59,19 +60,6 @@ QByteArray journalOf(int count)
     QString error;
     return *encodeJournal(j, &error);
 }
-
-double bestOf(int runs, const std::function<void()> &work)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
 // 500 projects with two shortcuts each; every tenth name has an accent (or,
 // for a user writing Russian, every name is in Cyrillic), and every fifth
 // project has a shortcut of two words holding its name.
@@ -144,11 +132,11 @@ int main(int argc, char *argv[])
             return 1;
         file.close();
 
-        const double load = bestOf(5, [&] { BenchStore store(tmp.path()); });
+        const double load = bench::bestOf(5, [&] { BenchStore store(tmp.path()); });
         BenchStore store(tmp.path());
         if (store.readOnly() || store.entries().size() != count)
             return 1;
-        const double save = bestOf(5, [&] { store.touch(); });
+        const double save = bench::bestOf(5, [&] { store.touch(); });
         std::printf("%-10d %10lld %12.1f %12.1f\n", count, static_cast<long long>(bytes.size() / 1024), load, save);
     }
 
@@ -161,12 +149,12 @@ int main(int argc, char *argv[])
         const QString text = captureText(variant);
         constexpr int rounds = 200;
         qsizetype found = 0;
-        const double total = bestOf(5, [&] {
+        const double total = bench::bestOf(5, [&] {
             for (int i = 0; i < rounds; ++i)
                 found = ProjectMatcher::matches(text, projects).size();
         });
         std::printf("%-52s %9.1f us %8lld\n", labels[variant], total * 1000.0 / rounds, static_cast<long long>(found));
-        const double capture = bestOf(5, [&] {
+        const double capture = bench::bestOf(5, [&] {
             for (int i = 0; i < rounds; ++i)
                 ProjectMatcher::captureProject(text, projects, QString(), false);
         });
@@ -186,9 +174,9 @@ int main(int argc, char *argv[])
         if (store.readOnly() || store.entries().size() != steps)
             return 1;
         qsizetype length = 0;
-        const double lineage = bestOf(5, [&] { length = store.lineage(store.entries().last()).size(); });
+        const double lineage = bench::bestOf(5, [&] { length = store.lineage(store.entries().last()).size(); });
         qsizetype after = 0;
-        const double descendants = bestOf(5, [&] { after = store.descendants(store.entries().first()).size(); });
+        const double descendants = bench::bestOf(5, [&] { after = store.descendants(store.entries().first()).size(); });
         std::printf("\n%-52s %9.3f ms %8lld\n", "lineage of the last step of a 1,000-step thread", lineage,
                     static_cast<long long>(length));
         std::printf("%-52s %9.3f ms %8lld\n", "descendants of its first step", descendants,

@@ -3,6 +3,7 @@
 // atomic write of the same bytes, measured in the same run, interleaved.
 // Run a Release build: ./build/bench/kesu_savebench [folder]
 // The folder (default: a temporary one) decides the file system measured.
+#include "benchtiming.h"
 #include "journal/journalcoding.h"
 #include "journal/store.h"
 #include "platform/fileio.h"
@@ -48,13 +49,6 @@ QByteArray journalOf(int count)
     j.boards = QList<TaskBoard>();
     return *encodeJournal(j, nullptr);
 }
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 double millisecondsOf(const std::function<bool()> &work, bool *ok)
 {
     QElapsedTimer t;
@@ -107,8 +101,8 @@ int main(int argc, char *argv[])
         if (!ok)
             return 1;
         std::printf("%-9d %9lld %6d %11.1f ms %11.1f ms %8.2fx %11.1f ms\n", count,
-                    static_cast<long long>(bytes.size() / 1024), runs, median(adds), median(raws),
-                    median(adds) / median(raws), median(encodes));
+                    static_cast<long long>(bytes.size() / 1024), runs, bench::median(adds), bench::median(raws),
+                    bench::median(adds) / bench::median(raws), bench::median(encodes));
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // Prints how long the journey sheet takes to open on a 1,000-step thread in
 // journals of 10,000 and 100,000 entries, and to redraw after a store change.
 // Run a Release build: ./build/bench/kesu_sheet_bench
+#include "benchtiming.h"
 #include "journal/journalcoding.h"
 #include "journal/store.h"
 #include "ui/look.h"
@@ -49,19 +50,6 @@ QByteArray journalOf(int unrelated, int steps)
     QString error;
     return *encodeJournal(j, &error);
 }
-
-double bestOf(int runs, const std::function<void()> &work)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
 void row(const char *what, double ms)
 {
     std::printf("%-62s %9.2f ms\n", what, ms);
@@ -89,7 +77,7 @@ int main(int argc, char *argv[])
         std::printf("\n%d entries, a thread of %d steps\n", int(store.entries().size()), 1000);
 
         const auto open = [&](const Entry &entry) {
-            return bestOf(3, [&] {
+            return bench::bestOf(3, [&] {
                 ThreadView view(store, entry);
                 view.show();
                 QApplication::processEvents();
@@ -106,10 +94,10 @@ int main(int argc, char *argv[])
             view.refresh();
             QApplication::processEvents();
         };
-        row("redraw with nothing changed", bestOf(5, redraw));
+        row("redraw with nothing changed", bench::bestOf(5, redraw));
 
         int round = 0;
-        const double save = bestOf(5, [&] {
+        const double save = bench::bestOf(5, [&] {
             store.update(store.entries().at(total - 300),
                          [&](Entry &e) { e.text = QStringLiteral("Edited %1").arg(++round); });
         });

@@ -2,6 +2,7 @@
 // how long a section switch and a refresh after a journal change take, on
 // journals of 10,000 and 100,000 entries. Offscreen; run a Release build:
 // ./build/bench/kesu_window_bench
+#include "benchtiming.h"
 #include "capture/capturecoordinator.h"
 #include "capture/voicecapture.h"
 #include "fetch/fetchservice.h"
@@ -61,21 +62,6 @@ Journal journalOf(int count)
     j.boards = QList<TaskBoard>();
     return j;
 }
-
-// The median of a few runs, in milliseconds.
-double median(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 // Wall-clock and this thread's processor time: on a busy machine the wall
 // clock also counts the time the process waited for a processor.
 struct Clock
@@ -104,13 +90,8 @@ struct Samples
         walls.push_back(clock.wallMs());
         cpus.push_back(clock.cpuMs());
     }
-    static double median(std::vector<double> v)
-    {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
-    double wall() const { return median(walls); }
-    double cpu() const { return median(cpus); }
+    double wall() const { return bench::median(walls); }
+    double cpu() const { return bench::median(cpus); }
 };
 
 // Runs what the event loop would: queued refreshes and card batches, and the
@@ -297,17 +278,17 @@ int main(int argc, char *argv[])
         for (const auto &c : cases) {
             qsizetype kept = 0;
             const double ms =
-                median(15, [&] { kept = EntryFilters::filtered(journal.entries, c.project, c.query).size(); });
+                bench::medianOf(15, [&] { kept = EntryFilters::filtered(journal.entries, c.project, c.query).size(); });
             std::printf("%-58s %10d %10.2f  (%lld kept)\n", c.label, count, ms, static_cast<long long>(kept));
         }
         const QList<Entry> all =
             EntryFilters::filtered(journal.entries, QStringLiteral("all"), QStringLiteral("garden"));
-        std::printf("%-58s %10d %10.2f\n", "  then daily + week of today", count, median(15, [&] {
+        std::printf("%-58s %10d %10.2f\n", "  then daily + week of today", count, bench::medianOf(15, [&] {
                         EntryFilters::daily(all, dateStampNow());
                         EntryFilters::week(all, dateStampNow());
                     }));
         std::printf("%-58s %10d %10.2f\n", "  the listing's sort of the archived", count,
-                    median(15, [&] { EntryFilters::latestFirst(EntryFilters::archived(all)); }));
+                    bench::medianOf(15, [&] { EntryFilters::latestFirst(EntryFilters::archived(all)); }));
     }
 
     std::printf("\n%-46s %8s %10s %10s %10s\n", "window (median of 7)", "entries", "wall ms", "cpu ms", "paint ms");
@@ -383,7 +364,7 @@ int main(int argc, char *argv[])
 
         // What "Copy as Markdown" builds from this week.
         QString markdown;
-        const double copy = median(7, [&] { markdown = store.markdown(window.week()); });
+        const double copy = bench::medianOf(7, [&] { markdown = store.markdown(window.week()); });
         std::printf("%-58s %10d %10.2f  (%lld entries in the week, %lld characters)\n", "Markdown of the week", count,
                     copy, static_cast<long long>(window.week().size()), static_cast<long long>(markdown.size()));
     }

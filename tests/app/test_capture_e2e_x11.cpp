@@ -1,4 +1,5 @@
 #include "testsupport/tempfolder.h"
+#include "testsupport/x11tools.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -8,34 +9,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using testsupport::activeWindowName;
+using testsupport::activeWindowPid;
+using testsupport::runXdotool;
+
 namespace {
 
 const QString gardenID = QStringLiteral("5B1E2C3D-4F50-4A6B-9C7D-8E9FA0B1C2D3");
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000))
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-}
-
-QString xdotool(const QStringList &arguments)
-{
-    return run(QStringLiteral("xdotool"), arguments);
-}
-
-// The process that owns the window with the keyboard focus.
-qint64 activePid()
-{
-    return xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")}).toLongLong();
-}
-
-QString activeName()
-{
-    return xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
-}
 
 QJsonObject readJson(const QString &path)
 {
@@ -69,8 +49,8 @@ void TestCaptureEndToEnd::shortcutTypeEnterSavesIntoTheJournal()
     QProcess peer;
     peer.start(QStringLiteral(KESU_X11_PEER), {});
     QVERIFY(peer.waitForStarted());
-    QTRY_COMPARE_WITH_TIMEOUT(activePid(), peer.processId(), 10000);
-    const QString peerWindow = xdotool({QStringLiteral("getactivewindow")});
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindowPid(), peer.processId(), 10000);
+    const QString peerWindow = runXdotool({QStringLiteral("getactivewindow")});
 
     QProcess kesu;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -85,20 +65,20 @@ void TestCaptureEndToEnd::shortcutTypeEnterSavesIntoTheJournal()
     kesu.start(QStringLiteral(KESU_BINARY), {});
     QVERIFY(kesu.waitForStarted());
     // Its main window comes up in front; the user goes back to the other application.
-    QTRY_COMPARE_WITH_TIMEOUT(activePid(), kesu.processId(), 10000);
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), peerWindow});
-    QTRY_COMPARE_WITH_TIMEOUT(activePid(), peer.processId(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindowPid(), kesu.processId(), 10000);
+    runXdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), peerWindow});
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindowPid(), peer.processId(), 5000);
 
-    xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
-    QTRY_VERIFY_WITH_TIMEOUT(activeName().startsWith(QStringLiteral("Kesu quick capture")), 10000);
+    runXdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+    QTRY_VERIFY_WITH_TIMEOUT(activeWindowName().startsWith(QStringLiteral("Kesu quick capture")), 10000);
     // The editor takes the focus one turn after the panel shows.
     QTest::qWait(300);
-    xdotool(
+    runXdotool(
         {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("gd -i plant roses")});
     // The draft is kept as it is typed.
     QTRY_COMPARE_WITH_TIMEOUT(readJson(settings).value(QStringLiteral("captureDraft")).toString(),
                               QStringLiteral("gd -i plant roses"), 10000);
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    runXdotool({QStringLiteral("key"), QStringLiteral("Return")});
 
     QTRY_COMPARE_WITH_TIMEOUT(readJson(journal).value(QStringLiteral("entries")).toArray().size(), 1, 10000);
     const QJsonObject entry = readJson(journal).value(QStringLiteral("entries")).toArray().first().toObject();
@@ -110,9 +90,9 @@ void TestCaptureEndToEnd::shortcutTypeEnterSavesIntoTheJournal()
     QTRY_COMPARE_WITH_TIMEOUT(readJson(settings).value(QStringLiteral("captureDraft")).toString(), QString(), 5000);
 
     // The panel is gone and the other application has the focus again.
-    QTRY_COMPARE_WITH_TIMEOUT(activePid(), peer.processId(), 5000);
-    QCOMPARE(xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                      QStringLiteral("Kesu quick capture")}),
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindowPid(), peer.processId(), 5000);
+    QCOMPARE(runXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                         QStringLiteral("Kesu quick capture")}),
              QString());
 
     kesu.terminate();

@@ -2,6 +2,7 @@
 // when it was not, the draft waits in the open panel, and once there is
 // room again the same Enter saves it.
 #include "testsupport/tempfolder.h"
+#include "testsupport/x11tools.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -19,36 +20,16 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+using testsupport::activeWindowName;
+using testsupport::activeWindowPid;
+using testsupport::runXdotool;
+
 namespace {
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000))
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-}
-
-QString xdotool(const QStringList &arguments)
-{
-    return run(QStringLiteral("xdotool"), arguments);
-}
-
-qint64 activePid()
-{
-    return xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")}).toLongLong();
-}
-
-QString activeName()
-{
-    return xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
-}
 
 bool panelShown()
 {
-    return !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                     QStringLiteral("Kesu quick capture")})
+    return !runXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                        QStringLiteral("Kesu quick capture")})
                 .isEmpty();
 }
 
@@ -124,7 +105,7 @@ void TestFullDiskEndToEnd::captureOnAFullDiskKeepsTheDraft()
         kesu.kill();
         kesu.waitForFinished(5000);
     });
-    QTRY_COMPARE_WITH_TIMEOUT(activePid(), kesu.processId(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindowPid(), kesu.processId(), 10000);
     QString log;
     const auto readLog = [&] {
         log += QString::fromLocal8Bit(kesu.readAllStandardError());
@@ -136,24 +117,24 @@ void TestFullDiskEndToEnd::captureOnAFullDiskKeepsTheDraft()
     const QDir folder(dataHome + QStringLiteral("/Solvane"));
     const QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-    xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
-    QTRY_VERIFY_WITH_TIMEOUT(activeName().startsWith(QStringLiteral("Kesu quick capture")), 10000);
+    runXdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+    QTRY_VERIFY_WITH_TIMEOUT(activeWindowName().startsWith(QStringLiteral("Kesu quick capture")), 10000);
     // The editor takes the focus a turn after the panel shows: a key sent
     // earlier is lost, so the first one goes again until the draft has it.
     const auto draftNow = [&] { return readJson(settings).value(QStringLiteral("captureDraft")).toString(); };
     for (int attempt = 0; attempt < 20 && draftNow().isEmpty(); ++attempt) {
-        xdotool({QStringLiteral("type"), QStringLiteral("P")});
-        QTest::qWaitFor([&] { return !draftNow().isEmpty(); }, 500);
+        runXdotool({QStringLiteral("type"), QStringLiteral("P")});
+        (void)QTest::qWaitFor([&] { return !draftNow().isEmpty(); }, 500);
     }
     QVERIFY(!draftNow().isEmpty());
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("lant roses")});
+    runXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("lant roses")});
     QTRY_VERIFY_WITH_TIMEOUT(
         readJson(settings).value(QStringLiteral("captureDraft")).toString().endsWith(QStringLiteral("lant roses")),
         10000);
     const QString draft = readJson(settings).value(QStringLiteral("captureDraft")).toString();
 
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    QTest::qWaitFor([&] { return readLog().contains(QStringLiteral("Could not save: ")); }, 10000);
+    runXdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    (void)QTest::qWaitFor([&] { return readLog().contains(QStringLiteral("Could not save: ")); }, 10000);
     if (const QByteArray shots = qgetenv("KESU_SCREENSHOT"); !shots.isEmpty()) {
         QDir().mkpath(QString::fromLocal8Bit(shots));
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
@@ -162,7 +143,7 @@ void TestFullDiskEndToEnd::captureOnAFullDiskKeepsTheDraft()
     QVERIFY2(log.contains(QStringLiteral("Could not save: No space left on device")), qPrintable(log));
     // Still open, with its draft; the journal as it was.
     QVERIFY(panelShown());
-    QVERIFY(activeName().startsWith(QStringLiteral("Kesu quick capture")));
+    QVERIFY(activeWindowName().startsWith(QStringLiteral("Kesu quick capture")));
     QCOMPARE(readJson(settings).value(QStringLiteral("captureDraft")).toString(), draft);
     QCOMPARE(testsupport::readAll(journal), before);
     // Nothing left beside it.
@@ -170,7 +151,7 @@ void TestFullDiskEndToEnd::captureOnAFullDiskKeepsTheDraft()
 
     // Room again: the same Enter saves, the panel goes.
     QVERIFY(QFile::remove(filler));
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    runXdotool({QStringLiteral("key"), QStringLiteral("Return")});
     QTRY_COMPARE_WITH_TIMEOUT(readJson(journal).value(QStringLiteral("entries")).toArray().size(), 13, 10000);
     QCOMPARE(readJson(journal).value(QStringLiteral("entries")).toArray().last().toObject().value("text").toString(),
              draft.trimmed());

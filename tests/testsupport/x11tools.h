@@ -21,6 +21,29 @@ inline void xdotool(const QStringList &args)
     QCOMPARE(p.exitCode(), 0);
 }
 
+// Runs xdotool and answers what it printed, trimmed; empty when it does not
+// finish in time. For steps whose failure shows in a later check, and for
+// programs (benchmarks) that have no test to fail.
+inline QString runXdotool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(10000))
+        return {};
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// The process that owns the window with the keyboard focus; 0 for none.
+inline qint64 activeWindowPid()
+{
+    return runXdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")}).toLongLong();
+}
+
+inline QString activeWindowName()
+{
+    return runXdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+}
+
 // Another client holding a key combination, as a second program would.
 class ForeignGrab
 {
