@@ -522,7 +522,9 @@ template <std::size_t N> int keyIndex(const RawString &key, const std::array<con
 {
     if (key.plain) {
         for (std::size_t i = 0; i < N; ++i) {
-            if (std::strlen(names[i]) == std::size_t(key.size()) &&
+            // Most names differ from the key in their first byte. (An empty
+            // key's first byte is its closing quote, which no name starts with.)
+            if (names[i][0] == key.begin[0] && std::strlen(names[i]) == std::size_t(key.size()) &&
                 std::memcmp(names[i], key.begin, std::size_t(key.size())) == 0)
                 return int(i);
         }

@@ -2,6 +2,7 @@
 #include "journal/store.h"
 #include "journal/uuidtext.h"
 #include "journal/weekmarkdown.h"
+#include "testsupport/entrytexts.h"
 #include "testsupport/tempfolder.h"
 
 #include <QJsonArray>
@@ -18,6 +19,7 @@ Q_DECLARE_METATYPE(kesu::Entry)
 
 using namespace kesu;
 using testsupport::readAll;
+using testsupport::texts;
 using testsupport::writeAll;
 
 namespace {
@@ -50,14 +52,6 @@ void writeJournal(const QString &folder, const QList<Entry> &entries, const QLis
     journal.boards = QList<TaskBoard>();
     QString error;
     QVERIFY(writeAll(folder + QStringLiteral("/entries.json"), *encodeJournal(journal, &error)));
-}
-
-QStringList texts(const QList<Entry> &entries)
-{
-    QStringList result;
-    for (const Entry &e : entries)
-        result.append(e.text);
-    return result;
 }
 
 // Makes the next save fail, even as root: a folder stands where the journal

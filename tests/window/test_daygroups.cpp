@@ -1,11 +1,13 @@
 // How the day page and the week page group their entries, and the texts
 // built from the groups.
+#include "testsupport/entrytexts.h"
 #include "window/daygroups.h"
 #include "window/weeksections.h"
 
 #include <QTest>
 
 using namespace kesu;
+using testsupport::texts;
 
 namespace {
 
@@ -29,14 +31,6 @@ Entry entry(const QString &text, Kind kind, const QString &wallClock, bool compl
     e.completed = completed;
     e.archived = archived;
     return e;
-}
-
-QStringList texts(const QList<Entry> &entries)
-{
-    QStringList list;
-    for (const Entry &e : entries)
-        list << e.text;
-    return list;
 }
 
 // Where each entry of a day went, as "block:text".

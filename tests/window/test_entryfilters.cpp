@@ -1,11 +1,13 @@
 // The window's entry filters: project, search, day and week, and the
 // listing's order.
 #include "journal/uuidtext.h"
+#include "testsupport/entrytexts.h"
 #include "window/entryfilters.h"
 
 #include <QTest>
 
 using namespace kesu;
+using testsupport::texts;
 using namespace kesu::EntryFilters;
 
 namespace {
@@ -22,14 +24,6 @@ Entry entry(const QString &text, std::optional<QUuid> project = std::nullopt, Da
     e.date = date;
     e.archived = archived;
     return e;
-}
-
-QStringList texts(const QList<Entry> &entries)
-{
-    QStringList list;
-    for (const Entry &e : entries)
-        list << e.text;
-    return list;
 }
 
 DateStamp at(const QString &wallClock, const QTimeZone &zone)

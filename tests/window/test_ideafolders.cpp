@@ -1,5 +1,6 @@
 // The Ideas page's folders and the Projects page's story and counts, as data.
 #include "journal/uuidtext.h"
+#include "testsupport/entrytexts.h"
 #include "window/entryfilters.h"
 #include "window/ideafolders.h"
 #include "window/projectstory.h"
@@ -7,6 +8,7 @@
 #include <QTest>
 
 using namespace kesu;
+using testsupport::texts;
 
 namespace {
 
@@ -61,14 +63,6 @@ QStringList describe(const IdeaFolders::Page &page)
         folders << QStringLiteral("%1 %2 [%3]").arg(folder.title, folder.id, ideas.join(QLatin1Char(',')));
     }
     return folders;
-}
-
-QStringList texts(const QList<Entry> &entries)
-{
-    QStringList list;
-    for (const Entry &e : entries)
-        list << e.text;
-    return list;
 }
 
 } // namespace
