@@ -167,6 +167,9 @@ void TestFetchService::settings()
 
 void TestFetchService::listener()
 {
+    // A listener an earlier test stopped closes on the network thread, a
+    // little after its service has gone.
+    QTRY_COMPARE(listeningSockets(), 0);
     FetchRig rig;
     rig.enableAll();
     FetchService &service = rig.make(false);
