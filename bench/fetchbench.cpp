@@ -8,10 +8,10 @@
 //                                       to exit: receiver up, down, silent
 #include "fetch/fetchservice.h"
 #include "journal/store.h"
-#include "platform/alerts.h"
-#include "platform/credentialstore.h"
-#include "platform/filepicker.h"
 #include "platform/settings.h"
+#include "testsupport/fakealerts.h"
+#include "testsupport/fakecredentialstore.h"
+#include "testsupport/fakefilepicker.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

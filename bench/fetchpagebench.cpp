@@ -9,9 +9,9 @@
 #include "fetch/fetchservice.h"
 #include "fetch/fetchview.h"
 #include "journal/store.h"
-#include "platform/credentialstore.h"
 #include "platform/settings.h"
 #include "platform/urlopener.h"
+#include "testsupport/fakecredentialstore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,6 @@
 
 #include "capture/capturecoordinator.h"
 #include "capture/captureeditor.h"
-#include "capture/projectsuggestions.h"
 #include "capture/voicecapture.h"
 #include "capture/voiceinput.h"
 #include "journal/projectmatcher.h"
@@ -12,6 +11,7 @@
 #include "journal/uuidtext.h"
 #include "platform/notifier.h"
 #include "platform/settings.h"
+#include "ui/projectsuggestions.h"
 
 #include <QDateEdit>
 

@@ -5,12 +5,12 @@
 #include "capture/captureeditor.h"
 #include "capture/capturehandles.h"
 #include "capture/capturepanel.h"
-#include "capture/projectsuggestions.h"
 #include "capture/voicecapture.h"
 #include "capture/voiceinput.h"
 #include "journal/store.h"
 #include "journal/uuidtext.h"
 #include "ui/look.h"
+#include "ui/projectsuggestions.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
 

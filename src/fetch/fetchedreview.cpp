@@ -1,14 +1,14 @@
 #include "fetch/fetchedreview.h"
 
-#include "capture/projectsuggestions.h"
 #include "fetch/fetchlists.h"
 #include "fetch/fetchservice.h"
 #include "journal/store.h"
 #include "journal/uuidtext.h"
 #include "ui/look.h"
+#include "ui/projectpicker.h"
+#include "ui/projectsuggestions.h"
+#include "ui/sheetparts.h"
 #include "ui/widgets.h"
-#include "window/projectpicker.h"
-#include "window/sheetparts.h"
 
 #include <QComboBox>
 #include <QEvent>

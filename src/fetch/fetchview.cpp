@@ -5,10 +5,10 @@
 #include "fetch/fetchservice.h"
 #include "journal/store.h"
 #include "platform/urlopener.h"
+#include "ui/dogmark.h"
 #include "ui/look.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
-#include "window/dogmark.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -13,16 +13,4 @@ public:
     virtual void setText(const QString &text) = 0;
 };
 
-class FakePasteboard : public Pasteboard
-{
-public:
-    QString text;
-    int writes = 0;
-    void setText(const QString &value) override
-    {
-        ++writes;
-        text = value;
-    }
-};
-
 } // namespace kesu

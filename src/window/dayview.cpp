@@ -2,11 +2,11 @@
 
 #include "journal/store.h"
 #include "platform/settings.h"
+#include "ui/dogmark.h"
 #include "ui/widgets.h"
 #include "window/cardstack.h"
 #include "window/contentview.h"
 #include "window/daygroups.h"
-#include "window/dogmark.h"
 #include "window/fetchinbox.h"
 
 #include <QAbstractButton>

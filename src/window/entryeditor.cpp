@@ -1,6 +1,5 @@
 #include "window/entryeditor.h"
 
-#include "capture/projectsuggestions.h"
 #include "capture/voicecapture.h"
 #include "capture/voiceinput.h"
 #include "journal/quicksyntax.h"
@@ -10,9 +9,10 @@
 #include "platform/filepicker.h"
 #include "platform/settings.h"
 #include "ui/look.h"
+#include "ui/projectpicker.h"
+#include "ui/projectsuggestions.h"
+#include "ui/sheetparts.h"
 #include "ui/widgets.h"
-#include "window/projectpicker.h"
-#include "window/sheetparts.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -5,10 +5,10 @@
 #include "journal/store.h"
 #include "journal/uuidtext.h"
 #include "platform/settings.h"
+#include "ui/dogmark.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
 #include "window/contentview.h"
-#include "window/dogmark.h"
 
 #include <QAction>
 #include <QMenu>

@@ -2,9 +2,9 @@
 
 #include "journal/store.h"
 #include "platform/settings.h"
+#include "ui/dogmark.h"
 #include "ui/widgets.h"
 #include "window/contentview.h"
-#include "window/dogmark.h"
 #include "window/weeksections.h"
 
 #include <QApplication>

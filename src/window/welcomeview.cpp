@@ -2,11 +2,11 @@
 
 #include "fetch/fetchrules.h"
 #include "platform/settings.h"
+#include "ui/dogmark.h"
 #include "ui/look.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
 #include "window/adaptivegrid.h"
-#include "window/dogmark.h"
 #include "window/segmentedpicker.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,6 @@
 #include "capture/captureeditor.h"
 #include "capture/capturepanel.h"
 #include "capture/floatingcapture.h"
-#include "capture/projectsuggestions.h"
 #include "capture/voicecapture.h"
 #include "journal/store.h"
 #include "journal/uuidtext.h"
@@ -10,6 +9,7 @@
 #include "platform/x11activewindow.h"
 #include "platform/x11hotkeybackend.h"
 #include "testsupport/x11tools.h"
+#include "ui/projectsuggestions.h"
 #include "ui/widgets.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "fetch/fetchedreview.h"
 #include "fetch/fetchview.h"
 #include "fetchrig.h"
-#include "platform/pasteboard.h"
+#include "testsupport/fakepasteboard.h"
 #include "testsupport/fakeurlopener.h"
 
 #include <QAbstractButton>

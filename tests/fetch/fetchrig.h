@@ -2,8 +2,8 @@
 
 #include "fetch/fetchservice.h"
 #include "journal/store.h"
-#include "platform/credentialstore.h"
 #include "platform/settings.h"
+#include "testsupport/fakecredentialstore.h"
 #include "testsupport/tempfolder.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "fetchrig.h"
 
 #include "journal/uuidtext.h"
-#include "platform/alerts.h"
-#include "platform/filepicker.h"
+#include "testsupport/fakealerts.h"
+#include "testsupport/fakefilepicker.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,10 +2,10 @@
 // starts with, what Keep passes on, and what a failure leaves in place.
 #include "fetchpagerig.h"
 
-#include "capture/projectsuggestions.h"
 #include "journal/uuidtext.h"
 #include "ui/look.h"
-#include "window/projectpicker.h"
+#include "ui/projectpicker.h"
+#include "ui/projectsuggestions.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>

@@ -2,7 +2,7 @@
 
 #include "fetch/fetchrules.h"
 #include "journal/uuidtext.h"
-#include "platform/pasteboard.h"
+#include "testsupport/fakepasteboard.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,12 +4,12 @@
 
 #include "fetch/fetchlists.h"
 #include "journal/uuidtext.h"
-#include "platform/alerts.h"
-#include "platform/filepicker.h"
+#include "testsupport/fakealerts.h"
+#include "testsupport/fakefilepicker.h"
 #include "testsupport/fakeplatform.h"
+#include "ui/dogmark.h"
 #include "ui/widgets.h"
 #include "window/contentview.h"
-#include "window/dogmark.h"
 #include "windowfixture.h"
 
 #include <QApplication>

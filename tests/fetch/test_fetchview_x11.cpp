@@ -7,8 +7,8 @@
 
 #include "capture/capturecoordinator.h"
 #include "capture/voicecapture.h"
-#include "platform/filepicker.h"
 #include "platform/qtpasteboard.h"
+#include "testsupport/fakefilepicker.h"
 #include "testsupport/fakeplatform.h"
 #include "window/contentview.h"
 

@@ -2,8 +2,8 @@
 #include "storefixture.h"
 
 #include "journal/uuidtext.h"
-#include "platform/filepicker.h"
 #include "platform/qtimageconverter.h"
+#include "testsupport/fakefilepicker.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,16 +1,16 @@
 // The entry sheet in its three modes: what it starts with, what it stores,
 // what it refuses, and how it goes away.
-#include "capture/projectsuggestions.h"
 #include "capture/voicecapture.h"
 #include "journal/storefixture.h"
 #include "journal/uuidtext.h"
-#include "platform/filepicker.h"
 #include "platform/qtimageconverter.h"
 #include "platform/settings.h"
 #include "testsupport/fakedictation.h"
+#include "testsupport/fakefilepicker.h"
+#include "ui/projectpicker.h"
+#include "ui/projectsuggestions.h"
 #include "ui/widgets.h"
 #include "window/entryeditor.h"
-#include "window/projectpicker.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -3,8 +3,8 @@
 // for a person to check.
 #include "journal/store.h"
 #include "platform/settings.h"
+#include "ui/dogmark.h"
 #include "ui/look.h"
-#include "window/dogmark.h"
 #include "window/projecteditor.h"
 #include "window/threadview.h"
 #include "window/welcomeview.h"

@@ -1,4 +1,4 @@
-#include "window/dogmark.h"
+#include "ui/dogmark.h"
 
 #include "ui/look.h"
 

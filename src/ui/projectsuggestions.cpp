@@ -1,4 +1,4 @@
-#include "capture/projectsuggestions.h"
+#include "ui/projectsuggestions.h"
 
 #include "journal/store.h"
 #include "journal/uuidtext.h"

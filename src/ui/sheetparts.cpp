@@ -1,4 +1,4 @@
-#include "window/sheetparts.h"
+#include "ui/sheetparts.h"
 
 #include "journal/records.h"
 #include "ui/look.h"

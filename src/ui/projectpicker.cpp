@@ -1,4 +1,4 @@
-#include "window/projectpicker.h"
+#include "ui/projectpicker.h"
 
 #include "journal/store.h"
 #include "journal/uuidtext.h"

@@ -1,6 +1,6 @@
-#include "capture/projectsuggestions.h"
 #include "journal/store.h"
 #include "journal/uuidtext.h"
+#include "ui/projectsuggestions.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
