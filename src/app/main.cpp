@@ -16,8 +16,8 @@ int main(int argc, char *argv[])
 
     kesu::SingleInstance instance(kesu::Store::defaultFolder());
     if (!instance.acquire()) {
-        std::fputs("Kesu is already running; its window has been brought forward.\n", stderr);
-        return 0;
+        std::fprintf(stderr, "%s\n", qPrintable(instance.refusal()));
+        return instance.anotherIsRunning() ? 0 : 1;
     }
 
     kesu::SolvaneApp kesu;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -19,48 +20,77 @@ SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent)
     : QObject(parent)
     , m_folder(dataFolder)
 {
-    // One name per data folder, so separate journals (and tests) never meet.
-    const QByteArray digest =
-        QCryptographicHash::hash(QDir(dataFolder).absolutePath().toUtf8(), QCryptographicHash::Sha256).toHex();
-    m_serverName = QStringLiteral("kesu-") + QString::fromLatin1(digest.left(16));
 }
 
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::acquire()
 {
+    m_refusal.clear();
+    m_anotherIsRunning = false;
     // Without a data folder the store reports the problem itself; there is
     // no journal to protect.
     if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
         return true;
 
-    // The kernel holds the lock for exactly as long as the process that
-    // took it is alive, so neither a stale file nor a process id reused by
-    // some other program (another Kesu on another journal among them) can
-    // pass for a running Kesu on this journal.
-    const QByteArray lockPath = QFile::encodeName(m_folder + QStringLiteral("/.kesu.lock"));
-    Descriptor lock(::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    // One name per data folder, so separate journals (and tests) never meet,
+    // and one for every path that leads to the same folder.
+    QString folder = QDir(m_folder).canonicalPath();
+    if (folder.isEmpty())
+        folder = QDir(m_folder).absolutePath();
+    const QByteArray digest = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex();
+    m_serverName = QStringLiteral("kesu-") + QString::fromLatin1(digest.left(16));
+
+    // The lock is on the folder itself, not on a file in it: whatever anyone
+    // puts in the folder (a link, a folder, a file that cannot be opened)
+    // changes nothing. The kernel holds it for exactly as long as the process
+    // that took it is alive, so nothing left behind by an ended Kesu counts.
+    const QByteArray native = QFile::encodeName(folder);
+    const auto cannotLock = [&](int code) {
+        // A folder nothing can be saved to needs no guard; the store opens
+        // it as it can.
+        if (::access(native.constData(), W_OK) != 0)
+            return true;
+        m_refusal = QStringLiteral("Kesu can’t make sure it is the only program writing to the journal in “%1” (%2).")
+                        .arg(folder, systemError(code));
+        return false;
+    };
+    Descriptor lock(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!lock.valid())
-        return true; // cannot lock at all (read-only folder): nothing to guard with
+        return cannotLock(errno);
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK)
-            return true;
+            return cannotLock(errno);
+        m_anotherIsRunning = true;
+        m_refusal = askToComeForward()
+                        ? QStringLiteral("Kesu is already running; its window has been brought forward.")
+                        : QStringLiteral("Kesu is already running on the journal in “%1”, but its window could not "
+                                         "be brought forward.")
+                              .arg(folder);
+        return false;
+    }
+    m_lock = std::make_unique<Descriptor>(std::move(lock));
+    listen();
+    return true;
+}
+
+bool SingleInstance::askToComeForward()
+{
+    // The Kesu holding the lock may be starting itself and not listen yet.
+    for (int attempt = 0; attempt < 20; ++attempt) {
         QLocalSocket socket;
         socket.connectToServer(m_serverName);
         if (socket.waitForConnected(1000)) {
             socket.write("show\n");
-            socket.waitForBytesWritten(1000);
+            return socket.waitForBytesWritten(1000);
         }
-        return false;
+        QThread::msleep(100);
     }
-    // For a person wondering who holds it; the lock itself is what counts.
-    const QByteArray holder = QByteArray::number(qint64(::getpid())) + '\n' +
-                              QFile::encodeName(QDir(m_folder).absoluteFilePath(QStringLiteral("entries.json"))) + '\n';
-    const bool named = ::ftruncate(lock.get(), 0) == 0 &&
-                       ::pwrite(lock.get(), holder.constData(), size_t(holder.size()), 0) == ssize_t(holder.size());
-    Q_UNUSED(named);
-    m_lock = std::make_unique<Descriptor>(std::move(lock));
+    return false;
+}
 
+void SingleInstance::listen()
+{
     m_server = new QLocalServer(this);
     // Holding the lock, any socket left under this name is a dead one's.
     QLocalServer::removeServer(m_serverName);
@@ -76,7 +106,6 @@ bool SingleInstance::acquire()
             });
         }
     });
-    return true;
 }
 
 } // namespace kesu

@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kesu;
 
@@ -15,8 +17,10 @@ class TestSingleInstance : public QObject
 
 private Q_SLOTS:
     void laterStartAsksTheFirstToComeForward();
-    void leftLockCountsForNothing_data();
-    void leftLockCountsForNothing();
+    void anotherPathToTheFolderMeetsTheSameKesu();
+    void nothingInTheFolderLetsASecondIn_data();
+    void nothingInTheFolderLetsASecondIn();
+    void folderThatCannotBeWrittenStillOpens();
 };
 
 void TestSingleInstance::laterStartAsksTheFirstToComeForward()
@@ -29,6 +33,8 @@ void TestSingleInstance::laterStartAsksTheFirstToComeForward()
 
     SingleInstance second(folder);
     QVERIFY(!second.acquire());
+    QVERIFY(second.anotherIsRunning());
+    QCOMPARE(second.refusal(), QStringLiteral("Kesu is already running; its window has been brought forward."));
     QTRY_COMPARE(asked.count(), 1);
 
     // Another journal is another Kesu.
@@ -37,37 +43,79 @@ void TestSingleInstance::laterStartAsksTheFirstToComeForward()
     QCOMPARE(asked.count(), 1);
 }
 
-void TestSingleInstance::leftLockCountsForNothing_data()
+void TestSingleInstance::anotherPathToTheFolderMeetsTheSameKesu()
 {
-    // What an ended Kesu left in the lock file: its process id, which the
-    // system may since have given to any process, this one included (and
-    // so to a Kesu running on another journal).
-    QTest::addColumn<QByteArray>("content");
-    QTest::newRow("an id now running Kesu on another journal")
-        << QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
-               QCoreApplication::applicationName().toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
-    QTest::newRow("an ended process") << QByteArray("999999999\nkesu\nhost\n");
-    QTest::newRow("empty") << QByteArray();
+    QTemporaryDir home;
+    const QString folder = home.path() + QStringLiteral("/Solvane");
+    const QString link = home.path() + QStringLiteral("/Linked");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::link(folder, link));
+    SingleInstance first(folder);
+    QVERIFY(first.acquire());
+    QSignalSpy asked(&first, &SingleInstance::activationRequested);
+
+    SingleInstance throughLink(link + QStringLiteral("/"));
+    QVERIFY(!throughLink.acquire());
+    QTRY_COMPARE(asked.count(), 1);
+    SingleInstance roundabout(home.path() + QStringLiteral("/Other/../Solvane"));
+    QVERIFY(QDir().mkpath(home.path() + QStringLiteral("/Other")));
+    QVERIFY(!roundabout.acquire());
+    QTRY_COMPARE(asked.count(), 2);
 }
 
-void TestSingleInstance::leftLockCountsForNothing()
+void TestSingleInstance::nothingInTheFolderLetsASecondIn_data()
 {
-    QFETCH(QByteArray, content);
+    // What may stand where an earlier Kesu kept its lock file, put there by
+    // an ended Kesu, by another program or by another user.
+    QTest::addColumn<QString>("what");
+    QTest::newRow("a symbolic link to a file") << "link";
+    QTest::newRow("a dangling symbolic link") << "dangling";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a file no one may open") << "closed";
+    QTest::newRow("a file naming a process") << "stale";
+}
+
+void TestSingleInstance::nothingInTheFolderLetsASecondIn()
+{
+    QFETCH(QString, what);
     QTemporaryDir home;
     const QString folder = home.path() + QStringLiteral("/Solvane");
     QVERIFY(QDir().mkpath(folder));
-    QFile lock(folder + QStringLiteral("/.kesu.lock"));
-    QVERIFY(lock.open(QIODevice::WriteOnly));
-    lock.write(content);
-    lock.close();
-    // This process is a live Kesu on another journal.
-    SingleInstance other(home.path() + QStringLiteral("/Other"));
-    QVERIFY(other.acquire());
+    const QString lockPath = folder + QStringLiteral("/.kesu.lock");
+    const QString elsewhere = home.path() + QStringLiteral("/elsewhere");
+    QFile file(what == "link" ? elsewhere : lockPath);
+    if (what == "link" || what == "closed" || what == "stale") {
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+        file.close();
+    }
+    if (what == "link")
+        QVERIFY(QFile::link(elsewhere, lockPath));
+    if (what == "dangling")
+        QVERIFY(QFile::link(home.path() + QStringLiteral("/none"), lockPath));
+    if (what == "folder")
+        QVERIFY(QDir().mkpath(lockPath));
+    if (what == "closed")
+        QVERIFY(::chmod(QFile::encodeName(lockPath).constData(), 0) == 0);
 
-    SingleInstance here(folder);
-    QVERIFY(here.acquire());
-    QVERIFY(lock.open(QIODevice::ReadOnly));
-    QVERIFY(lock.readAll().contains(QFile::encodeName(folder + QStringLiteral("/entries.json"))));
+    SingleInstance first(folder);
+    QVERIFY2(first.acquire(), qPrintable(first.refusal()));
+    SingleInstance second(folder);
+    QVERIFY(!second.acquire());
+    QVERIFY(second.anotherIsRunning());
+}
+
+void TestSingleInstance::folderThatCannotBeWrittenStillOpens()
+{
+    QTemporaryDir home;
+    const QString folder = home.path() + QStringLiteral("/Solvane");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+    SingleInstance first(folder);
+    QVERIFY2(first.acquire(), qPrintable(first.refusal()));
+    SingleInstance second(folder);
+    QVERIFY(!second.acquire());
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
