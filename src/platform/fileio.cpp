@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -127,10 +128,20 @@ bool readRegularFileAt(int dir, const QString &name, const QString &shownName, L
     if (maxSize && info.st_size > *maxSize)
         return tooLarge();
 
-    QByteArray read;
-    char buffer[65536];
+    // Read straight into a buffer of the measured size and one byte more, so
+    // a file that stays as measured takes one allocation and no copy; the
+    // extra byte's read tells its end. A file that grows meanwhile still
+    // comes whole, the buffer doubling as it must; one that shrinks ends early.
+    qsizetype room = qsizetype(info.st_size) + 1;
+    if (maxSize)
+        room = std::min<qsizetype>(room, qsizetype(*maxSize) + 1);
+    QByteArray read(std::max<qsizetype>(room, 4096), Qt::Uninitialized);
+    qsizetype length = 0;
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (length == read.size())
+            read.resize(read.size() * 2);
+        const ssize_t n = ::read(fd.get(), read.data() + length,
+                                 size_t(std::min<qsizetype>(read.size() - length, qsizetype(1) << 30)));
         if (n == 0)
             break;
         if (n < 0) {
@@ -139,11 +150,15 @@ bool readRegularFileAt(int dir, const QString &name, const QString &shownName, L
             *description = QStringLiteral("The file “%1” couldn’t be read (%2).").arg(shownName, systemError(errno));
             return false;
         }
-        read.append(buffer, n);
+        length += n;
         // The file may have grown since it was measured.
-        if (maxSize && read.size() > *maxSize)
+        if (maxSize && length > *maxSize)
             return tooLarge();
     }
+    read.truncate(length);
+    // A file that shrank a lot leaves no large unused buffer behind.
+    if (read.capacity() > 2 * length + 65536)
+        read.squeeze();
     *bytes = std::move(read);
     return true;
 }

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void linksAreFollowedOrReplaced_data();
     void linksAreFollowedOrReplaced();
     void failureLeavesEverythingAsItWas();
+    void readingTakesTheWholeFile_data();
+    void readingTakesTheWholeFile();
 };
 
 void TestFileIO::modeOfTheWrittenFile_data()
@@ -155,6 +157,46 @@ void TestFileIO::failureLeavesEverythingAsItWas()
     QCOMPARE(description, QStringLiteral("Is a directory"));
     QCOMPARE(readAll(folder + QStringLiteral("/inside")), QByteArray("kept"));
     QCOMPARE(namesIn(tmp.path()), QStringList{QStringLiteral("entries.json")});
+}
+
+void TestFileIO::readingTakesTheWholeFile_data()
+{
+    // Sizes around the first buffer and around the point where a read would
+    // need a second one.
+    QTest::addColumn<qsizetype>("size");
+    for (const qsizetype size : {0, 1, 4095, 4096, 4097, 65536, 65537, (1 << 20) + 3})
+        QTest::addRow("%lld bytes", qlonglong(size)) << size;
+}
+
+void TestFileIO::readingTakesTheWholeFile()
+{
+    QFETCH(qsizetype, size);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data"));
+    QByteArray content(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        content[i] = char(i * 7 + i / 251);
+    QVERIFY(writeAll(path, content));
+    QByteArray read;
+    QString description;
+    QVERIFY2(readRegularFile(path, Links::refuse, &read, &description), qPrintable(description));
+    QCOMPARE(read, content);
+    QVERIFY(readRegularFile(path, Links::refuse, &read, &description, size));
+    if (size > 0) {
+        QVERIFY(!readRegularFile(path, Links::refuse, &read, &description, size - 1));
+        QVERIFY2(description.contains(QStringLiteral("too large")), qPrintable(description));
+    }
+
+    // A file the system measures as empty and that is longer than any first
+    // guess: read whole all the same, as a file that grew since it was measured.
+    if (size == 0) {
+        QVERIFY2(readRegularFile(QStringLiteral("/proc/self/maps"), Links::follow, &read, &description),
+                 qPrintable(description));
+        QVERIFY(read.size() > 4096);
+        QVERIFY(read.endsWith('\n'));
+        QVERIFY(read.contains("[stack]"));
+        QVERIFY(!readRegularFile(QStringLiteral("/proc/self/maps"), Links::follow, &read, &description, 4096));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileIO)
