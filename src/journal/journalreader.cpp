@@ -1,4 +1,5 @@
 #include "journal/journalcoding.h"
+#include "journal/uuidtext.h"
 
 #include <QLatin1StringView>
 
@@ -103,10 +104,22 @@ int hexValue(char c)
     return hexDigits[uchar(c)];
 }
 
+// QString::fromUtf8 takes a byte order mark at the start for a marker and
+// drops it; in a text it is a character like any other, and stays.
+QString utf8Text(const char *p, qsizetype n)
+{
+    qsizetype marks = 0;
+    while (n - 3 * marks >= 3 && std::memcmp(p + 3 * marks, "\xef\xbb\xbf", 3) == 0)
+        ++marks;
+    if (marks == 0)
+        return QString::fromUtf8(p, n);
+    return QString(marks, QChar(0xfeff)) + QString::fromUtf8(p + 3 * marks, n - 3 * marks);
+}
+
 QString textOf(const RawString &raw)
 {
     if (raw.plain)
-        return QString::fromUtf8(raw.begin, raw.size());
+        return utf8Text(raw.begin, raw.size());
     // The reader has checked every escape and every UTF-8 sequence.
     QString out;
     out.reserve(raw.size());
@@ -116,7 +129,7 @@ QString textOf(const RawString &raw)
         while (p < raw.end && *p != '\\')
             ++p;
         if (p > run)
-            out += QString::fromUtf8(run, p - run);
+            out += utf8Text(run, p - run);
         if (p == raw.end)
             break;
         const char e = p[1];
@@ -145,7 +158,7 @@ QString textOf(const RawString &raw)
             p += 4;
             break;
         }
-        default: // " \ /
+        default: // " \ / and any other byte, which stands for itself
             out += QLatin1Char(e);
         }
     }
@@ -153,10 +166,12 @@ QString textOf(const RawString &raw)
 }
 
 // Strict: 36 characters, hyphens at 8, 13, 18 and 23, hexadecimal of either
-// case elsewhere; escapes count as written, so an escaped digit is no UUID.
+// case elsewhere. A UUID written with escapes is the text they spell.
 std::optional<QUuid> uuidOf(const RawString &raw)
 {
-    if (!raw.plain || raw.size() != 36)
+    if (!raw.plain)
+        return parseUuid(textOf(raw));
+    if (raw.size() != 36)
         return std::nullopt;
     const char *t = raw.begin;
     if (t[8] != '-' || t[13] != '-' || t[18] != '-' || t[23] != '-')
@@ -178,6 +193,25 @@ std::optional<QUuid> uuidOf(const RawString &raw)
         return std::nullopt;
     return QUuid::fromRfc4122(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
+
+// A text for a message, with what cannot be seen (a byte order mark, a
+// control character) spelled as its escape, so the message shows why the
+// text is not what it looks like.
+QString shown(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.isPrint() || c.isSurrogate())
+            out += c;
+        else
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
+// Deeper than any journal goes, and shallow enough for the stack.
+constexpr int nestingLimit = 512;
 
 class Reader
 {
@@ -204,8 +238,23 @@ public:
 
     void finish()
     {
-        if (next() != '\0')
+        // next() answers 0 for a NUL byte too, which ends nothing.
+        next();
+        if (m_at < m_end)
             syntax("garbage at the end of the document");
+    }
+
+    // Where the reader is, to read a value again from its start.
+    struct Mark
+    {
+        const char *at;
+        int depth;
+    };
+    Mark mark() const { return {m_at, m_depth}; }
+    void rewind(Mark m)
+    {
+        m_at = m.at;
+        m_depth = m.depth;
     }
 
     Type peekType()
@@ -243,9 +292,11 @@ public:
     // Calls item() at each element, which reads it whole.
     template <typename Item> void array(Item item)
     {
+        enter();
         ++m_at; // [
         if (next() == ']') {
             ++m_at;
+            --m_depth;
             return;
         }
         for (qsizetype index = 0;; ++index) {
@@ -253,6 +304,7 @@ public:
             const char c = next();
             if (c == ']') {
                 ++m_at;
+                --m_depth;
                 return;
             }
             if (c != ',')
@@ -264,9 +316,11 @@ public:
     // Calls member(key) at each member, which reads its value whole.
     template <typename Member> void object(Member member)
     {
+        enter();
         ++m_at; // {
         if (next() == '}') {
             ++m_at;
+            --m_depth;
             return;
         }
         for (;;) {
@@ -280,6 +334,7 @@ public:
             const char c = next();
             if (c == '}') {
                 ++m_at;
+                --m_depth;
                 return;
             }
             if (c != ',')
@@ -396,17 +451,14 @@ public:
     }
 
     // Passes over one value of any kind, checking it.
-    void skip(int depth = 0)
+    void skip()
     {
-        // Deeper than any journal goes, and shallow enough for the stack.
-        if (depth > 512)
-            syntax("too deeply nested document");
         switch (peekType()) {
         case Type::object:
-            object([&](const RawString &) { skip(depth + 1); });
+            object([&](const RawString &) { skip(); });
             break;
         case Type::array:
-            array([&](qsizetype) { skip(depth + 1); });
+            array([&](qsizetype) { skip(); });
             break;
         default:
             scalar();
@@ -414,6 +466,13 @@ public:
     }
 
 private:
+    // Counted from the document's top, wherever the value is read from.
+    void enter()
+    {
+        if (++m_depth > nestingLimit)
+            syntax("too deeply nested document");
+    }
+
     // Passes over the bytes that need no look: ASCII other than a quote, a
     // backslash or a control character. Sixteen at a time where possible.
     void skipPlain()
@@ -471,10 +530,9 @@ private:
             m_at += 5;
             return;
         default:
-            // As files were read before: any other printable character
-            // escapes to itself ("\\x" is "x").
-            if (uchar(*m_at) < 0x20 || uchar(*m_at) >= 0x7f)
-                syntax("illegal escape sequence");
+            // As files were read before: any other byte escapes to itself
+            // ("\\x" is "x", a backslash and a raw tab a tab), and a byte
+            // above 0x7f to the character of that number.
             ++m_at;
         }
     }
@@ -516,6 +574,7 @@ private:
     const char *m_begin;
     const char *m_at;
     const char *m_end;
+    int m_depth = 0;
 };
 
 template <std::size_t N> int keyIndex(const RawString &key, const std::array<const char *, N> &names)
@@ -592,9 +651,8 @@ public:
             wrongType(key, "a UUID");
         const auto id = uuidOf(s.text);
         if (!id) {
-            fail(
-                m_place,
-                QStringLiteral("the key “%1” holds a malformed UUID “%2”").arg(QLatin1StringView(key), textOf(s.text)));
+            fail(m_place, QStringLiteral("the key “%1” holds a malformed UUID “%2”")
+                              .arg(QLatin1StringView(key), shown(textOf(s.text))));
         }
         return *id;
     }
@@ -613,7 +671,7 @@ public:
         } else if (const auto kind = kindFromRawValue(textOf(raw))) {
             return *kind;
         }
-        fail(m_place, QStringLiteral("unknown kind “%1”").arg(textOf(raw)));
+        fail(m_place, QStringLiteral("unknown kind “%1”").arg(shown(textOf(raw))));
     }
     // A list read as it came, or none where the key holds something else.
     void list(const Slot &s, const char *key) const
@@ -715,6 +773,9 @@ private:
             m_in.skip();
             fail(place, QStringLiteral("expected an object"));
         }
+        // A list read as it comes may fail; as with any value, only the
+        // last of a key's duplicates counts, so its failure waits for the end.
+        std::array<std::optional<FormatFailure>, N> failed;
         m_in.object([&](const RawString &key) {
             const int i = keyIndex(key, names);
             if (i < 0) {
@@ -722,12 +783,28 @@ private:
                 return;
             }
             values[std::size_t(i)] = Slot();
-            if (m_in.peekType() == Type::array && keyed(i)) {
-                values[std::size_t(i)].type = Type::array;
-                return;
+            failed[std::size_t(i)].reset();
+            if (m_in.peekType() == Type::array) {
+                const Reader::Mark start = m_in.mark();
+                try {
+                    if (keyed(i)) {
+                        values[std::size_t(i)].type = Type::array;
+                        return;
+                    }
+                } catch (FormatFailure &failure) {
+                    failed[std::size_t(i)] = std::move(failure);
+                    m_in.rewind(start);
+                    m_in.skip();
+                    values[std::size_t(i)].type = Type::array;
+                    return;
+                }
             }
             values[std::size_t(i)] = m_in.scalar();
         });
+        for (std::optional<FormatFailure> &failure : failed) {
+            if (failure)
+                throw std::move(*failure);
+        }
     }
     template <std::size_t N>
     void record(const Place &place, const std::array<const char *, N> &names, std::array<Slot, N> &values)

@@ -73,6 +73,8 @@ private Q_SLOTS:
     void failureNamesTheRecordAndTheKey();
     void readsWhatTheGeneralJsonReaderReads_data();
     void readsWhatTheGeneralJsonReaderReads();
+    void everyCharacterIsKept_data();
+    void everyCharacterIsKept();
     void roundTripKeepsEveryField();
     void decodingThenEncodingChangesNothing_data();
     void decodingThenEncodingChangesNothing();
@@ -237,6 +239,20 @@ void TestJournalCoding::failureNamesTheRecordAndTheKey_data()
     // Duplicate keys: the last one counts.
     QTest::newRow("last of two keys is wrong")
         << journalWith(",\"completed\":1") << format.arg("entries[0]: the key “completed” must hold true or false");
+    QTest::newRow("kind with a byte order mark") << QByteArray(good).replace("\"Idea\"", "\"\xef\xbb\xbfThought\"")
+                                                 << format.arg("entries[0]: unknown kind “\\ufeffThought”");
+    QTest::newRow("UUID with a control character, shown")
+        << journalWith(",\"parentID\":\"6F9619FF\\u0001\"")
+        << format.arg("entries[0]: the key “parentID” holds a malformed UUID “6F9619FF\\u0001”");
+    // Deeper than the reader goes, wherever it stands: below the journal, its
+    // list of entries and the entry, the 510th bracket is one level too many.
+    const QByteArray deep = QByteArray(520, '[') + QByteArray(520, ']');
+    const QByteArray deepJournal = journalWith(",\"future\":" + deep);
+    QTest::newRow("nested too deeply")
+        << deepJournal
+        << QStringLiteral(
+               "The data couldn’t be read because it isn’t valid JSON (too deeply nested document at byte %1).")
+               .arg(deepJournal.indexOf('[', deepJournal.indexOf("\"future\"")) + 509);
     // A file that is not JSON at all says so first, wherever the damage lies.
     QTest::newRow("bad record, then cut short")
         << QByteArray(good).replace("\"Idea\"", "\"Nope\"").left(good.size() - 20)
@@ -255,11 +271,16 @@ void TestJournalCoding::failureNamesTheRecordAndTheKey()
 
 void TestJournalCoding::readsWhatTheGeneralJsonReaderReads_data()
 {
-    // Each row is a value put in an entry's text (a string) or date (a
-    // number); the journal must open exactly when a general JSON reader
-    // takes the document, and hold the same value.
+    // Each row is a journal whose entry's text (a string), date (a number)
+    // or id (a UUID) is what the row is about; the journal must open exactly
+    // when a general JSON reader takes the document, and hold the same value.
+    QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QByteArray>("key");
-    QTest::addColumn<QByteArray>("value");
+    const QByteArray good = journalWith();
+    const auto withValue = [&good](const QByteArray &key, const QByteArray &value) {
+        return QByteArray(good).replace(key == "text" ? QByteArray("\"text\":\"t\"") : QByteArray("\"date\":10.5"),
+                                        "\"" + key + "\":" + value);
+    };
     const QList<std::pair<const char *, QByteArray>> texts = {
         {"escapes", R"("\" \\ \/ \b \f \n \r \t \u0041 \u00e9 \ud83d\ude00")"},
         {"lone surrogate", R"("\udc00x")"},
@@ -279,9 +300,21 @@ void TestJournalCoding::readsWhatTheGeneralJsonReaderReads_data()
         {"noncharacter", "\"\xef\xbf\xbf\""},
         {"long text, special late", "\"" + QByteArray(40, 'a') + "\\n" + QByteArray(17, 'b') + "\xc3\xa9\""},
         {"unterminated", "\"abc"},
+        {"backslash and a raw tab", "\"a\\\tb\""},
+        {"backslash and a raw line break", "\"a\\\nb\""},
+        {"backslash and a raw control character", "\"a\\\x01"
+                                                  "b\""},
+        {"backslash and a NUL", QByteArray("\"a\\\0b\"", 6)},
+        {"backslash and DEL", "\"a\\\x7f"
+                              "b\""},
+        {"backslash and a byte above 0x7f", "\"a\\\xc3"
+                                            "b\""},
+        {"backslash and a sequence of two bytes", "\"a\\\xc3\xa9"
+                                                  "b\""},
+        {"byte order mark after an escape", "\"line1\\n\xef\xbb\xbfline2\""},
     };
     for (const auto &[name, value] : texts)
-        QTest::addRow("text: %s", name) << QByteArray("text") << value;
+        QTest::addRow("text: %s", name) << withValue("text", value) << QByteArray("text");
     const QList<QByteArray> numbers = {"0",
                                        "-0",
                                        "10.5",
@@ -303,16 +336,36 @@ void TestJournalCoding::readsWhatTheGeneralJsonReaderReads_data()
                                        "9223372036854775808",
                                        "123456789012345678901234567890"};
     for (const QByteArray &value : numbers)
-        QTest::addRow("date: %s", value.constData()) << QByteArray("date") << value;
+        QTest::addRow("date: %s", value.constData()) << withValue("date", value) << QByteArray("date");
+
+    // What stands around the document and its records.
+    QTest::newRow("NUL, then garbage after the document") << good + QByteArray("\0garbage", 8) << QByteArray("text");
+    QTest::newRow("NUL after the document") << good + QByteArray(1, '\0') << QByteArray("text");
+    QTest::newRow("white space after the document") << good + " \r\n\t" << QByteArray("text");
+    QTest::newRow("duplicate list, the earlier one invalid")
+        << QByteArray(good).replace("{\"version\":2,", "{\"version\":2,\"entries\":[{\"id\":\"bad\"}],")
+        << QByteArray("text");
+    QTest::newRow("duplicate list, the later one invalid")
+        << QByteArray(good).replace("],\"projects\"", "],\"entries\":[7],\"projects\"") << QByteArray("text");
+    QTest::newRow("duplicate aliases, the earlier ones invalid")
+        << journalWith({}, ",\"aliases\":[1],\"aliases\":[\"gd\"]") << QByteArray("text");
+    QTest::newRow("duplicate columns, the earlier ones invalid")
+        << QByteArray(good).replace("\"columns\":", "\"columns\":[{}],\"columns\":") << QByteArray("text");
+    QTest::newRow("duplicate kind, the earlier one unknown")
+        << journalWith(",\"kind\":\"Nope\",\"kind\":\"Plan\"") << QByteArray("text");
+    QTest::newRow("UUID with an escaped digit")
+        << QByteArray(good).replace("\"6F9619FF-", "\"\\u0036F9619FF-") << QByteArray("id");
+    QTest::newRow("UUID wholly escaped") << QByteArray(good).replace("\"6F9619FF-",
+                                                                     "\"\\u0036\\u0046\\u0039619FF\\u002d")
+                                         << QByteArray("id");
+    QTest::newRow("UUID escaped to too many characters")
+        << QByteArray(good).replace("\"6F9619FF-", "\"\\u00366F9619FF-") << QByteArray("id");
 }
 
 void TestJournalCoding::readsWhatTheGeneralJsonReaderReads()
 {
+    QFETCH(QByteArray, json);
     QFETCH(QByteArray, key);
-    QFETCH(QByteArray, value);
-    QByteArray json = journalWith();
-    json.replace(key == "text" ? QByteArray("\"text\":\"t\"") : QByteArray("\"date\":10.5"),
-                 "\"" + key + "\":" + value);
 
     QJsonParseError parseError;
     const QJsonDocument general = QJsonDocument::fromJson(json, &parseError);
@@ -320,20 +373,60 @@ void TestJournalCoding::readsWhatTheGeneralJsonReaderReads()
     // A value of the wrong type is a refusal of the record; the general
     // reader only judges the JSON.
     const bool opens =
-        parseError.error == QJsonParseError::NoError && (key == "text" ? expected.isString() : expected.isDouble());
+        parseError.error == QJsonParseError::NoError && (key == "date" ? expected.isDouble()
+                                                         : key == "id" ? bool(parseUuid(expected.toString()))
+                                                                       : expected.isString());
 
     QString error;
     const auto journal = decode(json, &error);
     QCOMPARE(bool(journal), opens);
     if (!journal) {
-        QVERIFY2(error.contains(QLatin1String("valid JSON")), qPrintable(error));
+        if (parseError.error != QJsonParseError::NoError)
+            QVERIFY2(error.contains(QLatin1String("valid JSON")), qPrintable(error));
         return;
     }
     const Entry &e = journal->entries.at(0);
     if (key == "text")
         QCOMPARE(e.text, expected.toString());
-    else
+    else if (key == "date")
         QCOMPARE(e.date, expected.toDouble());
+    else
+        QCOMPARE(e.id, *parseUuid(expected.toString()));
+}
+
+void TestJournalCoding::everyCharacterIsKept_data()
+{
+    // A general JSON reader drops a byte order mark at the start of a string
+    // without escapes; a journal keeps it, as every other character.
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("expected");
+    const QString mark(QChar(0xfeff));
+    QTest::newRow("at the start") << QByteArray("\xef\xbb\xbfhello") << mark + "hello";
+    QTest::newRow("escaped, at the start") << QByteArray("\\ufeffhello") << mark + "hello";
+    QTest::newRow("after an escape") << QByteArray("line1\\n\xef\xbb\xbfline2") << "line1\n" + mark + "line2";
+    QTest::newRow("two at the start") << QByteArray("\xef\xbb\xbf\xef\xbb\xbfx") << mark + mark + "x";
+    QTest::newRow("alone") << QByteArray("\xef\xbb\xbf") << mark;
+    QTest::newRow("at the end") << QByteArray("x\xef\xbb\xbf") << "x" + mark;
+}
+
+void TestJournalCoding::everyCharacterIsKept()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, expected);
+    // Only the one mark at the very start of the file is no part of it.
+    const QByteArray file =
+        "\xef\xbb\xbf" + journalWith(",\"link\":\"" + text + "\"", ",\"aliases\":[\"" + text + "\"]")
+                             .replace("\"text\":\"t\"", "\"text\":\"" + text + "\"");
+    QString error;
+    const auto first = decode(file, &error);
+    QVERIFY2(first, qPrintable(error));
+    QCOMPARE(first->entries.at(0).text, expected);
+    QCOMPARE(*first->entries.at(0).link, expected);
+    QCOMPARE(first->projects.at(0).aliases->at(0), expected);
+    const auto second = decode(*encodeJournal(*first, &error), &error);
+    QVERIFY2(second, qPrintable(error));
+    QCOMPARE(second->entries.at(0).text, expected);
+    QCOMPARE(second->projects, first->projects);
 }
 
 void TestJournalCoding::roundTripKeepsEveryField()
