@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -764,39 +765,47 @@ public:
     }
 
 private:
+    // For a record without lists, which has every value in a slot.
+    struct NoLists
+    {
+        bool operator()(int) const { return false; }
+    };
+
     // Reads one object's members into values; keyed() takes the value of a
     // key it reads itself (a list) and answers whether it did.
-    template <std::size_t N, typename Keyed>
-    void record(const Place &place, const std::array<const char *, N> &names, std::array<Slot, N> &values, Keyed keyed)
+    template <std::size_t N, typename Keyed = NoLists>
+    void record(const Place &place, const std::array<const char *, N> &names, std::array<Slot, N> &values,
+                Keyed keyed = {})
     {
+        constexpr bool readsLists = !std::is_same_v<Keyed, NoLists>;
         if (m_in.peekType() != Type::object) {
             m_in.skip();
             fail(place, QStringLiteral("expected an object"));
         }
         // A list read as it comes may fail; as with any value, only the
         // last of a key's duplicates counts, so its failure waits for the end.
-        std::array<std::optional<FormatFailure>, N> failed;
+        std::array<std::optional<FormatFailure>, readsLists ? N : 0> failed;
         m_in.object([&](const RawString &key) {
             const int i = keyIndex(key, names);
             if (i < 0) {
                 m_in.skip();
                 return;
             }
-            values[std::size_t(i)] = Slot();
-            failed[std::size_t(i)].reset();
-            if (m_in.peekType() == Type::array) {
-                const Reader::Mark start = m_in.mark();
-                try {
-                    if (keyed(i)) {
-                        values[std::size_t(i)].type = Type::array;
+            if constexpr (readsLists) {
+                failed[std::size_t(i)].reset();
+                if (m_in.peekType() == Type::array) {
+                    values[std::size_t(i)] = Slot();
+                    values[std::size_t(i)].type = Type::array;
+                    const Reader::Mark start = m_in.mark();
+                    try {
+                        if (keyed(i))
+                            return;
+                    } catch (FormatFailure &failure) {
+                        failed[std::size_t(i)] = std::move(failure);
+                        m_in.rewind(start);
+                        m_in.skip();
                         return;
                     }
-                } catch (FormatFailure &failure) {
-                    failed[std::size_t(i)] = std::move(failure);
-                    m_in.rewind(start);
-                    m_in.skip();
-                    values[std::size_t(i)].type = Type::array;
-                    return;
                 }
             }
             values[std::size_t(i)] = m_in.scalar();
@@ -805,11 +814,6 @@ private:
             if (failure)
                 throw std::move(*failure);
         }
-    }
-    template <std::size_t N>
-    void record(const Place &place, const std::array<const char *, N> &names, std::array<Slot, N> &values)
-    {
-        record(place, names, values, [](int) { return false; });
     }
 
     template <typename T> QList<T> list(const Place &place, T (JournalReader::*read)(const Place &))

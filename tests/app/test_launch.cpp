@@ -1,5 +1,6 @@
 #include "testsupport/tempfolder.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -86,7 +87,20 @@ void TestLaunch::oneKesuPerJournal()
     start(second);
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitCode(), 0);
-    QVERIFY(second.readAllStandardError().contains("already running"));
+    QVERIFY(second.readAllStandardError().contains("its window has been brought forward"));
+    QCOMPARE(first.state(), QProcess::Running);
+
+    // The same journal reached through a link is the same Kesu, whose socket
+    // the second start finds.
+    QVERIFY(QFile::link(home.path() + QStringLiteral("/data"), home.path() + QStringLiteral("/linked")));
+    QProcess throughLink;
+    QProcessEnvironment linked = environment(home.path());
+    linked.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/linked"));
+    throughLink.setProcessEnvironment(linked);
+    throughLink.start(QStringLiteral(KESU_BINARY), {});
+    QVERIFY(throughLink.waitForFinished(10000));
+    QCOMPARE(throughLink.exitCode(), 0);
+    QVERIFY(throughLink.readAllStandardError().contains("its window has been brought forward"));
     QCOMPARE(first.state(), QProcess::Running);
 
     // A Kesu that died without cleaning up does not keep the journal locked.

@@ -1,6 +1,7 @@
 #include "journal/journalcoding.h"
 #include "journal/referencedate.h"
 #include "journal/uuidtext.h"
+#include "testsupport/samerecords.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +12,7 @@
 #include <limits>
 
 using namespace kesu;
+using testsupport::sameEntries;
 
 namespace {
 
@@ -43,17 +45,6 @@ QByteArray journalWith(const QByteArray &entryFields = {}, const QByteArray &pro
 std::optional<Journal> decode(const QByteArray &bytes, QString *error = nullptr)
 {
     return decodeJournal(bytes, error);
-}
-
-// Two lists of entries hold the same records, field by field.
-bool sameEntries(const QList<Entry> &a, const QList<Entry> &b)
-{
-    const auto fields = [](const Entry &e) {
-        return std::tie(e.id, e.text, e.kind, e.date, e.completed, e.archived, e.projectID, e.parentID, e.link,
-                        e.imageName, e.fetchID);
-    };
-    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
-                      [&](const Entry &x, const Entry &y) { return fields(x) == fields(y); });
 }
 
 } // namespace

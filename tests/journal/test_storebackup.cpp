@@ -244,7 +244,7 @@ void TestStoreBackup::exportWhileReadOnlyCopiesThePreservedFile()
     QVERIFY(broken.readOnly());
     QVERIFY(!broken.exportBackupTo(other.path() + QStringLiteral("/Kesu-backup")));
     QVERIFY(broken.error()->startsWith(backupPrefix));
-    QVERIFY(!QFile::exists(other.path() + QStringLiteral("/Kesu-backup/entries.json")));
+    QVERIFY(!QFileInfo::exists(other.path() + QStringLiteral("/Kesu-backup")));
 }
 
 void TestStoreBackup::exportedBackupImportsBack()

@@ -10,6 +10,7 @@
 // order mark at the start of a string without escapes), and nesting deeper
 // than the reader's limit is refused.
 #include "journal/journalcoding.h"
+#include "testsupport/samerecords.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 
 using namespace kesu;
+using testsupport::sameEntries;
 
 namespace {
 
@@ -113,35 +115,25 @@ public:
             throw Refused{};
         return m_o.value(QLatin1StringView(key));
     }
-    QString text(const char *key) const
+    // The key's value, which must be present and of the type `is` asks for.
+    QJsonValue typed(const char *key, bool (QJsonValue::*is)() const) const
     {
         const QJsonValue v = required(key);
-        if (!v.isString())
+        if (!(v.*is)())
             throw Refused{};
-        return v.toString();
+        return v;
     }
-    bool flag(const char *key) const
-    {
-        const QJsonValue v = required(key);
-        if (!v.isBool())
-            throw Refused{};
-        return v.toBool();
-    }
+    QString text(const char *key) const { return typed(key, &QJsonValue::isString).toString(); }
+    bool flag(const char *key) const { return typed(key, &QJsonValue::isBool).toBool(); }
     // QJsonDocument keeps every whole number that fits a qint64 as one.
     qint64 integer(const char *key) const
     {
-        const QJsonValue v = required(key);
-        if (!v.isDouble() || v.toVariant().userType() != QMetaType::LongLong)
+        const QJsonValue v = typed(key, &QJsonValue::isDouble);
+        if (v.toVariant().userType() != QMetaType::LongLong)
             throw Refused{};
         return v.toInteger();
     }
-    double date(const char *key) const
-    {
-        const QJsonValue v = required(key);
-        if (!v.isDouble())
-            throw Refused{};
-        return v.toDouble();
-    }
+    double date(const char *key) const { return typed(key, &QJsonValue::isDouble).toDouble(); }
     QUuid uuid(const char *key) const
     {
         const QString t = text(key);
@@ -167,13 +159,7 @@ public:
             throw Refused{};
         return kinds[i];
     }
-    QJsonArray list(const char *key) const
-    {
-        const QJsonValue v = required(key);
-        if (!v.isArray())
-            throw Refused{};
-        return v.toArray();
-    }
+    QJsonArray list(const char *key) const { return typed(key, &QJsonValue::isArray).toArray(); }
     std::optional<QUuid> optionalUuid(const char *key) const
     {
         return present(key) ? std::optional(uuid(key)) : std::nullopt;
@@ -310,16 +296,6 @@ std::optional<QList<Entry>> referenceEntryList(QByteArrayView bytes)
     } catch (const Refused &) {
         return std::nullopt;
     }
-}
-
-bool sameEntries(const QList<Entry> &a, const QList<Entry> &b)
-{
-    const auto fields = [](const Entry &e) {
-        return std::tie(e.id, e.text, e.kind, e.date, e.completed, e.archived, e.projectID, e.parentID, e.link,
-                        e.imageName, e.fetchID);
-    };
-    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
-                      [&](const Entry &x, const Entry &y) { return fields(x) == fields(y); });
 }
 
 bool sameJournal(const Journal &a, const Journal &b)
