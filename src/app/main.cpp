@@ -1,6 +1,7 @@
 #include "app/singleinstance.h"
 #include "app/solvaneapp.h"
 #include "journal/store.h"
+#include "platform/messageboxalerts.h"
 #include "ui/look.h"
 
 #include <QApplication>
@@ -17,7 +18,11 @@ int main(int argc, char *argv[])
     kesu::SingleInstance instance(kesu::Store::defaultFolder());
     if (!instance.acquire()) {
         std::fprintf(stderr, "%s\n", qPrintable(instance.refusal()));
-        return instance.anotherIsRunning() ? 0 : 1;
+        if (instance.anotherIsRunning())
+            return 0;
+        // Started from a launcher, nobody reads the terminal.
+        kesu::MessageBoxAlerts().run(kesu::Alert{instance.refusal(), QString(), {}});
+        return 1;
     }
 
     kesu::SolvaneApp kesu;
