@@ -12,6 +12,8 @@
 #include "platform/settings.h"
 #include "platform/x11activewindow.h"
 #include "platform/x11hotkeybackend.h"
+#include "platform/x11motionpreference.h"
+#include "tasks/boardrules.h"
 
 namespace kesu {
 
@@ -29,7 +31,9 @@ Runtime::Runtime(QObject *parent)
     , m_pasteboard(std::make_unique<QtPasteboard>())
     , m_alerts(std::make_unique<MessageBoxAlerts>())
     , m_fetch(std::make_unique<FetchService>(*m_store, *m_settings, *m_credentials, true))
+    , m_motion(std::make_unique<X11MotionPreference>())
 {
+    followReduceMotion(*m_motion);
     m_fetch->setPasteboard(m_pasteboard.get());
     m_fetch->setCodeHookFacilities(m_filePicker.get(), m_alerts.get());
     m_store->setFilePicker(m_filePicker.get());

@@ -14,6 +14,7 @@ class FetchService;
 class FilePicker;
 class HotKeyBackend;
 class ImageConverter;
+class MotionPreference;
 class Pasteboard;
 class Settings;
 class Store;
@@ -51,6 +52,8 @@ private:
     std::unique_ptr<Pasteboard> m_pasteboard;
     std::unique_ptr<Alerts> m_alerts;
     std::unique_ptr<FetchService> m_fetch;
+    // The desktop's reduced-motion wish, which every animation follows.
+    std::unique_ptr<MotionPreference> m_motion;
 };
 
 } // namespace kesu

@@ -30,6 +30,8 @@ SolvaneApp::~SolvaneApp() = default;
 
 void SolvaneApp::showMainWindow()
 {
+    // A minimised window shown again would stay an icon.
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
@@ -60,6 +62,12 @@ void SolvaneApp::buildTray()
     m_tray = std::make_unique<QSystemTrayIcon>(Symbols::icon(QStringLiteral("pencil.tip.crop.circle"), Palette::ink()));
     m_tray->setToolTip(QStringLiteral("Kesu"));
     m_tray->setContextMenu(m_menu.get());
+    // The icon is the application's handle on this desktop: a plain click
+    // brings the window back, also once it was closed.
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            showMainWindow();
+    });
     m_tray->show();
 
     // Without a tray the main window is the only way back in, so closing it

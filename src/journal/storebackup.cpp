@@ -28,6 +28,8 @@ const QString importFailurePrefix = QStringLiteral("Import failed: ");
 const QString backupJournalName = QStringLiteral("entries.json");
 const QString backupImagesName = QStringLiteral("Images");
 const QString defaultBackupName = QStringLiteral("Kesu-backup");
+const QString exportTitle = QStringLiteral("Export backup");
+const QString importTitle = QStringLiteral("Import backup");
 const QString pngExtension = QStringLiteral(".png");
 // Without a data folder there is no Images folder to use (and never "/Images").
 const QString noFolder = QStringLiteral("No folder for application data is available.");
@@ -40,6 +42,24 @@ bool writeOwnFile(const QString &path, const QByteArray &bytes, QString *descrip
     *description = QStringLiteral("The file “%1” couldn’t be written: %2").arg(QFileInfo(path).fileName(), why);
     return false;
 }
+
+// The copying after a panel's answer can take seconds; the picker shows
+// that it runs, until the operation returns however it ends.
+class Working
+{
+public:
+    explicit Working(FilePicker &picker)
+        : m_picker(picker)
+    {
+        m_picker.setWorking(true);
+    }
+    ~Working() { m_picker.setWorking(false); }
+    Working(const Working &) = delete;
+    Working &operator=(const Working &) = delete;
+
+private:
+    FilePicker &m_picker;
+};
 
 // Lexists, without following a final symbolic link: a dangling link is
 // something too.
@@ -123,6 +143,7 @@ std::optional<QString> Store::attachImage()
         {QStringLiteral("Images (*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.heic *.HEIC *.heif *.HEIF)")});
     if (!path || path->isEmpty())
         return std::nullopt;
+    const Working working(*m_filePicker);
     return attachImageFile(*path);
 }
 
@@ -168,9 +189,10 @@ void Store::exportBackup()
 {
     if (!m_filePicker)
         return;
-    const auto location = m_filePicker->saveLocation(defaultBackupName);
+    const auto location = m_filePicker->saveLocation(defaultBackupName, exportTitle);
     if (!location || location->isEmpty())
         return;
+    const Working working(*m_filePicker);
     exportBackupTo(*location);
 }
 
@@ -230,9 +252,10 @@ void Store::importBackup()
 {
     if (!m_filePicker)
         return;
-    const auto chosen = m_filePicker->openFolder();
+    const auto chosen = m_filePicker->openFolder(importTitle);
     if (!chosen || chosen->isEmpty())
         return;
+    const Working working(*m_filePicker);
     importBackupFrom(*chosen);
 }
 

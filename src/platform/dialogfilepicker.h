@@ -6,7 +6,8 @@ class QWidget;
 
 namespace kesu {
 
-// FilePicker on QFileDialog, run modally over parent (none: application modal).
+// FilePicker on QFileDialog, run modally over parent (none: application
+// modal), opening in the home folder; work after a panel shows the wait cursor.
 class DialogFilePicker : public FilePicker
 {
 public:
@@ -17,7 +18,8 @@ public:
 
     std::optional<QString> openFile(const QStringList &nameFilters = {}) override;
     std::optional<QString> openFolder(const QString &message = {}) override;
-    std::optional<QString> saveLocation(const QString &proposedName) override;
+    std::optional<QString> saveLocation(const QString &proposedName, const QString &title = {}) override;
+    void setWorking(bool working) override;
 
 private:
     QWidget *m_parent;

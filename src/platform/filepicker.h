@@ -22,8 +22,13 @@ public:
     // One existing folder, no files; message is shown when not empty.
     virtual std::optional<QString> openFolder(const QString &message = {}) = 0;
     // A place for something new, proposing proposedName; the panel lets the
-    // user create folders and does not ask about replacing.
-    virtual std::optional<QString> saveLocation(const QString &proposedName) = 0;
+    // user create folders and does not ask about replacing. The typed name
+    // is the answer even when a folder has it: the caller refuses what exists.
+    // title is shown when not empty.
+    virtual std::optional<QString> saveLocation(const QString &proposedName, const QString &title = {}) = 0;
+    // Brackets the work a caller does with a panel's answer (a backup copied,
+    // a journal merged), so the user sees that it runs. Balanced by the caller.
+    virtual void setWorking(bool working) { Q_UNUSED(working); }
 };
 
 } // namespace kesu

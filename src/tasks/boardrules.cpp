@@ -1,6 +1,7 @@
 #include "tasks/boardrules.h"
 
 #include "journal/uuidtext.h"
+#include "platform/motionpreference.h"
 
 #include <cmath>
 #include <numbers>
@@ -122,6 +123,12 @@ bool reduceMotion()
 void setReduceMotion(bool on)
 {
     reducedMotion = on;
+}
+
+void followReduceMotion(MotionPreference &preference)
+{
+    setReduceMotion(preference.reduceMotion());
+    QObject::connect(&preference, &MotionPreference::reduceMotionChanged, &preference, &setReduceMotion);
 }
 
 } // namespace kesu

@@ -69,9 +69,14 @@ double springSettleTime(double response = 0.34, double damping = 0.88);
 
 namespace kesu {
 
+class MotionPreference;
+
 // The reduce-motion setting: moves and highlights change at once and rows
-// only fade. Linux desktops share no such setting, so it starts off.
+// only fade. Off until the desktop's preference is followed.
 bool reduceMotion();
 void setReduceMotion(bool on);
+// Takes the desktop's preference now and whenever it changes, for as long
+// as the preference lives.
+void followReduceMotion(MotionPreference &preference);
 
 } // namespace kesu

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void unreadableJournalStillStarts();
     void trayMenuOffersCaptureAndQuit();
     void sidebarSettingsShowsTheSettingsWindow();
+    void trayActivateShowsTheClosedWindow();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -110,6 +112,26 @@ void TestApp::sidebarSettingsShowsTheSettingsWindow()
     QVERIFY(!app.settingsWindow()->isVisible());
     settings->trigger();
     QVERIFY(app.settingsWindow()->isVisible());
+}
+
+void TestApp::trayActivateShowsTheClosedWindow()
+{
+    SolvaneApp app;
+    app.showMainWindow();
+    QVERIFY(app.mainWindow()->close());
+    QVERIFY(!app.mainWindow()->isVisible());
+
+    // Only the menu's own click leaves the window where it is.
+    Q_EMIT app.trayIcon()->activated(QSystemTrayIcon::Context);
+    QVERIFY(!app.mainWindow()->isVisible());
+
+    Q_EMIT app.trayIcon()->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(app.mainWindow()->isVisible());
+
+    app.mainWindow()->showMinimized();
+    Q_EMIT app.trayIcon()->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(app.mainWindow()->isVisible());
+    QVERIFY(!app.mainWindow()->isMinimized());
 }
 
 QTEST_MAIN(TestApp)

@@ -2,9 +2,12 @@
 #include "storefixture.h"
 
 #include "journal/uuidtext.h"
+#include "platform/dialogfilepicker.h"
 #include "platform/qtimageconverter.h"
 #include "testsupport/fakefilepicker.h"
+#include "testsupport/filedialogs.h"
 
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,6 +137,10 @@ void TestStoreBackup::panelsComeFromThePicker()
     for (const char *pattern : {"*.png", "*.jpg", "*.jpeg", "*.heic"})
         QVERIFY2(filters.contains(QLatin1String(pattern)), pattern);
     QCOMPARE(picker.lastProposedName, QStringLiteral("Kesu-backup"));
+    QCOMPARE(picker.lastTitle, QStringLiteral("Export backup"));
+    QCOMPARE(picker.lastMessage, QStringLiteral("Import backup"));
+    // Cancelled panels start no work.
+    QCOMPARE(picker.workStarted, 0);
 
     picker.fileAnswer = tmp.path() + QStringLiteral("/in.png");
     const auto name = store.attachImage();
@@ -148,6 +155,12 @@ void TestStoreBackup::panelsComeFromThePicker()
     store.importBackup();
     QVERIFY(!store.error());
     QVERIFY(QFile::exists(store.url()));
+
+    // Each answered panel's work was shown, and is over; a failed one too.
+    store.exportBackup();
+    QVERIFY(store.error());
+    QCOMPARE(picker.workStarted, 4);
+    QVERIFY(!picker.working);
 }
 
 void TestStoreBackup::exportWritesTheJournalAndItsImages()
@@ -176,6 +189,7 @@ void TestStoreBackup::exportNeverReplacesOrLoops_data()
 {
     QTest::addColumn<QString>("where");
     QTest::newRow("folder of that name exists") << "existing folder";
+    QTest::newRow("the default name exists as a folder, chosen in the dialog") << "existing folder in dialog";
     QTest::newRow("file of that name exists") << "existing file";
     QTest::newRow("parent folder missing") << "no parent";
     QTest::newRow("inside the Images folder") << "inside images";
@@ -190,7 +204,8 @@ void TestStoreBackup::exportNeverReplacesOrLoops()
     QVERIFY(!f.image.isEmpty());
     QString location = tmp.path() + QStringLiteral("/Kesu-backup");
     QStringList before;
-    if (where == QLatin1String("existing folder")) {
+    const bool inDialog = where == QLatin1String("existing folder in dialog");
+    if (where == QLatin1String("existing folder") || inDialog) {
         QVERIFY(writeAll(location + QStringLiteral("/mine.txt"), "mine"));
         before = namesIn(location);
     } else if (where == QLatin1String("existing file")) {
@@ -203,12 +218,33 @@ void TestStoreBackup::exportNeverReplacesOrLoops()
         QVERIFY(makeFifo(f.store.images() + QStringLiteral("/pipe")));
     }
 
-    QVERIFY(!f.store.exportBackupTo(location));
+    if (inDialog) {
+        // The dialog opens in the home folder, where the first backup went;
+        // Return on the proposed name answers it, and the store refuses it.
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", tmp.path().toUtf8());
+        DialogFilePicker picker;
+        f.store.setFilePicker(&picker);
+        bool answered = false;
+        testsupport::whenShown([&](QFileDialog *dialog) {
+            answered = testsupport::typeAndReturn(dialog, QStringLiteral("Kesu-backup"));
+            testsupport::cancelIfOpen(dialog);
+        });
+        f.store.exportBackup();
+        f.store.setFilePicker(nullptr);
+        qputenv("HOME", home);
+        QVERIFY2(answered, "Return walked into the folder instead of answering it");
+        QVERIFY(!QGuiApplication::overrideCursor());
+    } else {
+        QVERIFY(!f.store.exportBackupTo(location));
+    }
     QVERIFY(f.store.error());
     QVERIFY2(f.store.error()->startsWith(backupPrefix), qPrintable(*f.store.error()));
     QVERIFY(f.store.error()->size() > backupPrefix.size() + 10);
-    if (where == QLatin1String("existing folder"))
+    if (where == QLatin1String("existing folder") || inDialog) {
         QCOMPARE(namesIn(location), before);
+        QCOMPARE(readAll(location + QStringLiteral("/mine.txt")), QByteArray("mine"));
+    }
     else if (where == QLatin1String("existing file"))
         QCOMPARE(readAll(location), QByteArray("mine"));
     else if (where != QLatin1String("fifo in images"))
@@ -536,5 +572,5 @@ void TestStoreBackup::importIntoReadOnlyJournalOnlyCopiesImages()
     QCOMPARE(readAll(store.images() + QStringLiteral("/a.png")), QByteArray("a"));
 }
 
-QTEST_GUILESS_MAIN(TestStoreBackup)
+QTEST_MAIN(TestStoreBackup)
 #include "test_storebackup.moc"

@@ -16,6 +16,10 @@ public:
     QStringList lastNameFilters;
     QString lastMessage;
     QString lastProposedName;
+    QString lastTitle;
+    // Work begun and still running after an answer.
+    int workStarted = 0;
+    bool working = false;
 
     std::optional<QString> openFile(const QStringList &nameFilters = {}) override
     {
@@ -29,11 +33,17 @@ public:
         lastMessage = message;
         return folderAnswer;
     }
-    std::optional<QString> saveLocation(const QString &proposedName) override
+    std::optional<QString> saveLocation(const QString &proposedName, const QString &title = {}) override
     {
         ++calls;
         lastProposedName = proposedName;
+        lastTitle = title;
         return saveAnswer;
+    }
+    void setWorking(bool on) override
+    {
+        workStarted += on ? 1 : 0;
+        working = on;
     }
 };
 

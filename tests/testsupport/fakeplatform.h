@@ -2,6 +2,7 @@
 
 #include "platform/activewindow.h"
 #include "platform/hotkeybackend.h"
+#include "platform/motionpreference.h"
 
 #include <QList>
 #include <QMap>
@@ -39,6 +40,22 @@ public:
 
     std::optional<kesu::ActiveWindow> frontmost() const override { return front; }
     void activate(const kesu::ActiveWindow &window) override { activated.append(window); }
+};
+
+// The desktop's reduced-motion wish, set by the test.
+class FakeMotionPreference : public kesu::MotionPreference
+{
+public:
+    bool reduce = false;
+
+    bool reduceMotion() const override { return reduce; }
+    void set(bool on)
+    {
+        if (on == reduce)
+            return;
+        reduce = on;
+        Q_EMIT reduceMotionChanged(on);
+    }
 };
 
 } // namespace testsupport

@@ -3,6 +3,9 @@
 #include "windowtesthelpers.h"
 
 #include "tasks/boardrules.h"
+#include "testsupport/fakeplatform.h"
+
+#include <QVariantAnimation>
 
 using namespace kesu;
 using namespace testsupport;
@@ -196,19 +199,20 @@ private Q_SLOTS:
         QCOMPARE(search->cursorPosition(), 1);
     }
 
-    // The selected item's highlight eases in and out; with reduced motion it
-    // changes at once.
+    // The selected item's highlight eases in and out; once the desktop asks
+    // for reduced motion, also while the window is open, it changes at once.
     void navigationHighlightFollowsTheSection_data()
     {
         QTest::addColumn<bool>("reduced");
         QTest::newRow("animated") << false;
-        QTest::newRow("reduced motion") << true;
+        QTest::newRow("the desktop asks for reduced motion") << true;
     }
 
     void navigationHighlightFollowsTheSection()
     {
         QFETCH(bool, reduced);
-        setReduceMotion(reduced);
+        testsupport::FakeMotionPreference desktop;
+        followReduceMotion(desktop);
         WindowFixture f;
         f.settings.setFlag(QStringLiteral("hasSeenWelcome"), true);
         ContentView &window = f.make();
@@ -216,14 +220,18 @@ private Q_SLOTS:
         QPushButton *day = navItem(&window, QStringLiteral("Your day"));
         QPushButton *week = navItem(&window, QStringLiteral("Your week"));
         QTRY_COMPARE(day->property("highlight").toInt(), 166);
+        desktop.set(reduced);
+        QCOMPARE(reduceMotion(), reduced);
         week->click();
         QTRY_COMPARE(week->property("selected").toBool(), true);
         if (reduced) {
             QCOMPARE(week->property("highlight").toInt(), 166);
             QCOMPARE(day->property("highlight").toInt(), 0);
+            QVERIFY(!week->findChild<QVariantAnimation *>(QStringLiteral("highlight")));
         } else {
             QTRY_COMPARE(week->property("highlight").toInt(), 166);
             QTRY_COMPARE(day->property("highlight").toInt(), 0);
+            QVERIFY(week->findChild<QVariantAnimation *>(QStringLiteral("highlight")));
         }
         setReduceMotion(false);
     }
