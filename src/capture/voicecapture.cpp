@@ -19,8 +19,8 @@ const QString microphoneRefused =
 const QString recognizerUnavailable =
     QStringLiteral("Speech recognition is unavailable for this language. Try again later.");
 const QString onDeviceUnavailable = QStringLiteral(
-    "On-device recognition is unavailable for this language on this Mac. Try another language or use typing.");
-const QString noMicrophone = QStringLiteral("No microphone is available. Check your Mac’s sound input settings.");
+    "On-device recognition is unavailable for this language on this computer. Try another language or use typing.");
+const QString noMicrophone = QStringLiteral("No microphone is available. Check your computer’s sound input settings.");
 const QString microphoneFailedPrefix = QStringLiteral("Could not start the microphone: ");
 
 constexpr int tapBufferFrames = 1024;

@@ -28,7 +28,7 @@ namespace {
 namespace Text {
 const QString title = QStringLiteral("Let Kesu fetch your thoughts.");
 const QString subtitle = QStringLiteral("From selected conversations to a draft you control.");
-const QString enable = QStringLiteral("Enable Fetch on this Mac");
+const QString enable = QStringLiteral("Enable Fetch on this computer");
 const QString listening = QStringLiteral("Listening locally · 127.0.0.1 only");
 const QString paused = QStringLiteral("Fetch is paused or not connected");
 const QString help = QStringLiteral(

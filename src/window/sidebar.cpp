@@ -192,7 +192,7 @@ Sidebar::Sidebar(ContentView &window, QWidget *parent)
     menuButton->setMenu(menu);
     column->addWidget(menuButton, 0, Qt::AlignLeft);
 
-    column->addWidget(new PlainLabel(QStringLiteral("On this Mac. At your pace."), textFont(TextStyle::caption2),
+    column->addWidget(new PlainLabel(QStringLiteral("On this computer. At your pace."), textFont(TextStyle::caption2),
                                      Palette::secondary(), this));
 }
 

@@ -162,7 +162,7 @@ void TestVoiceCapture::failures_data()
     const QString speech = QStringLiteral("Allow Speech Recognition for Kesu in System Settings → Privacy & Security.");
     const QString unavailable = QStringLiteral("Speech recognition is unavailable for this language. Try again later.");
     const QString noMicrophone =
-        QStringLiteral("No microphone is available. Check your Mac\u2019s sound input settings.");
+        QStringLiteral("No microphone is available. Check your computer\u2019s sound input settings.");
 
     QTest::newRow("speech not determined") << int(Failing::SpeechNotDetermined) << speech << 1 << false;
     QTest::newRow("speech denied") << int(Failing::SpeechDenied) << speech << 1 << false;
@@ -174,7 +174,7 @@ void TestVoiceCapture::failures_data()
     QTest::newRow("recogniser not available") << int(Failing::RecognizerUnavailable) << unavailable << 4 << false;
     QTest::newRow("no on-device recognition")
         << int(Failing::NoOnDevice)
-        << QStringLiteral("On-device recognition is unavailable for this language on this Mac. Try another "
+        << QStringLiteral("On-device recognition is unavailable for this language on this computer. Try another "
                           "language or use typing.")
         << 4 << false;
     QTest::newRow("input without sample rate") << int(Failing::NoSampleRate) << noMicrophone << 6 << false;

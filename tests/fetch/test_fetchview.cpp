@@ -85,7 +85,7 @@ private Q_SLOTS:
         QStringList toggles;
         for (QCheckBox *box : page.findChildren<QCheckBox *>())
             toggles << box->accessibleName();
-        QCOMPARE(toggles, (QStringList{"Enable Fetch on this Mac", "ChatGPT", "Claude", "Grok", "Claude Code"}));
+        QCOMPARE(toggles, (QStringList{"Enable Fetch on this computer", "ChatGPT", "Claude", "Grok", "Claude Code"}));
         // Expanding an empty history shows no rows.
         page.setShowHistory(true);
         QVERIFY(page.historyRows().isEmpty());
@@ -95,7 +95,7 @@ private Q_SLOTS:
     {
         FetchPageRig rig;
         FetchView &page = rig.show();
-        auto *enable = rig.control<QCheckBox>(&page, QStringLiteral("Enable Fetch on this Mac"));
+        auto *enable = rig.control<QCheckBox>(&page, QStringLiteral("Enable Fetch on this computer"));
         auto *status = rig.named<QLabel>(&page, QStringLiteral("fetchStatus"));
 
         enable->click();

@@ -286,10 +286,11 @@ private Q_SLOTS:
                                    QStringLiteral("package’s"),        QStringLiteral("Fetch’s"),
                                    QStringLiteral("“add a new tree”"), QStringLiteral("Meet Kesu.\nA home"),
                                    QStringLiteral("shortcuts…"),       QStringLiteral("Shortcuts & other names"),
-                                   QStringLiteral("this Mac")};
+                                   QStringLiteral("this computer")};
         QTest::newRow("fi") << QStringLiteral("fi")
                             << QStringList{QStringLiteral("”tee uusi puu”"), QStringLiteral("Tässä on Kesu.\nKoti"),
-                                           QStringLiteral("Edit project & shortcuts…")};
+                                           QStringLiteral("Edit project & shortcuts…"),
+                                           QStringLiteral("tällä tietokoneella")};
     }
 
     void typographyIsKept()
@@ -305,6 +306,8 @@ private Q_SLOTS:
             QVERIFY2(all.contains(fragment), qPrintable(fragment));
         QVERIFY(!all.contains(QLatin1Char('\'')));
         QVERIFY(!all.contains(QLatin1Char('"')));
+        // Kesu runs on Linux: the guide speaks of this computer.
+        QVERIFY(!all.contains(QRegularExpression(QStringLiteral("\\bMac"))));
     }
 
     void theBrowserNoteNamesTheFetchHosts_data()
