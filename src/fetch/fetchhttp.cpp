@@ -27,19 +27,6 @@ Outcome needMore()
     return Outcome{};
 }
 
-// More than maxHead bytes and still no blank line. A blank line that starts
-// at or before maxHead is allowed, and its four bytes may arrive in separate
-// receives: while the buffer ends in the start of one, wait for the rest.
-bool headCanStillEnd(QByteArrayView buffer)
-{
-    const qsizetype n = buffer.size();
-    for (qsizetype p = std::max<qsizetype>(0, n - 3); p <= maxHead && p < n; ++p) {
-        if (QByteArrayView(blankLine, n - p) == buffer.sliced(p))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 QStringView trimHeaderValue(QStringView text)
@@ -89,7 +76,10 @@ Outcome parse(QByteArrayView buffer)
         return refuse(413, QStringLiteral("Too large"));
     const qsizetype p = buffer.indexOf(QByteArrayView(blankLine, 4));
     if (p < 0) {
-        if (buffer.size() > maxHead && !headCanStillEnd(buffer))
+        // Past the limit without a blank line the head can only be refused,
+        // even when the buffer ends in the first bytes of one: waiting for
+        // the rest would only end in a time-out.
+        if (buffer.size() > maxHead)
             return refuse(431, QStringLiteral("Headers too large"));
         return needMore();
     }

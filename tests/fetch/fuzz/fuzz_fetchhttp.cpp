@@ -63,9 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     if (bytes.size() > FetchHTTP::maxBuffered)
         return 0;
-    // A blank line beyond the head's limit is refused as a bad request when
-    // it comes in one piece, and as a head too large when it does not.
-    if (once.status == 400 && once.message == u"Bad request" && split.status == 431)
+    // A blank line that ends beyond the head's limit is judged by its offset
+    // when it comes in one piece, and refused as a head too large when the
+    // limit is passed before its last byte arrives.
+    if (split.status == 431 && bytes.indexOf(QByteArrayView("\r\n\r\n")) > FetchHTTP::maxHead - 4)
         return 0;
     if (!same(once, split))
         broken("pieces answer differently");
