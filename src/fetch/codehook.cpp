@@ -36,6 +36,16 @@ bool exists(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
+// The permission bits of the file at the path itself (a link is not
+// followed); owner-only when it cannot be read.
+mode_t permissionsOf(const QString &path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0600;
+}
+
 // Every missing folder of the path, an existing folder being no error.
 void makeFolders(const QString &path)
 {
@@ -179,8 +189,11 @@ bool FetchService::installCodeHook(const Project &project, const QString &folder
         // refused, not followed, and a FIFO or device is refused by its type
         // before it is opened, so nothing here can block.
         std::optional<QByteArray> previous;
-        if (exists(settingsPath))
+        mode_t previousMode = 0600;
+        if (exists(settingsPath)) {
             previous = read(settingsPath, Links::refuse, maxSettingsSize);
+            previousMode = permissionsOf(settingsPath);
+        }
         QJsonObject settings = previous ? parseObject(*previous) : QJsonObject();
         QJsonObject hooks = settings.value(QStringLiteral("hooks")).toObject();
         const QJsonValue stopValue = hooks.value(QStringLiteral("Stop"));
@@ -199,7 +212,9 @@ bool FetchService::installCodeHook(const Project &project, const QString &folder
         if (previous) {
             const QString backup =
                 claude + QStringLiteral("/settings.local.before-kesu-%1.json").arg(QDateTime::currentSecsSinceEpoch());
-            write(backup, *previous, {Links::refuse, std::nullopt});
+            // The agent's settings may hold keys: the copy is no more
+            // readable than the original, from its first byte on.
+            write(backup, *previous, {Links::refuse, previousMode});
         }
         // The token inside: private from the first byte on.
         write(configPath, pretty(config), {Links::refuse, mode_t(0600)});

@@ -192,15 +192,18 @@ bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *des
             mode = existing.st_mode & 07777;
     }
 
-    // Created with 0666 so the kernel applies the umask (or the folder's
-    // default ACL) as it would to any new file; reading the umask would mean
-    // changing it, and that races with every other thread creating a file.
+    // Without a mode, created with 0666 so the kernel applies the umask (or
+    // the folder's default ACL) as it would to any new file; reading the
+    // umask would mean changing it, and that races with every other thread
+    // creating a file. With one, created no wider than it, so nobody can open
+    // a private file's copy in the moment before the fchmod below.
     QByteArray temporary;
     Descriptor fd;
     const QByteArray stem = QFile::encodeName(folder + QLatin1Char('/') + temporaryPrefix(targetInfo.fileName()));
     for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
         temporary = stem + randomSuffix();
-        fd = Descriptor(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+        fd = Descriptor(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                               mode ? *mode & 07777 : 0666));
         if (!fd.valid() && errno != EEXIST && errno != EINTR)
             return fail(errno);
     }

@@ -72,8 +72,8 @@ bool readRegularFile(const QString &path, Links links, QByteArray *bytes, QStrin
 struct AtomicWrite
 {
     Links links = Links::follow;
-    // The new file's permission bits. None: those of the file replaced, or
-    // 0666 less the umask for a new file.
+    // The new file's permission bits, from its creation on. None: those of
+    // the file replaced, or 0666 less the umask for a new file.
     std::optional<mode_t> mode;
 };
 

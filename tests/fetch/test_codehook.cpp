@@ -124,6 +124,8 @@ private Q_SLOTS:
     void merge();
     void replacedShapes_data();
     void replacedShapes();
+    void backupKeepsTheModeOfTheOriginal_data();
+    void backupKeepsTheModeOfTheOriginal();
     void secondRun();
     void configuration();
     void quoting();
@@ -352,6 +354,32 @@ void TestCodeHook::replacedShapes()
     QCOMPARE(hooks.keys(), keptEvents);
     QCOMPARE(hooks[QStringLiteral("Stop")].toArray().size(), 1);
     QCOMPARE(readAll(rig.folder + QStringLiteral("/.claude/") + rig.backups().first()), previous);
+}
+
+void TestCodeHook::backupKeepsTheModeOfTheOriginal_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("owner only") << 0600;
+    QTest::newRow("group may read") << 0640;
+}
+
+void TestCodeHook::backupKeepsTheModeOfTheOriginal()
+{
+    QFETCH(int, mode);
+    HookRig rig;
+    const QByteArray previous = R"({"env":{"ANTHROPIC_API_KEY":"secret"}})";
+    QVERIFY(writeAll(rig.settingsFile(), previous));
+    QCOMPARE(::chmod(QFile::encodeName(rig.settingsFile()).constData(), mode_t(mode)), 0);
+    // With no umask a copy made as a new file would be readable by anyone.
+    const mode_t umask = ::umask(0);
+    rig.service->connectCodeProject(rig.project);
+    ::umask(umask);
+    QCOMPARE(rig.service->error(), std::nullopt);
+    QCOMPARE(rig.backups().size(), 1);
+    const QString backup = rig.folder + QStringLiteral("/.claude/") + rig.backups().first();
+    QCOMPARE(readAll(backup), previous);
+    QCOMPARE(modeOf(backup), mode);
+    QCOMPARE(modeOf(rig.settingsFile()), mode);
 }
 
 void TestCodeHook::secondRun()
