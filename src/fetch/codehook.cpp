@@ -135,6 +135,13 @@ void FetchService::connectCodeProject(const Project &project)
 {
     if (!m_picker || !m_alerts)
         return;
+    // The configuration carries the token, and a keyring prompt should not
+    // meet the folder panel halfway: first the token, then the questions.
+    whenPaired([this, project] { connectCodeProjectNow(project); });
+}
+
+void FetchService::connectCodeProjectNow(const Project &project)
+{
     const auto folder =
         m_picker->openFolder(QStringLiteral("Choose the Claude Code folder for ") + project.name + QStringLiteral("."));
     if (!folder || folder->isEmpty())
@@ -224,7 +231,7 @@ bool FetchService::installCodeHook(const Project &project, const QString &folder
         return false;
     }
     setSource(QStringLiteral("claude-code"), true);
-    setError(std::nullopt);
+    clearError();
     return true;
 }
 

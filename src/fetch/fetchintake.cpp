@@ -65,7 +65,7 @@ std::pair<int, QString> FetchService::route(const FetchHTTPRequest &request)
 {
     if (request.path != u"/fetch" || request.method != u"POST")
         return {404, QStringLiteral("Not found")};
-    if (!request.authorization ||
+    if (m_pairing != Pairing::known || !request.authorization ||
         !sameSecret(request.authorization->toUtf8(), (QStringLiteral("Bearer ") + m_token).toUtf8()))
         return {401, QStringLiteral("Pairing required")};
     if (request.origin && !request.origin->startsWith(u"chrome-extension://") &&
@@ -150,7 +150,7 @@ bool FetchService::persist()
         setError(QStringLiteral("Could not save fetched ideas: ") + description);
         return false;
     }
-    setError(std::nullopt);
+    clearError();
     return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include "fetch/fetchreceiver.h"
 #include "journal/store.h"
-#include "platform/credentialstore.h"
+#include "platform/credentialworker.h"
 #include "platform/fileio.h"
 #include "platform/pasteboard.h"
 #include "platform/settings.h"
@@ -35,16 +35,15 @@ FetchService::FetchService(Store &store, Settings &defaults, CredentialStore &cr
     : QObject(parent)
     , m_store(store)
     , m_defaults(defaults)
-    , m_credentials(credentials)
     , m_options(options)
+    , m_keyring(std::make_unique<CredentialWorker>(credentials))
 {
     m_enabled = defaults.flag(enabledKey, false);
     if (const auto stored = defaults.texts(sourcesKey))
         m_sources = QSet<QString>(stored->cbegin(), stored->cend());
-    readToken(credentials);
     loadInbox();
     if (m_enabled && autostart)
-        start();
+        startWhenPaired();
 }
 
 FetchService::~FetchService()
@@ -52,26 +51,96 @@ FetchService::~FetchService()
     stop();
 }
 
-void FetchService::readToken(CredentialStore &credentials)
+void FetchService::preparePairing()
 {
-    const auto lookup = credentials.read();
+    if (m_pairing != Pairing::unasked)
+        return;
+    m_pairing = Pairing::asking;
+    ++m_keyringCalls;
+    m_keyring->read(this, [this](const CredentialStore::Lookup &lookup) {
+        --m_keyringCalls;
+        tokenRead(lookup);
+    });
+}
+
+void FetchService::whenPaired(std::function<void()> action)
+{
+    if (m_pairing == Pairing::known) {
+        action();
+        return;
+    }
+    m_waitingForToken.append(std::move(action));
+    preparePairing();
+}
+
+void FetchService::tokenRead(const CredentialStore::Lookup &lookup)
+{
     if (lookup.status == CredentialStore::Status::found) {
         m_token = lookup.secret;
         // A token left in the plain settings has no use any more.
         m_defaults.remove(legacyTokenKey);
-        return;
+    } else {
+        const std::optional<QString> legacy = m_defaults.text(legacyTokenKey);
+        m_token = legacy ? *legacy : newPairingToken();
+        // A store that could not be read may still hold a token the senders
+        // use: keep everything as it is and try again at the next start.
+        if (lookup.status == CredentialStore::Status::failed) {
+            if (!legacy)
+                setPairingNote(lookup.description);
+        } else {
+            keepToken();
+        }
     }
-    const std::optional<QString> legacy = m_defaults.text(legacyTokenKey);
-    m_token = legacy ? *legacy : newPairingToken();
-    // A store that could not be read may still hold a token the senders
-    // use: keep everything as it is and try again at the next start.
-    if (lookup.status == CredentialStore::Status::failed)
+    m_pairing = Pairing::known;
+    const auto waiting = std::exchange(m_waitingForToken, {});
+    for (const auto &action : waiting)
+        action();
+}
+
+// Stores the current token; senders may use it before the store answers.
+void FetchService::keepToken()
+{
+    ++m_keyringCalls;
+    m_keyring->write(this, m_token, [this, token = m_token](const std::optional<QString> &refusal) {
+        --m_keyringCalls;
+        // A reset meanwhile made this answer moot; its own answer decides.
+        if (token != m_token)
+            return;
+        // The old key goes only once the token is safe elsewhere; removing
+        // it first would leave every paired sender unpaired after a refusal.
+        if (!refusal) {
+            setPairingNote(std::nullopt);
+            if (m_defaults.contains(legacyTokenKey))
+                m_defaults.remove(legacyTokenKey);
+        } else if (m_defaults.text(legacyTokenKey) != token) {
+            setPairingNote(*refusal);
+        }
+    });
+}
+
+void FetchService::setPairingNote(const std::optional<QString> &description)
+{
+    const std::optional<QString> note =
+        description ? std::optional<QString>(QStringLiteral("The pairing code could not be kept and will change when "
+                                                            "Kesu starts again: ") +
+                                             *description)
+                    : std::nullopt;
+    if (note == m_pairingNote)
         return;
-    QString description;
-    // The old key goes only once the token is safe elsewhere; removing it
-    // first would leave every paired sender unpaired after a refusal.
-    if (credentials.write(m_token, &description) && m_defaults.contains(legacyTokenKey))
-        m_defaults.remove(legacyTokenKey);
+    const std::optional<QString> old = std::exchange(m_pairingNote, note);
+    if (note)
+        setError(note);
+    else if (m_error == old)
+        setError(std::nullopt);
+}
+
+void FetchService::startWhenPaired()
+{
+    whenPaired([this] {
+        // Switched off while the store was asked: nothing to start.
+        if (m_enabled)
+            start();
+    });
 }
 
 QString FetchService::inboxPath() const
@@ -122,7 +191,7 @@ void FetchService::setEnabled(bool on)
     if (changed)
         Q_EMIT enabledChanged();
     if (on)
-        start();
+        startWhenPaired();
     else
         stop();
 }
@@ -141,16 +210,19 @@ void FetchService::setSource(const QString &id, bool allowed)
 
 void FetchService::copyPairingCode()
 {
-    if (m_pasteboard)
-        m_pasteboard->setText(m_token);
+    whenPaired([this] {
+        if (m_pasteboard)
+            m_pasteboard->setText(m_token);
+    });
 }
 
 void FetchService::resetPairing()
 {
-    m_token = newPairingToken();
-    // A store that refuses leaves the new token in use for this run.
-    QString description;
-    m_credentials.write(m_token, &description);
+    whenPaired([this] {
+        // A store that refuses leaves the new token in use for this run.
+        m_token = newPairingToken();
+        keepToken();
+    });
 }
 
 void FetchService::start()
@@ -195,7 +267,7 @@ void FetchService::listenerReported(quint64 generation, bool ready, quint16 port
     if (ready) {
         m_port = port;
         setRunning(true);
-        setError(std::nullopt);
+        clearError();
         return;
     }
     m_listener->cancel();

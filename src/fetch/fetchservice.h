@@ -4,6 +4,7 @@
 #include "fetch/fetchrecords.h"
 #include "journal/records.h"
 #include "journal/referencedate.h"
+#include "platform/credentialstore.h"
 
 #include <QList>
 #include <QObject>
@@ -14,6 +15,7 @@
 #include <QUuid>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -21,7 +23,7 @@
 namespace kesu {
 
 class Alerts;
-class CredentialStore;
+class CredentialWorker;
 class FilePicker;
 class FetchListener;
 class Pasteboard;
@@ -44,20 +46,27 @@ struct FetchReceiverOptions
 //
 // An inbox file that cannot be read or decoded is never overwritten: the
 // service turns read-only, refuses every delivery and never listens.
+//
+// The pairing token lives in the credential store, which may keep the
+// caller waiting on an unlock prompt for as long as the user likes: it is
+// asked on a thread of its own, only once the token is needed (Fetch is on,
+// or the user copies or resets the code or connects a project), and what
+// needs the token waits for its answer.
 class FetchService : public QObject
 {
     Q_OBJECT
 
 public:
-    // Reads fetchEnabled and fetchSources, the pairing token (see below) and
-    // the inbox, then starts listening when enabled and autostart are both
-    // true. Never fails.
+    // Reads fetchEnabled, fetchSources and the inbox; when enabled and
+    // autostart are both true, asks for the pairing token (see below) and
+    // starts listening once it is known. Never fails, never waits.
     //
     // The token lives in the credential store. When the store holds none, a
     // token under the settings key fetchPairingToken is taken over as it is
     // (else a new one is made), stored, and the key removed once the store
     // has accepted it. When the store cannot be read at all, that token or a
-    // new one serves this run only and nothing is stored or removed.
+    // new one serves this run only and nothing is stored or removed. A
+    // token that will not outlive this run is said in error.
     FetchService(Store &store, Settings &defaults, CredentialStore &credentials, bool autostart = true,
                  FetchReceiverOptions options = {}, QObject *parent = nullptr);
     ~FetchService() override;
@@ -85,11 +94,19 @@ public:
     // The pasteboard copyPairingCode() writes to; the caller's, and it must
     // outlive the service. Without one, copying does nothing.
     void setPasteboard(Pasteboard *pasteboard) { m_pasteboard = pasteboard; }
+    // Copying, resetting and connecting a project wait for the token when it
+    // is not known yet, and act once it is.
     void copyPairingCode();
     // A new token from now on, stored in place of the old one; the receiver
     // keeps running.
     void resetPairing();
-    // For the coding agent's hook configuration.
+    // Asks the credential store for the token, unless it was asked already.
+    void preparePairing();
+    bool pairingKnown() const { return m_pairing == Pairing::known; }
+    // The credential store has been asked or told something it has not
+    // answered yet.
+    bool keyringBusy() const { return m_keyringCalls > 0; }
+    // For the coding agent's hook configuration; empty until known.
     QString pairingTokenForCode() const { return m_token; }
 
     // The request handler of every connection: called on the network
@@ -134,7 +151,8 @@ public:
     // nothing; a failure stops at once, leaves what was written and sets
     // error to "Could not connect Claude Code: …".
     void connectCodeProject(const Project &project);
-    // The installation alone, for a chosen folder; false on failure.
+    // The installation alone, for a chosen folder, once the token is known;
+    // false on failure.
     bool installCodeHook(const Project &project, const QString &folder);
     // The hook's command for a script path: the path single-quoted for sh,
     // and a failure of python3 never reported to the agent.
@@ -149,18 +167,27 @@ Q_SIGNALS:
     void lastReceivedChanged();
 
 private:
-    void readToken(CredentialStore &credentials);
+    enum class Pairing { unasked, asking, known };
+
+    void whenPaired(std::function<void()> action);
+    void tokenRead(const CredentialStore::Lookup &lookup);
+    void keepToken();
+    void setPairingNote(const std::optional<QString> &description);
+    void startWhenPaired();
+    void connectCodeProjectNow(const Project &project);
     void loadInbox();
     void start();
     void stop();
     void listenerReported(quint64 generation, bool ready, quint16 port, const QString &description);
     void setRunning(bool running);
     void setError(const std::optional<QString> &error);
+    // A success clears error down to what still holds: the note that the
+    // pairing code will not outlive this run.
+    void clearError() { setError(m_pairingNote); }
     qsizetype indexOf(const QString &id) const;
 
     Store &m_store;
     Settings &m_defaults;
-    CredentialStore &m_credentials;
     Pasteboard *m_pasteboard = nullptr;
     FetchReceiverOptions m_options;
 
@@ -173,6 +200,12 @@ private:
     QSet<QString> m_seen;
     bool m_readOnly = false;
     QString m_token;
+    Pairing m_pairing = Pairing::unasked;
+    // What waits for the token, in the order asked.
+    QList<std::function<void()>> m_waitingForToken;
+    std::optional<QString> m_pairingNote;
+    int m_keyringCalls = 0;
+    std::unique_ptr<CredentialWorker> m_keyring;
 
     std::shared_ptr<FetchListener> m_listener;
     // Tells reports of the current listener from late ones of a replaced one.

@@ -36,10 +36,26 @@ QString describe(GError *error)
 
 } // namespace
 
+SecretCredentialStore::SecretCredentialStore()
+    : m_cancellable(g_cancellable_new())
+{
+}
+
+SecretCredentialStore::~SecretCredentialStore()
+{
+    g_object_unref(m_cancellable);
+}
+
+void SecretCredentialStore::cancel()
+{
+    g_cancellable_cancel(m_cancellable);
+}
+
 CredentialStore::Lookup SecretCredentialStore::read()
 {
     GError *error = nullptr;
-    gchar *secret = secret_password_lookup_sync(schema(), nullptr, &error, "purpose", "pairing-token", nullptr);
+    gchar *secret =
+        secret_password_lookup_sync(schema(), m_cancellable, &error, "purpose", "pairing-token", nullptr);
     if (error) {
         if (secret)
             secret_password_free(secret);
@@ -58,7 +74,7 @@ bool SecretCredentialStore::write(const QString &secret, QString *description)
     const QByteArray utf8 = secret.toUtf8();
     const gboolean stored =
         secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, "Kesu Fetch pairing code", utf8.constData(),
-                                   nullptr, &error, "purpose", "pairing-token", nullptr);
+                                   m_cancellable, &error, "purpose", "pairing-token", nullptr);
     if (!stored || error) {
         *description = describe(error);
         return false;

@@ -37,7 +37,25 @@ struct FetchRig
         settings.setTexts(QStringLiteral("fetchSources"), sources);
     }
 
+    // Makes the service and waits until it knows its pairing token and the
+    // credential store has answered everything, as a service that has
+    // been running a while would be. On its own it asks for the token only
+    // when something needs it.
     kesu::FetchService &make(bool autostart = true)
+    {
+        makeUnpaired(autostart);
+        service->preparePairing();
+        settle();
+        return *service;
+    }
+
+    // Waits until the credential store has answered everything asked of it.
+    bool settle() const
+    {
+        return QTest::qWaitFor([&] { return service->pairingKnown() && !service->keyringBusy(); }, 10000);
+    }
+
+    kesu::FetchService &makeUnpaired(bool autostart = true)
     {
         service = std::make_unique<kesu::FetchService>(*store, settings, credentials, autostart, options);
         return *service;

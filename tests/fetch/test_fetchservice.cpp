@@ -53,6 +53,9 @@ private Q_SLOTS:
     void token_data();
     void token();
     void resetAndCopy();
+    void keyringOnlyWhenNeeded();
+    void waitingForTheKeyring();
+    void unkeptCodeIsSaid();
     void settings();
     void listener();
     void portTaken();
@@ -78,15 +81,23 @@ void TestFetchService::token_data()
     QTest::addColumn<QString>("token"); // "new": a fresh one
     QTest::addColumn<bool>("written");
     QTest::addColumn<bool>("keyKept");
+    QTest::addColumn<QString>("note"); // the store's words when the code changes at the next start
 
     const auto legacy = std::optional<QString>(QStringLiteral("legacy token, any form"));
-    QTest::newRow("first start") << int(Status::absent) << false << std::optional<QString>() << "new" << true << false;
-    QTest::newRow("taken over") << int(Status::absent) << false << legacy << *legacy << true << false;
-    QTest::newRow("taken over, store refuses") << int(Status::absent) << true << legacy << *legacy << true << true;
-    QTest::newRow("kept token wins") << int(Status::found) << false << legacy << "KEPT" << false << false;
-    QTest::newRow("lookup failed") << int(Status::failed) << false << legacy << *legacy << false << true;
+    const auto none = std::optional<QString>();
+    const QString refused = QStringLiteral("The keyring refused the secret.");
+    const QString unreachable = QStringLiteral("The keyring could not be reached.");
+    QTest::newRow("first start") << int(Status::absent) << false << none << "new" << true << false << QString();
+    QTest::newRow("first start, store refuses")
+        << int(Status::absent) << true << none << "new" << true << false << refused;
+    QTest::newRow("taken over") << int(Status::absent) << false << legacy << *legacy << true << false << QString();
+    // The key still holds the code, so it stays the same at the next start.
+    QTest::newRow("taken over, store refuses")
+        << int(Status::absent) << true << legacy << *legacy << true << true << QString();
+    QTest::newRow("kept token wins") << int(Status::found) << false << legacy << "KEPT" << false << false << QString();
+    QTest::newRow("lookup failed") << int(Status::failed) << false << legacy << *legacy << false << true << QString();
     QTest::newRow("lookup failed, no key")
-        << int(Status::failed) << false << std::optional<QString>() << "new" << false << false;
+        << int(Status::failed) << false << none << "new" << false << false << unreachable;
 }
 
 void TestFetchService::token()
@@ -97,6 +108,7 @@ void TestFetchService::token()
     QFETCH(QString, token);
     QFETCH(bool, written);
     QFETCH(bool, keyKept);
+    QFETCH(QString, note);
 
     FetchRig rig;
     rig.credentials.status = Status(stored);
@@ -114,6 +126,11 @@ void TestFetchService::token()
     if (written && !refuseWrites)
         QCOMPARE(rig.credentials.secret, service.pairingTokenForCode());
     QCOMPARE(rig.settings.contains(QStringLiteral("fetchPairingToken")), keyKept);
+    if (note.isEmpty())
+        QCOMPARE(service.error(), std::nullopt);
+    else
+        QCOMPARE(service.error().value_or(QString()),
+                 QStringLiteral("The pairing code could not be kept and will change when Kesu starts again: ") + note);
     // Nothing listens on a first start, autostart or not.
     QVERIFY(!service.enabled());
     QVERIFY(service.sources().isEmpty());
@@ -138,6 +155,106 @@ void TestFetchService::resetAndCopy()
     QCOMPARE(pasteboard.text, old);
     service.resetPairing();
     QVERIFY(service.pairingTokenForCode() != old);
+    QVERIFY(rig.settle());
+    QCOMPARE(rig.credentials.secret, service.pairingTokenForCode());
+}
+
+void TestFetchService::keyringOnlyWhenNeeded()
+{
+    FetchRig rig;
+    FakePasteboard pasteboard;
+    rig.settings.setText(QStringLiteral("fetchPairingToken"), QStringLiteral("OLD"));
+    rig.settings.setTexts(QStringLiteral("fetchSources"), {"chatgpt"});
+    FetchService &service = rig.makeUnpaired();
+    service.setPasteboard(&pasteboard);
+    service.setSource(QStringLiteral("claude"), true);
+    service.setEnabled(false);
+    QVERIFY(service.receive(chat({"switched off"})) == std::nullopt);
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.credentials.reads.load(), 0);
+    QCOMPARE(rig.credentials.writes.load(), 0);
+    QVERIFY(!service.pairingKnown());
+    QCOMPARE(rig.settings.text(QStringLiteral("fetchPairingToken")), std::optional<QString>("OLD"));
+
+    // Asking for the code asks the store, once, and copies what it answers.
+    service.copyPairingCode();
+    service.copyPairingCode();
+    QCOMPARE(pasteboard.writes, 0);
+    QVERIFY(rig.settle());
+    QCOMPARE(rig.credentials.reads.load(), 1);
+    QCOMPARE(pasteboard.text, QStringLiteral("OLD"));
+    QCOMPARE(pasteboard.writes, 2);
+    QVERIFY(!rig.settings.contains(QStringLiteral("fetchPairingToken")));
+    QCOMPARE(listeningSockets(), 0);
+}
+
+void TestFetchService::waitingForTheKeyring()
+{
+    QTRY_COMPARE(listeningSockets(), 0);
+    FetchRig rig;
+    FakePasteboard pasteboard;
+    rig.enableAll();
+    rig.credentials.status = Status::found;
+    rig.credentials.secret = QStringLiteral("KEPT");
+    rig.credentials.holdLookups = true;
+    // Built while the store's lookup waits on its prompt: nothing here waits.
+    FetchService &service = rig.makeUnpaired();
+    service.setPasteboard(&pasteboard);
+    QTRY_VERIFY(rig.credentials.held());
+    QVERIFY(service.enabled());
+    QVERIFY(!service.running());
+    QCOMPARE(listeningSockets(), 0);
+    QCOMPARE(service.route({QStringLiteral("POST"), QStringLiteral("/fetch"), QStringLiteral("Bearer "), {}, "{}"}),
+             std::pair(401, QStringLiteral("Pairing required")));
+
+    // What needs the code waits for it, in the order asked.
+    service.copyPairingCode();
+    service.resetPairing();
+    service.copyPairingCode();
+    QCOMPARE(pasteboard.writes, 0);
+    service.setEnabled(false);
+    service.setEnabled(true);
+
+    rig.credentials.release();
+    QTRY_VERIFY(service.running());
+    QVERIFY(rig.settle());
+    QCOMPARE(rig.credentials.reads.load(), 1);
+    QCOMPARE(listeningSockets(), 1);
+    QCOMPARE(pasteboard.writes, 2);
+    QCOMPARE(pasteboard.text, service.pairingTokenForCode());
+    QVERIFY(service.pairingTokenForCode() != u"KEPT");
+    QCOMPARE(rig.credentials.secret, service.pairingTokenForCode());
+    QCOMPARE(service.error(), std::nullopt);
+}
+
+void TestFetchService::unkeptCodeIsSaid()
+{
+    const QString prefix = QStringLiteral("The pairing code could not be kept and will change when Kesu starts again: ");
+    FetchRig rig;
+    rig.enableAll();
+    rig.credentials.status = Status::failed;
+    FetchService &service = rig.make();
+    QTRY_VERIFY(service.running());
+    // The listener's ready report leaves the note in place.
+    QCOMPARE(service.error().value_or(QString()), prefix + QStringLiteral("The keyring could not be reached."));
+    // The code of this run works all the same.
+    const QByteArray body =
+        R"({"source":"chatgpt","url":"https://chatgpt.com/c/1","title":"t","messages":[{"role":"user","text":"hello"}]})";
+    const FetchHTTPRequest request{QStringLiteral("POST"), QStringLiteral("/fetch"),
+                                   QStringLiteral("Bearer ") + service.pairingTokenForCode(), {}, body};
+    QCOMPARE(service.route(request), std::pair(200, QStringLiteral("Fetched 1")));
+    // A save that succeeds clears failures, not the note.
+    QCOMPARE(service.error().value_or(QString()), prefix + QStringLiteral("The keyring could not be reached."));
+
+    // A reset the store refuses says so in its words; one it keeps ends the note.
+    rig.credentials.refuseWrites = true;
+    service.resetPairing();
+    QVERIFY(rig.settle());
+    QCOMPARE(service.error().value_or(QString()), prefix + QStringLiteral("The keyring refused the secret."));
+    rig.credentials.refuseWrites = false;
+    service.resetPairing();
+    QVERIFY(rig.settle());
+    QCOMPARE(service.error(), std::nullopt);
     QCOMPARE(rig.credentials.secret, service.pairingTokenForCode());
 }
 

@@ -346,6 +346,7 @@ private Q_SLOTS:
         rig.control(&page, QStringLiteral("Reset connection codes"))->click();
         const QString after = rig.service->pairingTokenForCode();
         QVERIFY(after != before);
+        QVERIFY(rig.settle());
         QCOMPARE(rig.credentials.secret, after);
         QCOMPARE(rig.pasteboard.writes, 1);
         rig.control(&page, QStringLiteral("Copy pairing code"))->click();
