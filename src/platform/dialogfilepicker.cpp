@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 namespace kesu {
 
@@ -33,6 +34,8 @@ public:
         auto *buttons = findChild<QDialogButtonBox *>();
         QPushButton *save = new QPushButton(QStringLiteral("Save"), this);
         save->setObjectName(QStringLiteral("saveButton"));
+        if (style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons, nullptr, this))
+            save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton, nullptr, this));
         if (buttons) {
             if (QPushButton *own = buttons->button(QDialogButtonBox::Save)) {
                 buttons->removeButton(own);
