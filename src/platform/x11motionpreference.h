@@ -10,11 +10,12 @@ class QSocketNotifier;
 namespace kesu {
 
 // Reduced motion as the X desktop publishes it: the XSETTINGS value
-// Gtk/EnableAnimations (0 asks for reduced motion), which GNOME's settings
-// daemon, KDE's GTK settings bridge and Xfce's (once the value is set in its
-// "xsettings" channel) publish. Follows changes of the value and of the
-// settings manager on a connection of its own, so it works whatever Qt
-// draws with. No display, no manager or no value: motion stays on.
+// Gtk/EnableAnimations (0 asks for reduced motion). GNOME's gsd-xsettings
+// publishes it while its shell runs, MATE's daemon from its own switch, and
+// Xfce's xfsettingsd only once the value is set in its "xsettings" channel.
+// Follows the value and the settings manager on a connection of its own,
+// so it works whatever Qt draws with. No display, no manager or no value:
+// motion stays on.
 class X11MotionPreference : public MotionPreference
 {
     Q_OBJECT
