@@ -2,6 +2,7 @@
 
 #include "capture/capturecoordinator.h"
 #include "platform/settings.h"
+#include "ui/fieldname.h"
 #include "ui/look.h"
 #include "ui/widgets.h"
 
@@ -76,10 +77,10 @@ ShortcutSettings::ShortcutSettings(CaptureCoordinator &capture, Settings &settin
     shortcutRow->addWidget(label(QStringLiteral("Shortcut"), textFont(TextStyle::body), this));
     m_modifier = picker(CaptureCoordinator::modifiers, settings.text(shortcutModifierKey, QStringLiteral("Option")), this);
     m_modifier->setObjectName(QStringLiteral("shortcutModifier"));
-    m_modifier->setAccessibleName(QStringLiteral("Shortcut"));
+    nameField(m_modifier, QStringLiteral("Shortcut"));
     m_key = picker(CaptureCoordinator::keys, settings.text(shortcutKeyKey, QStringLiteral("F")), this);
     m_key->setObjectName(QStringLiteral("shortcutKey"));
-    m_key->setAccessibleName(QStringLiteral("Key"));
+    nameField(m_key, QStringLiteral("Key"));
     m_key->setFixedWidth(80);
     shortcutRow->addWidget(m_modifier);
     shortcutRow->addWidget(m_key);

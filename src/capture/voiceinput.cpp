@@ -2,6 +2,7 @@
 
 #include "capture/voicecapture.h"
 #include "platform/settings.h"
+#include "ui/fieldname.h"
 #include "ui/look.h"
 #include "ui/widgets.h"
 
@@ -52,7 +53,7 @@ VoiceInput::VoiceInput(VoiceCapture &voice, Settings &settings, std::function<QS
 
     m_language = new QComboBox(this);
     m_language->setObjectName(QStringLiteral("dictationLanguage"));
-    m_language->setAccessibleName(QStringLiteral("Speech language"));
+    nameField(m_language, QStringLiteral("Speech language"));
     m_language->setFixedWidth(100);
     for (const Language &language : languages())
         m_language->addItem(language.label, language.identifier);

@@ -306,7 +306,12 @@ QWidget *FetchView::buildSetup()
 
     m_enable = new QCheckBox(Text::enable, card);
     m_enable->setAccessibleName(Text::enable);
-    connect(m_enable, &QCheckBox::clicked, this, [this](bool on) { m_fetch.setEnabled(on); });
+    // Toggled, not clicked: an accessibility action toggles without a click.
+    // The page's own setChecked agrees with the service and changes nothing.
+    connect(m_enable, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != m_fetch.enabled())
+            m_fetch.setEnabled(on);
+    });
     rows->addWidget(m_enable);
 
     m_status = caption(QString(), card, false);
@@ -319,7 +324,10 @@ QWidget *FetchView::buildSetup()
         auto *toggle = new QCheckBox(escapeMnemonic(label), card);
         toggle->setAccessibleName(label);
         toggle->setProperty("source", id);
-        connect(toggle, &QCheckBox::clicked, this, [this, id](bool on) { m_fetch.setSource(id, on); });
+        connect(toggle, &QCheckBox::toggled, this, [this, id](bool on) {
+            if (on != m_fetch.sources().contains(id))
+                m_fetch.setSource(id, on);
+        });
         sources->addWidget(toggle);
         m_sourceToggles.append(toggle);
     }

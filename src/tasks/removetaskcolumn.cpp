@@ -2,6 +2,7 @@
 
 #include "journal/store.h"
 #include "journal/uuidtext.h"
+#include "ui/fieldname.h"
 #include "ui/look.h"
 #include "ui/widgets.h"
 
@@ -46,7 +47,7 @@ RemoveTaskColumn::RemoveTaskColumn(Store &store, const QUuid &projectID, const T
     auto *picker = new QHBoxLayout;
     auto *label = new PlainLabel(QStringLiteral("Move tasks to"));
     label->setBuddy(m_target);
-    m_target->setAccessibleName(QStringLiteral("Move tasks to"));
+    nameField(m_target, QStringLiteral("Move tasks to"));
     for (const TaskColumn &other : board.columns) {
         if (other.id != column.id)
             m_target->addItem(other.title, uuidText(other.id));

@@ -53,7 +53,6 @@ TaskColumnView::TaskColumnView(Store &store, const TaskBoard &board, const TaskC
     m_title->setWordWrap(true);
     // Two lines at most.
     m_title->setMaximumHeight(2 * QFontMetrics(m_title->font()).lineSpacing());
-    m_menuButton->setAccessibleName(QStringLiteral("ellipsis"));
     m_menuButton->setToolTip(QStringLiteral("List actions"));
     m_menuButton->setColor(Palette::secondary());
     header->addWidget(m_doneMark);
@@ -123,6 +122,7 @@ void TaskColumnView::refreshHeader()
     m_doneMark->setVisible(m_column.marksDone);
     m_title->setText(m_column.title);
     setAccessibleName(m_column.title);
+    m_menuButton->setAccessibleName(QStringLiteral("List actions for “%1”").arg(m_column.title));
     m_count->setText(countText());
 }
 

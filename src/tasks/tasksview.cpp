@@ -11,6 +11,7 @@
 #include "tasks/taskcolumneditor.h"
 #include "tasks/taskcolumnview.h"
 #include "tasks/taskeditor.h"
+#include "ui/fieldname.h"
 #include "ui/look.h"
 #include "ui/widgets.h"
 
@@ -68,7 +69,7 @@ TasksView::TasksView(Store &store, ProjectSelection &selection, QWidget *parent)
     auto *controls = new QHBoxLayout;
     auto *pickerLabel = new PlainLabel(QStringLiteral("Project"));
     pickerLabel->setBuddy(m_picker);
-    m_picker->setAccessibleName(QStringLiteral("Project"));
+    nameField(m_picker, QStringLiteral("Project"));
     m_picker->setMaximumWidth(300);
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     controls->addWidget(pickerLabel);
@@ -115,6 +116,9 @@ TasksView::TasksView(Store &store, ProjectSelection &selection, QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // The lists' controls are the stops, and Tab scrolls to them; the area
+    // itself would be a nameless one.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setMinimumHeight(boardMinimumHeight);
     boardLayout->addWidget(m_scroll);
     layout->addWidget(m_boardView);
@@ -442,7 +446,8 @@ void TasksView::rebuildArchived(const TaskBoard &board)
         line->addWidget(new PlainLabel(card.title, textFont(TextStyle::body), Palette::ink()), 1);
         auto *restore = new QPushButton(QStringLiteral("Restore"));
         styleButton(restore, ButtonStyle::bordered);
-        restore->setAccessibleName(QStringLiteral("Restore"));
+        // Each row's button says which task it brings back.
+        restore->setAccessibleName(QStringLiteral("Restore “%1”").arg(card.title));
         const QUuid cardID = card.id;
         connect(restore, &QPushButton::clicked, this,
                 [this, projectID, cardID] { m_store.archiveTask(projectID, cardID, false); });

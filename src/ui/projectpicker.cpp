@@ -2,6 +2,7 @@
 
 #include "journal/store.h"
 #include "journal/uuidtext.h"
+#include "ui/fieldname.h"
 
 #include <QSignalBlocker>
 
@@ -13,7 +14,7 @@ ProjectPicker::ProjectPicker(Store &store, const QString &selection, QWidget *pa
     , m_selection(selection)
 {
     setObjectName(QStringLiteral("projectPicker"));
-    setAccessibleName(QStringLiteral("Project"));
+    nameField(this, QStringLiteral("Project"));
     setMaximumWidth(190);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(8);

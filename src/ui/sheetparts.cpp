@@ -1,6 +1,7 @@
 #include "ui/sheetparts.h"
 
 #include "journal/records.h"
+#include "ui/fieldname.h"
 #include "ui/look.h"
 
 #include <QComboBox>
@@ -28,7 +29,7 @@ QComboBox *kindPicker(QWidget *parent)
 {
     auto *picker = new QComboBox(parent);
     picker->setObjectName(QStringLiteral("typePicker"));
-    picker->setAccessibleName(QStringLiteral("Type"));
+    nameField(picker, QStringLiteral("Type"));
     for (const Kind kind : captureKinds)
         picker->addItem(displayName(kind), rawValue(kind));
     return picker;

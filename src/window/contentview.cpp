@@ -111,6 +111,8 @@ void ContentView::build()
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page's controls are the stops; the area itself would be a nameless one.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     root->addWidget(m_scroll, 1);
 
     // The column is at most 1400 wide and centred in a frame as wide as the view.

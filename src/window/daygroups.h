@@ -29,6 +29,9 @@ inline const QString addThread = QStringLiteral("Add where to continue…");
 inline const QString shape = QStringLiteral("The shape of your day");
 inline const QString editReflection = QStringLiteral("Edit reflection");
 inline const QString meaningful = QStringLiteral("What felt meaningful today?");
+// The names of the columns' add buttons, which show only a symbol.
+inline const QString addPlan = QStringLiteral("Add a plan");
+inline const QString addThought = QStringLiteral("Add a thought");
 } // namespace DayTexts
 
 // What one day of the journal holds, as the day page shows it.

@@ -253,7 +253,7 @@ QWidget *DayView::column(const QString &title, const QList<Entry> &entries, Kind
     head->addWidget(text(title, serifFont(23), Palette::ink(), box, QStringLiteral("columnTitle")), 1);
     auto *add = new SymbolButton(QStringLiteral("plus"), 16, box);
     add->setObjectName(QStringLiteral("columnAdd"));
-    add->setAccessibleName(QStringLiteral("plus"));
+    add->setAccessibleName(kind == Kind::task ? DayTexts::addPlan : DayTexts::addThought);
     add->setColor(Palette::accent());
     ContentView &w = window();
     connect(add, &QToolButton::clicked, &w, [&w, kind] { w.compose(kind); });

@@ -35,7 +35,22 @@ const QString unsorted = QStringLiteral("Unsorted");
 const QString restore = QStringLiteral("Restore");
 const QString archive = QStringLiteral("Archive");
 const QString partOfJourney = QStringLiteral("Part of an idea’s journey");
+// Names of the icon-only controls, each with the entry it belongs to.
+const QString markDone = QStringLiteral("Mark “%1” done");
+const QString markNotDone = QStringLiteral("Mark “%1” not done");
+const QString moreActions = QStringLiteral("More actions for “%1”");
+const QString openPicture = QStringLiteral("Open the picture of “%1”");
 } // namespace Text
+
+// An entry as its controls' names quote it: the first line, cut short.
+QString quoted(const QString &text)
+{
+    constexpr qsizetype longest = 80;
+    QString line = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (line.size() > longest)
+        line = line.left(longest - 1).trimmed() + QStringLiteral("…");
+    return line;
+}
 
 constexpr int iconWidth = 19;
 constexpr int iconSize = 17;
@@ -53,7 +68,6 @@ CardButton::CardButton(const QString &symbol, int symbolSize, QWidget *parent)
     , m_color(Palette::accent())
 {
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(symbol);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -61,8 +75,6 @@ void CardButton::setSymbolName(const QString &name)
 {
     if (name == m_symbol)
         return;
-    if (m_label.isEmpty())
-        setAccessibleName(name);
     m_symbol = name;
     update();
 }
@@ -77,7 +89,8 @@ void CardButton::setLabel(const QString &text, const QFont &font)
 {
     m_label = text;
     setFont(font);
-    setAccessibleName(text.isEmpty() ? m_symbol : text);
+    if (!text.isEmpty())
+        setAccessibleName(text);
     updateGeometry();
     update();
 }
@@ -130,7 +143,6 @@ CardImage::CardImage(QWidget *parent)
     : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(QStringLiteral("photo"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -284,6 +296,11 @@ void EntryCard::showEntry()
     const bool task = m_entry.kind == Kind::task;
     m_icon->setSymbolName(task && m_entry.completed ? QStringLiteral("checkmark.circle.fill") : icon(m_entry.kind));
     m_icon->setEnabled(task);
+    const QString quote = quoted(m_entry.text);
+    // Any other kind's icon only shows the type, which the type line names.
+    m_icon->setAccessibleName(task ? (m_entry.completed ? Text::markNotDone : Text::markDone).arg(quote)
+                                   : displayName(m_entry.kind));
+    m_menuButton->setAccessibleName(Text::moreActions.arg(quote));
 
     QFont body = textFont(TextStyle::body);
     body.setStrikeOut(m_entry.completed);
@@ -355,8 +372,10 @@ void EntryCard::showImage()
         connect(m_image, &CardImage::unreadable, m_image, &QWidget::hide);
         m_rows->insertWidget(m_rows->count() - 1, m_image, 0, Qt::AlignLeft);
     }
-    if (m_image)
-        m_image->setVisible(path && m_image->setFile(*path));
+    if (!m_image)
+        return;
+    m_image->setAccessibleName(Text::openPicture.arg(quoted(m_entry.text)));
+    m_image->setVisible(path && m_image->setFile(*path));
 }
 
 QMenu *EntryCard::makeMenu(QWidget *parent)

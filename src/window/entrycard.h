@@ -38,7 +38,7 @@ public:
     QString symbolName() const { return m_symbol; }
     void setSymbolName(const QString &name);
     void setColor(const QColor &color);
-    // Empty for a symbol alone, whose accessible name is then its symbol's.
+    // Empty for a symbol alone, which its owner names by what it does.
     void setLabel(const QString &text, const QFont &font = {});
 
     QSize sizeHint() const override;

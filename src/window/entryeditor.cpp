@@ -449,6 +449,8 @@ void EntryEditor::refresh()
 {
     const bool busy = m_voice.isBusy();
     m_title->setText(editorTitle(m_mode, m_kind));
+    // The sheet's title names it for assistive technology.
+    setWindowTitle(m_title->text());
 
     m_textArea->setEnabled(!busy);
     m_suggestions->setAcceptsTab(m_focused && !busy);

@@ -19,6 +19,23 @@ namespace kesu {
 
 namespace {
 
+// What the four project colours look like, to name their swatches.
+const QStringList &colorNames()
+{
+    static const QStringList names = {QStringLiteral("Green colour"), QStringLiteral("Terracotta colour"),
+                                      QStringLiteral("Blue colour"), QStringLiteral("Plum colour")};
+    return names;
+}
+
+// The picker's symbols by what they show.
+const QStringList &symbolNames()
+{
+    static const QStringList names = {QStringLiteral("Leaf"),       QStringLiteral("Sparkles"),
+                                      QStringLiteral("Pencil tip"), QStringLiteral("Laptop"),
+                                      QStringLiteral("Camera"),     QStringLiteral("Book")};
+    return names;
+}
+
 // A project colour as a filled circle; the chosen one wears a ring.
 class ColorSwatch : public QAbstractButton
 {
@@ -28,10 +45,12 @@ public:
         , m_color(color)
     {
         setCheckable(true);
+        // One colour of four: read as radio buttons.
+        setAutoExclusive(true);
         setFocusPolicy(Qt::StrongFocus);
         setFixedSize(38, 38);
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(QStringLiteral("Colour %1").arg(color + 1));
+        setAccessibleName(colorNames().at(color));
     }
 
 protected:
@@ -95,6 +114,8 @@ ProjectEditor::ProjectEditor(Store &store, std::optional<Project> project, QWidg
     auto *title = new PlainLabel(m_project ? QStringLiteral("Your project, your words.")
                                            : QStringLiteral("Make space for a project."),
                                  serifFont(26), Palette::ink(), this);
+    // The sheet's title names it for assistive technology.
+    setWindowTitle(title->text());
     title->setObjectName(QStringLiteral("title"));
     column->addWidget(title);
 
@@ -125,20 +146,28 @@ ProjectEditor::ProjectEditor(Store &store, std::optional<Project> project, QWidg
     for (qint64 i = 0; i < qint64(projectColors.size()); ++i) {
         auto *swatch = new ColorSwatch(i, this);
         swatch->setObjectName(QStringLiteral("color%1").arg(i));
-        connect(swatch, &QAbstractButton::clicked, this, [this, i] { pickColor(i); });
         colors->addWidget(swatch);
         m_swatches.append(swatch);
     }
     colors->addStretch();
     column->addLayout(colors);
     pickColor(m_color);
+    for (qint64 i = 0; i < qint64(m_swatches.size()); ++i) {
+        // An accessibility action toggles without a click; a click on the
+        // chosen swatch still sets its index.
+        connect(m_swatches.at(i), &QAbstractButton::toggled, this, [this, i](bool on) {
+            if (on)
+                pickColor(i);
+        });
+        connect(m_swatches.at(i), &QAbstractButton::clicked, this, [this, i] { pickColor(i); });
+    }
 
     auto *symbolRow = new QHBoxLayout;
     auto *symbolLabel = new PlainLabel(QStringLiteral("Symbol"), this);
     m_symbolPicker = new SegmentedPicker(QStringLiteral("Symbol"), this);
     m_symbolPicker->setObjectName(QStringLiteral("symbol"));
-    for (const QString &name : symbols())
-        m_symbolPicker->addSegment(name, {}, name);
+    for (qsizetype i = 0; i < symbols().size(); ++i)
+        m_symbolPicker->addSegment(symbols().at(i), symbolNames().at(i), symbols().at(i));
     // A symbol from a hand-edited file stays as it is unless one is picked.
     m_symbolPicker->setValue(m_symbol);
     connect(m_symbolPicker, &SegmentedPicker::picked, this, [this](const QString &value) { m_symbol = value; });

@@ -35,6 +35,10 @@ public:
     // The symbols the picker offers, in order.
     static const QStringList &symbols();
 
+    // The colour and symbol a save would store.
+    qint64 color() const { return m_color; }
+    QString symbol() const { return m_symbol; }
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 

@@ -5,7 +5,8 @@
 #include "ui/widgets.h"
 
 #include <QHBoxLayout>
-#include <QToolButton>
+#include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace kesu {
 
@@ -18,10 +19,10 @@ SegmentedPicker::SegmentedPicker(const QString &accessibleName, QWidget *parent)
     setStyleSheet(
         QStringLiteral(
             "kesu--SegmentedPicker { background: rgba(0, 0, 0, 16); border-radius: 7px; }"
-            "kesu--SegmentedPicker QToolButton { border: 1px solid transparent; border-radius: 5px;"
+            "kesu--SegmentedPicker QPushButton { border: 1px solid transparent; border-radius: 5px;"
             " background: transparent; padding: 2px 8px; }"
-            "kesu--SegmentedPicker QToolButton:checked { background: white; border: 1px solid rgba(0, 0, 0, 38); }"
-            "kesu--SegmentedPicker QToolButton:focus { border: 1px solid %1; }")
+            "kesu--SegmentedPicker QPushButton:checked { background: white; border: 1px solid rgba(0, 0, 0, 38); }"
+            "kesu--SegmentedPicker QPushButton:focus { border: 1px solid %1; }")
             .arg(Palette::accent().name()));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
@@ -29,28 +30,32 @@ SegmentedPicker::SegmentedPicker(const QString &accessibleName, QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-QToolButton *SegmentedPicker::addSegment(const QString &value, const QString &text, const QString &symbol)
+QAbstractButton *SegmentedPicker::addSegment(const QString &value, const QString &text, const QString &symbol)
 {
-    auto *segment = new QToolButton(this);
+    // A push button that is auto-exclusive is what assistive technology
+    // reads as a radio button.
+    auto *segment = new QPushButton(this);
     segment->setCheckable(true);
+    segment->setAutoExclusive(true);
+    segment->setAutoDefault(false);
     segment->setFocusPolicy(Qt::StrongFocus);
     segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    if (text.isEmpty()) {
+    if (!symbol.isEmpty()) {
         segment->setIcon(Symbols::icon(symbol, Palette::ink()));
         segment->setIconSize(QSize(16, 16));
-        segment->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        segment->setAccessibleName(symbol);
         segment->setProperty("symbolName", symbol);
     } else {
         segment->setText(escapeMnemonic(text));
-        segment->setAccessibleName(text);
     }
+    segment->setAccessibleName(text);
     layout()->addWidget(segment);
     m_segments.append(segment);
     m_values.append(value);
-    connect(segment, &QToolButton::clicked, this, [this, value] {
+    // Toggled, not clicked: an accessibility action toggles without a click.
+    connect(segment, &QPushButton::toggled, this, [this, value](bool checked) {
+        if (!checked || m_showing)
+            return;
         m_value = value;
-        showValue();
         Q_EMIT picked(value);
     });
     showValue();
@@ -59,7 +64,8 @@ QToolButton *SegmentedPicker::addSegment(const QString &value, const QString &te
 
 void SegmentedPicker::setSegmentText(int index, const QString &text)
 {
-    m_segments.at(index)->setText(escapeMnemonic(text));
+    if (m_segments.at(index)->icon().isNull())
+        m_segments.at(index)->setText(escapeMnemonic(text));
     m_segments.at(index)->setAccessibleName(text);
 }
 
@@ -71,8 +77,17 @@ void SegmentedPicker::setValue(const QString &value)
 
 void SegmentedPicker::showValue()
 {
-    for (qsizetype i = 0; i < m_segments.size(); ++i)
-        m_segments.at(i)->setChecked(m_values.at(i) == m_value);
+    const QScopedValueRollback showing(m_showing, true);
+    for (qsizetype i = 0; i < m_segments.size(); ++i) {
+        QAbstractButton *segment = m_segments.at(i);
+        const bool chosen = m_values.at(i) == m_value;
+        if (segment->isChecked() == chosen)
+            continue;
+        // An exclusive button refuses to be unchecked while it is the checked one.
+        segment->setAutoExclusive(false);
+        segment->setChecked(chosen);
+        segment->setAutoExclusive(true);
+    }
 }
 
 } // namespace kesu

@@ -11,6 +11,7 @@
 #include "window/contentview.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -153,7 +154,10 @@ Sidebar::Sidebar(ContentView &window, QWidget *parent)
     column->addWidget(heading);
 
     auto *scroll = new QScrollArea(this);
+    m_list = scroll;
     scroll->setObjectName(QStringLiteral("projectList"));
+    // Its rows are the stops; the area itself would be a nameless one.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -217,8 +221,17 @@ QPushButton *Sidebar::rowButton(const QString &text, const QString &accessibleNa
     row->setFocusPolicy(Qt::StrongFocus);
     row->setAutoDefault(false);
     row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    row->installEventFilter(this);
     m_rowsLayout->addWidget(row);
     return row;
+}
+
+bool Sidebar::eventFilter(QObject *watched, QEvent *event)
+{
+    // A row reached by the keyboard below or above the list's visible part comes into view.
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType())
+        m_list->ensureWidgetVisible(static_cast<QWidget *>(watched), 0, 0);
+    return QWidget::eventFilter(watched, event);
 }
 
 void Sidebar::rebuildProjects()

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace kesu {
@@ -32,6 +33,9 @@ public:
     // Shows the window's section, project filter and the profile settings.
     void refresh();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QPushButton *navItem(const QString &title, const QString &symbol);
     QPushButton *rowButton(const QString &text, const QString &accessibleName);
@@ -42,6 +46,7 @@ private:
     PlainLabel *m_tagline = nullptr;
     QList<QPushButton *> m_nav;
     QPushButton *m_guide = nullptr;
+    QScrollArea *m_list = nullptr;
     QWidget *m_rows = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;
     QPushButton *m_allProjects = nullptr;

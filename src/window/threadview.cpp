@@ -28,9 +28,13 @@ ThreadView::ThreadView(Store &store, const Entry &entry, QWidget *parent)
     auto *title = new PlainLabel(QStringLiteral("An idea, taking shape."), serifFont(28), Palette::ink(), this);
     title->setObjectName(QStringLiteral("title"));
     column->addWidget(title);
+    // The sheet's title names it for assistive technology.
+    setWindowTitle(title->text());
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("journey"));
+    // The steps hold no control, so the keyboard scrolls them here.
+    scroll->setAccessibleName(QStringLiteral("Steps of the journey"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

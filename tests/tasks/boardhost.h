@@ -39,6 +39,7 @@ public:
         layout->addWidget(m_scroll);
         m_scroll->setWidgetResizable(true);
         m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setFocusPolicy(Qt::NoFocus);
         m_scroll->setWidget(m_column);
         auto *column = new QVBoxLayout(m_column);
         column->setContentsMargins(36, 36, 36, 36);

@@ -272,7 +272,8 @@ private Q_SLOTS:
         QVERIFY(fromNote->card().sourceEntryID);
         QCOMPARE(fromNote->handle()->accessibleName(), QStringLiteral("Drag task: From the journal"));
         QCOMPARE(fromNote->handle()->toolTip(), QStringLiteral("Drag this task"));
-        QCOMPARE(list->menuButton()->accessibleName(), QStringLiteral("ellipsis"));
+        QCOMPARE(list->menuButton()->accessibleName(),
+                 QStringLiteral("List actions for “%1”").arg(list->accessibleName()));
     }
 
     void menusOfferWhatTheBoardAllows_data()

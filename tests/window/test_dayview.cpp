@@ -315,8 +315,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("button"); // a column's kind, or a button's name
         QTest::addColumn<Kind>("kind");
-        QTest::newRow("What I planned") << "Plan" << Kind::task;
-        QTest::newRow("What unfolded") << "Thought" << Kind::note;
+        QTest::newRow("What I planned") << "Add a plan" << Kind::task;
+        QTest::newRow("What unfolded") << "Add a thought" << Kind::note;
         QTest::newRow("threads") << "Add where to continue…" << Kind::resume;
         QTest::newRow("summary") << "What felt meaningful today?" << Kind::note;
     }
@@ -333,10 +333,9 @@ private Q_SLOTS:
         window.setProject(uuidText(*garden));
         showAt(window, 1150);
         QAbstractButton *b = nullptr;
-        if (auto *column = dayColumn(window.page(), kindFromRawValue(button).value_or(Kind::note));
-            column && kindFromRawValue(button)) {
+        if (auto *column = dayColumn(window.page(), kind); column && button.startsWith(QStringLiteral("Add a "))) {
             b = qobject_cast<QAbstractButton *>(column->findChild<QWidget *>(QStringLiteral("columnAdd")));
-            QCOMPARE(b->accessibleName(), QStringLiteral("plus"));
+            QCOMPARE(b->accessibleName(), button);
             QVERIFY(b->focusPolicy() & Qt::TabFocus);
         } else {
             b = buttonNamed(window.page(), button);

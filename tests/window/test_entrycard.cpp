@@ -91,7 +91,7 @@ private Q_SLOTS:
         QVERIFY(j.stored(task.id).completed);
         card.setEntry(j.stored(task.id));
         QCOMPARE(card.iconButton()->symbolName(), QStringLiteral("checkmark.circle.fill"));
-        QCOMPARE(card.iconButton()->accessibleName(), QStringLiteral("checkmark.circle.fill"));
+        QCOMPARE(card.iconButton()->accessibleName(), QStringLiteral("Mark “Water the beds” not done"));
         QVERIFY(card.textLabel()->font().strikeOut());
         QCOMPARE(card.textLabel()->palette().color(QPalette::WindowText).alphaF(), 0.55f);
 
@@ -504,8 +504,8 @@ private Q_SLOTS:
             e.parentID = QUuid::createUuid();
         });
         EntryCard card(j.store, entry, false);
-        QCOMPARE(card.iconButton()->accessibleName(), QStringLiteral("circle"));
-        QCOMPARE(card.menuButton()->accessibleName(), QStringLiteral("ellipsis"));
+        QCOMPARE(card.iconButton()->accessibleName(), QStringLiteral("Mark “Plan” done"));
+        QCOMPARE(card.menuButton()->accessibleName(), QStringLiteral("More actions for “Plan”"));
         for (QAbstractButton *button : card.findChildren<QAbstractButton *>()) {
             QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->objectName()));
             QVERIFY(button->focusPolicy() & Qt::TabFocus);

@@ -184,7 +184,7 @@ private Q_SLOTS:
         QCOMPARE(child(folder(window, id), QStringLiteral("folderCount")), QStringLiteral("3"));
         QCOMPARE(cardTexts(folder(window, id)), QStringList{});
         // The others stay open; an empty folder hides its hint when collapsed.
-        QCOMPARE(cardTexts(folder(window, QStringLiteral("unsorted"))), QStringList{"loose idea"});
+        QTRY_COMPARE(cardTexts(folder(window, QStringLiteral("unsorted"))), QStringList{"loose idea"});
         toggle(uuidText(j.lab))->click();
         QTRY_COMPARE(toggleName(uuidText(j.lab)), QStringLiteral("R&D <b>x</b>, collapsed"));
         toggle(QStringLiteral("unsorted"))->click();
@@ -378,7 +378,7 @@ private Q_SLOTS:
         auto *picker = window.page()->findChild<SegmentedPicker *>(QStringLiteral("showKind"));
         QCOMPARE(picker->accessibleName(), QStringLiteral("Show"));
         QStringList labels;
-        for (QToolButton *segment : picker->segments())
+        for (QAbstractButton *segment : picker->segments())
             labels << segment->accessibleName();
         QCOMPARE(labels, (QStringList{"Everything", "Ideas", "Experiments", "Done", "Continue"}));
         QCOMPARE(picker->value(), QStringLiteral("all"));

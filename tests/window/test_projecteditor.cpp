@@ -286,7 +286,7 @@ private Q_SLOTS:
         Store store(dir.path());
         const auto id = store.addProject(QStringLiteral("Garden"), 7, QStringLiteral("star.fill"));
         Sheet sheet(store, store.project(id));
-        for (const QToolButton *segment : sheet.symbols->segments())
+        for (const QAbstractButton *segment : sheet.symbols->segments())
             QVERIFY2(!segment->isChecked(), qPrintable(segment->accessibleName()));
         // Colour 7 is shown as entry 3 and stored as it was.
         QVERIFY(sheet.editor.findChild<QAbstractButton *>(QStringLiteral("color3"))->isChecked());
@@ -346,9 +346,13 @@ private Q_SLOTS:
                 QVERIFY(!push->autoDefault() && !push->isDefault());
         }
         QStringList symbols;
-        for (const QToolButton *segment : sheet.symbols->segments())
-            symbols << segment->accessibleName();
+        QStringList names;
+        for (const QAbstractButton *segment : sheet.symbols->segments()) {
+            symbols << segment->property("symbolName").toString();
+            names << segment->accessibleName();
+        }
         QCOMPARE(symbols, ProjectEditor::symbols());
+        QCOMPARE(names, (QStringList{"Leaf", "Sparkles", "Pencil tip", "Laptop", "Camera", "Book"}));
     }
 };
 

@@ -1,0 +1,268 @@
+#pragma once
+
+// Walks the accessibility tree of shown widgets, as a screen reader does, and
+// reports controls that cannot be told apart or that only look used.
+#include "ui/symbols.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QWidget>
+#include <QtTest>
+
+#include <functional>
+#include <optional>
+
+namespace testsupport {
+
+inline QAccessibleInterface *accessibleOf(QObject *object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+// What a person can reach with the keyboard or press with an action.
+inline bool isControl(QAccessibleInterface *iface)
+{
+    const QAccessible::State state = iface->state();
+    if (state.invisible || state.disabled)
+        return false;
+    if (state.focusable)
+        return true;
+    if (QAccessibleActionInterface *actions = iface->actionInterface()) {
+        for (const QString &action : actions->actionNames())
+            if (action != QAccessibleActionInterface::setFocusAction())
+                return true;
+    }
+    return false;
+}
+
+// Shown objects below root, depth first in the tree's order.
+inline QList<QAccessibleInterface *> shownObjects(QWidget *root)
+{
+    QList<QAccessibleInterface *> found;
+    std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *iface) {
+        if (!iface || iface->state().invisible)
+            return;
+        found.append(iface);
+        for (int i = 0; i < iface->childCount(); ++i)
+            walk(iface->child(i));
+    };
+    walk(accessibleOf(root));
+    return found;
+}
+
+inline QList<QAccessibleInterface *> shownControls(QWidget *root)
+{
+    QList<QAccessibleInterface *> controls;
+    for (QAccessibleInterface *iface : shownObjects(root))
+        if (isControl(iface))
+            controls.append(iface);
+    return controls;
+}
+
+inline QString describe(QAccessibleInterface *iface)
+{
+    QStringList path;
+    for (QObject *o = iface->object(); o; o = o->parent()) {
+        path.prepend(QString::fromLatin1(o->metaObject()->className()) +
+                     (o->objectName().isEmpty() ? QString() : QLatin1Char('#') + o->objectName()));
+        if (path.size() == 4)
+            break;
+    }
+    return path.join(QStringLiteral(" > ")) + QStringLiteral(" \"") + iface->text(QAccessible::Name) + QLatin1Char('"');
+}
+
+// Controls without a name, named by a bare symbol, fields named by their
+// value, and controls sharing a name with another of the same card; a card
+// is any widget isCard accepts.
+inline QStringList namingFaults(QWidget *root, const std::function<bool(QWidget *)> &isCard = {})
+{
+    QStringList faults;
+    QHash<QWidget *, QHash<QString, int>> namesPerCard;
+    for (QAccessibleInterface *iface : shownControls(root)) {
+        const QString name = iface->text(QAccessible::Name).trimmed();
+        if (name.isEmpty())
+            faults.append(QStringLiteral("no name: ") + describe(iface));
+        else if (kesu::Symbols::contains(name))
+            faults.append(QStringLiteral("a symbol's name: ") + describe(iface));
+        else if (iface->role() == QAccessible::ComboBox && name == iface->text(QAccessible::Value))
+            faults.append(QStringLiteral("a field named by its value: ") + describe(iface));
+        if (!isCard || name.isEmpty())
+            continue;
+        for (QObject *o = iface->object(); o && o != root; o = o->parent()) {
+            auto *w = qobject_cast<QWidget *>(o);
+            if (w && isCard(w)) {
+                if (++namesPerCard[w][name] == 2)
+                    faults.append(QStringLiteral("a name twice in one card: ") + describe(iface));
+                break;
+            }
+        }
+    }
+    return faults;
+}
+
+// Lets queued refreshes and deferred deletions run, as after a real click.
+inline void settleEvents()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// A choice is found again by its name, its role and the names above it, for
+// a page may build its widgets anew after each change.
+struct ChoiceKey
+{
+    QStringList names;
+    QAccessible::Role role;
+};
+
+inline ChoiceKey keyOf(QAccessibleInterface *iface, QWidget *root)
+{
+    ChoiceKey key{{}, iface->role()};
+    for (QAccessibleInterface *i = iface; i && i->object() != root; i = i->parent())
+        key.names.append(i->text(QAccessible::Name));
+    return key;
+}
+
+inline QAccessibleInterface *find(QWidget *root, const ChoiceKey &key)
+{
+    for (QAccessibleInterface *iface : shownControls(root))
+        if (iface->role() == key.role && keyOf(iface, root).names == key.names)
+            return iface;
+    return nullptr;
+}
+
+inline bool isChoice(QAccessibleInterface *iface)
+{
+    return (iface->role() == QAccessible::RadioButton || iface->role() == QAccessible::CheckBox) &&
+           qobject_cast<QAbstractButton *>(iface->object());
+}
+
+// What a change shows: the caller's bound values, then each shown control's
+// name and whether it is checked.
+inline QString snapshot(QWidget *root, const std::function<QString()> &bound)
+{
+    QStringList parts{bound()};
+    for (QAccessibleInterface *iface : shownControls(root))
+        parts.append(iface->text(QAccessible::Name) + (iface->state().checked ? QStringLiteral(" ✓") : QString()));
+    return parts.join(QLatin1Char('\n'));
+}
+
+// Every accessible action of every exclusive choice (radio button) and check
+// box below root must do what a click does: the same bound values, the same
+// page, and one checked choice per group. Focus is not a choice's action.
+inline QStringList choiceFaults(QWidget *root, const std::function<QString()> &bound)
+{
+    QStringList faults;
+    QList<ChoiceKey> keys;
+    for (QAccessibleInterface *iface : shownControls(root))
+        if (isChoice(iface))
+            keys.append(keyOf(iface, root));
+
+    const auto press = [&](const ChoiceKey &key) {
+        QAccessibleInterface *iface = find(root, key);
+        if (iface)
+            static_cast<QAbstractButton *>(iface->object())->click();
+        settleEvents();
+        return iface != nullptr;
+    };
+    // A radio button is left by clicking another of its group, a check box by
+    // clicking it again.
+    const auto leave = [&](const ChoiceKey &key) {
+        QAccessibleInterface *iface = find(root, key);
+        if (!iface)
+            return false;
+        if (key.role == QAccessible::CheckBox)
+            return press(key);
+        QWidget *group = static_cast<QWidget *>(iface->object())->parentWidget();
+        for (auto *other : group->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly)) {
+            if (other != iface->object() && other->isVisible() && other->isCheckable()) {
+                other->click();
+                settleEvents();
+                return true;
+            }
+        }
+        return false;
+    };
+
+    for (const ChoiceKey &key : std::as_const(keys)) {
+        const QString what = key.names.constFirst();
+        QAccessibleInterface *first = find(root, key);
+        if (!first) {
+            faults.append(QStringLiteral("gone before it was tried: ") + what);
+            continue;
+        }
+        // The group's choice before, to come back to for the next choices.
+        std::optional<ChoiceKey> chosen;
+        if (key.role == QAccessible::RadioButton) {
+            QWidget *group = static_cast<QWidget *>(first->object())->parentWidget();
+            for (auto *b : group->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+                if (b->isVisible() && b->isChecked())
+                    chosen = keyOf(accessibleOf(b), root);
+        }
+        const QStringList actions = first->actionInterface() ? first->actionInterface()->actionNames() : QStringList();
+        for (const QString &action : actions) {
+            if (action == QAccessibleActionInterface::setFocusAction())
+                continue;
+            if (key.role == QAccessible::RadioButton && !leave(key)) {
+                faults.append(QStringLiteral("alone in its group: ") + what);
+                break;
+            }
+            const QString before = snapshot(root, bound);
+            if (!press(key)) {
+                faults.append(QStringLiteral("gone after a change: ") + what);
+                break;
+            }
+            const QString clicked = snapshot(root, bound);
+            leave(key);
+            if (snapshot(root, bound) != before) {
+                faults.append(QStringLiteral("a click cannot be undone: ") + what);
+                break;
+            }
+            QAccessibleInterface *iface = find(root, key);
+            QPointer<QAbstractButton> button = static_cast<QAbstractButton *>(iface->object());
+            iface->actionInterface()->doAction(action);
+            // A press is a click animated on a timer.
+            (void)QTest::qWaitFor([&] { return button.isNull() || !button->isDown(); });
+            settleEvents();
+            const QString acted = snapshot(root, bound);
+            if (acted != clicked)
+                faults.append(QStringLiteral("%1 on %2 does not do what a click does:\n%3\n--- after a click:\n%4")
+                                  .arg(action, what, acted, clicked));
+            if (key.role == QAccessible::RadioButton) {
+                int checked = 0;
+                if (QAccessibleInterface *now = find(root, key)) {
+                    QWidget *group = static_cast<QWidget *>(now->object())->parentWidget();
+                    for (auto *b : group->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+                        checked += b->isVisible() && b->isChecked();
+                }
+                if (checked != 1)
+                    faults.append(QStringLiteral("%1 checked in the group of %2").arg(checked).arg(what));
+            }
+            // Back to the state before, for the next choice.
+            if (key.role == QAccessible::CheckBox)
+                leave(key);
+        }
+        if (chosen)
+            press(*chosen);
+    }
+    return faults;
+}
+
+// Fails the running test with every naming and choice fault below root.
+inline void verifyNamesAndChoices(QWidget *root, const std::function<QString()> &bound,
+                                  const std::function<bool(QWidget *)> &isCard = {})
+{
+    const QStringList naming = namingFaults(root, isCard);
+    QVERIFY2(naming.isEmpty(), qPrintable(naming.join(QLatin1Char('\n'))));
+    const QStringList choices = choiceFaults(root, bound);
+    QVERIFY2(choices.isEmpty(), qPrintable(choices.join(QLatin1Char('\n'))));
+}
+
+} // namespace testsupport
