@@ -241,8 +241,12 @@ void FetchView::build()
     header->addWidget(new DogMark(45, this));
     auto *heading = new QVBoxLayout;
     heading->setSpacing(6);
-    heading->addWidget(new PlainLabel(Text::title, serifFont(27), Palette::ink(), this));
-    heading->addWidget(new PlainLabel(Text::subtitle, textFont(TextStyle::body), Palette::secondary(), this));
+    auto *title = new PlainLabel(Text::title, serifFont(27), Palette::ink(), this);
+    title->setWordWrap(true);
+    heading->addWidget(title);
+    auto *subtitle = new PlainLabel(Text::subtitle, textFont(TextStyle::body), Palette::secondary(), this);
+    subtitle->setWordWrap(true);
+    heading->addWidget(subtitle);
     header->addLayout(heading, 1);
     page->addLayout(header);
 
@@ -250,6 +254,7 @@ void FetchView::build()
 
     m_title = new PlainLabel(QString(), serifFont(24), Palette::ink(), this);
     m_title->setObjectName(QStringLiteral("inboxTitle"));
+    m_title->setWordWrap(true);
     page->addWidget(m_title);
 
     auto *about = new PlainLabel(Text::aboutInbox, textFont(TextStyle::callout), Palette::secondary(), this);
@@ -314,7 +319,7 @@ QWidget *FetchView::buildSetup()
     });
     rows->addWidget(m_enable);
 
-    m_status = caption(QString(), card, false);
+    m_status = caption(QString(), card);
     m_status->setObjectName(QStringLiteral("fetchStatus"));
     rows->addWidget(m_status);
 

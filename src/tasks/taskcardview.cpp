@@ -3,6 +3,7 @@
 #include "tasks/taskdrag.h"
 #include "ui/look.h"
 #include "ui/symbols.h"
+#include "ui/textlines.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -11,7 +12,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 namespace kesu {
 
@@ -49,18 +49,6 @@ protected:
     }
 };
 
-QList<QTextLine> layoutLines(QTextLayout &layout, int width)
-{
-    QList<QTextLine> lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        lines.append(line);
-    }
-    layout.endLayout();
-    return lines;
-}
-
 } // namespace
 
 TaskCardView::TaskCardView(const TaskCard &card, QWidget *parent)
@@ -93,8 +81,7 @@ void TaskCardView::setCard(const TaskCard &card)
 void TaskCardView::measure()
 {
     const QFontMetrics title(titleFont());
-    m_titleHeight = title.boundingRect(QRect(0, 0, contentWidth, 1 << 20), Qt::TextWordWrap, m_card.title).height();
-    m_titleHeight = qMax(m_titleHeight, title.height());
+    m_titleHeight = int(qMax<qsizetype>(1, titleLines().size())) * title.lineSpacing();
     m_detailsHeight = 0;
     if (!m_card.details.isEmpty()) {
         const QFontMetrics caption(textFont(TextStyle::caption));
@@ -137,29 +124,14 @@ void TaskCardView::setTravelling(bool on)
     update();
 }
 
+QStringList TaskCardView::titleLines() const
+{
+    return TextLines::layout(m_card.title, titleFont(), contentWidth).lines;
+}
+
 QStringList TaskCardView::detailLines() const
 {
-    QStringList lines;
-    if (m_card.details.isEmpty())
-        return lines;
-    // The layout breaks lines only at its own separator.
-    QString details = m_card.details;
-    details.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(details, textFont(TextStyle::caption));
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    const QList<QTextLine> all = layoutLines(layout, contentWidth);
-    const QFontMetrics caption(textFont(TextStyle::caption));
-    for (qsizetype i = 0; i < all.size() && i < 3; ++i) {
-        QString text = details.mid(all.at(i).textStart(), all.at(i).textLength());
-        text.remove(QChar::LineSeparator);
-        text.remove(QLatin1Char('\r'));
-        if (i == 2 && all.size() > 3)
-            text = caption.elidedText(text + QStringLiteral("…"), Qt::ElideRight, contentWidth);
-        lines.append(text);
-    }
-    return lines;
+    return TextLines::layout(m_card.details, textFont(TextStyle::caption), contentWidth, 3).lines;
 }
 
 void TaskCardView::paintEvent(QPaintEvent *)
@@ -188,7 +160,12 @@ void TaskCardView::paintEvent(QPaintEvent *)
 
     p.setPen(Palette::ink());
     p.setFont(titleFont());
-    p.drawText(titleRect(), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_card.title);
+    const int titleLine = QFontMetrics(titleFont()).lineSpacing();
+    int titleY = titleRect().top();
+    for (const QString &text : titleLines()) {
+        p.drawText(QRect(padding, titleY, contentWidth, titleLine), Qt::AlignLeft | Qt::AlignTop, text);
+        titleY += titleLine;
+    }
 
     int y = titleRect().bottom() + 1 + spacing;
     if (m_detailsHeight > 0) {

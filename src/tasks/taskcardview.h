@@ -51,7 +51,9 @@ public:
     void dispose();
     bool dragging() const { return m_dragging; }
 
-    // Details as drawn: at most three lines, the last elided when cut.
+    // The title as drawn, with no limit; the details at most three lines,
+    // the last elided when cut. Long words break where they must.
+    QStringList titleLines() const;
     QStringList detailLines() const;
 
 Q_SIGNALS:

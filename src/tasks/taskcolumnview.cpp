@@ -51,8 +51,7 @@ TaskColumnView::TaskColumnView(Store &store, const TaskBoard &board, const TaskC
     auto *header = new QHBoxLayout;
     m_doneMark->setColor(Palette::accent());
     m_title->setWordWrap(true);
-    // Two lines at most.
-    m_title->setMaximumHeight(2 * QFontMetrics(m_title->font()).lineSpacing());
+    m_title->setMaximumLines(2);
     m_menuButton->setToolTip(QStringLiteral("List actions"));
     m_menuButton->setColor(Palette::secondary());
     header->addWidget(m_doneMark);

@@ -72,6 +72,8 @@ TasksView::TasksView(Store &store, ProjectSelection &selection, QWidget *parent)
     nameField(m_picker, QStringLiteral("Project"));
     m_picker->setMaximumWidth(300);
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // A long project name shortens in the picker rather than pushing "Add list" away.
+    m_picker->setMinimumWidth(120);
     controls->addWidget(pickerLabel);
     controls->addWidget(m_picker);
     controls->addStretch(1);

@@ -18,7 +18,7 @@ QSvgRenderer *renderer(const QString &name)
     static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
     auto it = cache.find(name);
     if (it == cache.end()) {
-        const QString path = Symbols::resourcePath(name);
+        const QString path = Symbols::resourcePath(Symbols::drawnName(name));
         auto loaded = std::make_shared<QSvgRenderer>();
         if (path.isEmpty() || !loaded->load(path))
             loaded.reset();
@@ -71,7 +71,7 @@ public:
     QIconEngine *clone() const override { return new SymbolIconEngine(m_name, m_color); }
     QString key() const override { return QStringLiteral("KesuSymbol"); }
     QString iconName() override { return m_name; }
-    bool isNull() override { return !Symbols::contains(m_name); }
+    bool isNull() override { return Symbols::drawnName(m_name).isEmpty(); }
 
 private:
     QColor withAlpha(qreal factor) const
@@ -151,6 +151,13 @@ QString Symbols::resourcePath(const QString &name)
     if (!contains(name))
         return {};
     return QStringLiteral(":/icons/") + name + QStringLiteral(".svg");
+}
+
+QString Symbols::drawnName(const QString &name)
+{
+    if (name.isEmpty() || contains(name))
+        return name;
+    return QStringLiteral("folder");
 }
 
 QPixmap Symbols::pixmap(const QString &name, int pixelSize, const QColor &color, qreal devicePixelRatio)

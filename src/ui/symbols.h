@@ -20,8 +20,13 @@ public:
     // (a hand-edited project symbol, for instance).
     static QString resourcePath(const QString &name);
 
+    // The name a symbol is drawn with: itself when the table has it, else the
+    // neutral "folder" (a project symbol from an imported or hand-edited
+    // journal), and nothing for the empty name.
+    static QString drawnName(const QString &name);
+
     // The symbol drawn in one colour, square, pixelSize logical pixels wide.
-    // A name outside the table gives a transparent pixmap of that size.
+    // The empty name gives a transparent pixmap of that size.
     static QPixmap pixmap(const QString &name, int pixelSize, const QColor &color, qreal devicePixelRatio = 1.0);
     // An icon that draws the symbol in color at any size; disabled, it is dimmed.
     static QIcon icon(const QString &name, const QColor &color);

@@ -1,9 +1,15 @@
 #include "ui/widgets.h"
 
 #include "ui/symbols.h"
+#include "ui/textlines.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QTextDocument>
+
+#include <cmath>
 #include <QPainterPath>
 #include <QPushButton>
 
@@ -35,6 +41,174 @@ void PlainLabel::setTextColor(const QColor &color)
     pal.setColor(QPalette::WindowText, color);
     pal.setColor(QPalette::Text, color);
     setPalette(pal);
+}
+
+void PlainLabel::setMaximumLines(int lines)
+{
+    if (lines == m_maximumLines)
+        return;
+    m_maximumLines = lines;
+    updateGeometry();
+    update();
+}
+
+namespace {
+
+bool selectable(const QLabel *label)
+{
+    constexpr Qt::TextInteractionFlags selecting =
+        Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
+    return label->textInteractionFlags() & selecting;
+}
+
+} // namespace
+
+int PlainLabel::extraWidth() const
+{
+    const QMargins m = contentsMargins();
+    return m.left() + m.right() + 2 * margin();
+}
+
+int PlainLabel::extraHeight() const
+{
+    const QMargins m = contentsMargins();
+    return m.top() + m.bottom() + 2 * margin();
+}
+
+QRect PlainLabel::textRect() const
+{
+    return contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+}
+
+QStringList PlainLabel::shownLines() const
+{
+    if (!wordWrap())
+        return {text()};
+    return TextLines::layout(text(), font(), textRect().width(), m_maximumLines).lines;
+}
+
+int PlainLabel::heightForWidth(int width) const
+{
+    if (!wordWrap())
+        return QLabel::heightForWidth(width);
+    const int lines = qMax<qsizetype>(1, TextLines::layout(text(), font(), width - extraWidth(), m_maximumLines)
+                                             .lines.size());
+    return lines * fontMetrics().lineSpacing() + extraHeight();
+}
+
+QSize PlainLabel::sizeHint() const
+{
+    if (!wordWrap())
+        return QLabel::sizeHint();
+    // As a wrapped label sizes itself: up to eighty characters wide, and
+    // narrower for a text of few lines, so a short text keeps a short line.
+    const int widest = qMin(80 * fontMetrics().averageCharWidth(), maximumWidth());
+    const auto fitted = [this](int width) { return TextLines::layout(text(), font(), width, m_maximumLines); };
+    TextLines lines = fitted(widest);
+    if (lines.lines.size() < 4 && lines.widest > widest / 2.0)
+        lines = fitted(widest / 2);
+    if (lines.lines.size() < 2 && lines.widest > widest / 4.0)
+        lines = fitted(widest / 4);
+    const int width = int(std::ceil(lines.widest)) + extraWidth();
+    return {width, heightForWidth(width)};
+}
+
+QSize PlainLabel::minimumSizeHint() const
+{
+    if (!wordWrap())
+        return QLabel::minimumSizeHint();
+    // Narrow enough never to widen its page: a long word breaks instead.
+    const int natural = TextLines::naturalWidth(text(), font());
+    const int width = qMin(natural, 10 * fontMetrics().averageCharWidth()) + extraWidth();
+    return {width, heightForWidth(width)};
+}
+
+void PlainLabel::paintEvent(QPaintEvent *event)
+{
+    if (!wordWrap())
+        return QLabel::paintEvent(event);
+    if (selectable(this)) {
+        // Selection needs the label's own text document, which wraps at
+        // words only: lay it out first, then let long words break too.
+        QLabel::heightForWidth(width());
+        if (auto *document = findChild<QTextDocument *>()) {
+            QTextOption option = document->defaultTextOption();
+            if (option.wrapMode() != QTextOption::WrapAtWordBoundaryOrAnywhere) {
+                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                document->setDefaultTextOption(option);
+            }
+        }
+        return QLabel::paintEvent(event);
+    }
+    const QRect box = textRect();
+    const QStringList lines = TextLines::layout(text(), font(), box.width(), m_maximumLines).lines;
+    const int lineHeight = fontMetrics().lineSpacing();
+    const int total = int(lines.size()) * lineHeight;
+    int y = box.top();
+    // A label too low for its lines shows the first ones.
+    if (total < box.height() && (alignment() & Qt::AlignVCenter))
+        y += (box.height() - total) / 2;
+    else if (total < box.height() && (alignment() & Qt::AlignBottom))
+        y += box.height() - total;
+    QPainter painter(this);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment() & Qt::AlignHorizontal_Mask);
+    for (const QString &line : lines) {
+        painter.drawText(QRect(box.left(), y, box.width(), lineHeight), int(horizontal | Qt::AlignTop), line);
+        y += lineHeight;
+    }
+}
+
+FittingRow::FittingRow(int spacing, QWidget *parent)
+    : QWidget(parent)
+    , m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(spacing);
+    m_layout->addStretch(1);
+}
+
+void FittingRow::addWidget(QWidget *widget)
+{
+    // Before the closing stretch, leading-aligned when stacked.
+    m_layout->insertWidget(m_layout->count() - 1, widget, 0, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+bool FittingRow::stacked() const
+{
+    return m_layout->direction() == QBoxLayout::TopToBottom;
+}
+
+int FittingRow::sideBySideWidth() const
+{
+    int width = 0;
+    int shown = 0;
+    for (int i = 0; i < m_layout->count(); ++i) {
+        QWidget *w = m_layout->itemAt(i)->widget();
+        if (!w || w->isHidden())
+            continue;
+        width += w->sizeHint().width();
+        ++shown;
+    }
+    return width + qMax(0, shown - 1) * m_layout->spacing();
+}
+
+QSize FittingRow::minimumSizeHint() const
+{
+    // Stacked, the row is as narrow as its widest control.
+    int width = 0;
+    for (int i = 0; i < m_layout->count(); ++i)
+        if (QWidget *w = m_layout->itemAt(i)->widget(); w && !w->isHidden())
+            width = qMax(width, w->minimumSizeHint().width());
+    return {width, QWidget::minimumSizeHint().height()};
+}
+
+void FittingRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const auto direction = width() < sideBySideWidth() ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (direction != m_layout->direction())
+        m_layout->setDirection(direction);
 }
 
 SymbolView::SymbolView(const QString &name, int pixelSize, QWidget *parent)

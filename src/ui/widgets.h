@@ -10,6 +10,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QBoxLayout;
 class QPushButton;
 
 namespace kesu {
@@ -18,6 +19,8 @@ namespace kesu {
 QString escapeMnemonic(const QString &text);
 
 // A label for text that may come from the user: never read as rich text.
+// Wrapped, it also breaks a word too long for its width (a link, a path)
+// instead of growing past its box.
 class PlainLabel : public QLabel
 {
     Q_OBJECT
@@ -27,6 +30,25 @@ public:
     PlainLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent = nullptr);
 
     void setTextColor(const QColor &color);
+    // Wrapped text stops after this many lines, the last ending in "…"; 0 for no limit.
+    void setMaximumLines(int lines);
+    int maximumLines() const { return m_maximumLines; }
+    // The lines as drawn at the label's current width (wrapped labels only).
+    QStringList shownLines() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QRect textRect() const;
+    int extraWidth() const;
+    int extraHeight() const;
+
+    int m_maximumLines = 0;
 };
 
 // One system symbol, drawn in one colour. The name stays readable as the
@@ -126,6 +148,29 @@ private:
     QColor m_stroke = Qt::transparent;
     qreal m_strokeWidth = 0;
     qreal m_radius = 12;
+};
+
+// Controls side by side while they fit, stacked (leading-aligned) when the
+// row is narrower than they need: a page never grows wider for them.
+class FittingRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FittingRow(int spacing, QWidget *parent = nullptr);
+
+    void addWidget(QWidget *widget);
+    bool stacked() const;
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int sideBySideWidth() const;
+
+    QBoxLayout *m_layout;
 };
 
 // A thin horizontal rule.

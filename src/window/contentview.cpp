@@ -110,7 +110,8 @@ void ContentView::build()
     m_scroll->setObjectName(QStringLiteral("pageScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Pages fit the width; what truly cannot is still reached sideways.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The page's controls are the stops; the area itself would be a nameless one.
     m_scroll->setFocusPolicy(Qt::NoFocus);
     root->addWidget(m_scroll, 1);

@@ -252,8 +252,9 @@ EntryCard::EntryCard(Store &store, const Entry &entry, bool showDate, QWidget *p
     m_type = new PlainLabel(QString(), caption, Palette::secondary(), this);
     typeLine->addWidget(m_type, 0, Qt::AlignVCenter);
     m_project = new PlainLabel(QString(), caption, Palette::secondary(), this);
-    typeLine->addWidget(m_project, 0, Qt::AlignVCenter);
-    typeLine->addStretch();
+    // A long project name wraps under the type rather than widening the card.
+    m_project->setWordWrap(true);
+    typeLine->addWidget(m_project, 1, Qt::AlignVCenter);
     m_textBlock->addLayout(typeLine);
     main->addLayout(m_textBlock, 1);
 

@@ -89,14 +89,7 @@ public:
     {
         setWordWrap(true);
         setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        // Two lines and the label's own leading; a longer title is cut there.
-        setMaximumHeight(heightForWidthOfTwoLines());
-    }
-
-    int heightForWidthOfTwoLines() const
-    {
-        PlainLabel probe(QStringLiteral("M\nM"), font(), Palette::ink());
-        return probe.sizeHint().height();
+        setMaximumLines(2);
     }
 
     QSize sizeHint() const override

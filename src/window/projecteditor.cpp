@@ -104,12 +104,17 @@ ProjectEditor::ProjectEditor(Store &store, std::optional<Project> project, QWidg
     , m_symbol(m_project ? m_project->symbol : QStringLiteral("leaf"))
 {
     setObjectName(QStringLiteral("projectEditor"));
-    setFixedWidth(460);
 
+    // 460 wide with its insets; the fixed size the layout sets follows the
+    // content's height, and the strut holds it to this width (a fixed width
+    // on the sheet alone would be overridden).
+    constexpr int sheetWidth = 460;
+    constexpr int inset = 30;
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(30, 30, 30, 30);
+    column->setContentsMargins(inset, inset, inset, inset);
     column->setSpacing(18);
     column->setSizeConstraint(QLayout::SetFixedSize);
+    column->addStrut(sheetWidth - 2 * inset);
 
     auto *title = new PlainLabel(m_project ? QStringLiteral("Your project, your words.")
                                            : QStringLiteral("Make space for a project."),

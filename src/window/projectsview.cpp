@@ -112,8 +112,7 @@ QWidget *ProjectsView::story(QWidget *parent)
         column->addLayout(row);
     }
 
-    auto *showRow = new QHBoxLayout;
-    showRow->setSpacing(10);
+    auto *showRow = new FittingRow(10, content);
     showRow->addWidget(new PlainLabel(QStringLiteral("Show"), content));
     auto *picker = new SegmentedPicker(QStringLiteral("Show"), content);
     picker->setObjectName(QStringLiteral("showKind"));
@@ -122,8 +121,7 @@ QWidget *ProjectsView::story(QWidget *parent)
     picker->setValue(w.projectKind());
     connect(picker, &SegmentedPicker::picked, &w, [&w](const QString &value) { w.setProjectKind(value); });
     showRow->addWidget(picker);
-    showRow->addStretch(1);
-    column->addLayout(showRow);
+    column->addWidget(showRow);
 
     column->addWidget(w.listing(ProjectStory::story(w.filtered(), w.projectKind()),
                                 QStringLiteral("Your project's story starts with one thought."), content));

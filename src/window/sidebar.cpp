@@ -114,7 +114,21 @@ Sidebar::Sidebar(ContentView &window, QWidget *parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    auto *column = new QVBoxLayout(this);
+    // Below its items' full height the column scrolls, so they never shrink.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("sidebarScroll"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    scroller->setWidget(content);
+    outer->addWidget(scroller);
+
+    auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
 
@@ -132,7 +146,7 @@ Sidebar::Sidebar(ContentView &window, QWidget *parent)
     profileFont.setWeight(QFont::Medium);
     m_profile->setTextFont(profileFont);
     m_profile->label()->setWordWrap(true);
-    m_profile->label()->setMaximumHeight(2 * QFontMetrics(profileFont).lineSpacing() + 2);
+    m_profile->label()->setMaximumLines(2);
     column->addWidget(m_profile);
     m_tagline = new PlainLabel(QStringLiteral("A quiet space for your work."), textFont(TextStyle::caption),
                                Palette::secondary(), this);
@@ -168,6 +182,9 @@ Sidebar::Sidebar(ContentView &window, QWidget *parent)
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(12);
     scroll->setWidget(m_rows);
+    // A row or two stay in sight however low the window is.
+    scroll->setMinimumHeight(40);
+    m_rows->installEventFilter(this);
     column->addWidget(scroll, 1);
 
     m_guide = navItem(Section::guide, QStringLiteral("book.closed"));
@@ -256,21 +273,16 @@ void Sidebar::rebuildProjects()
     unsorted->setStyleSheet(plainRowStyle(Palette::secondary()));
     connect(unsorted, &QPushButton::clicked, &m_window, [this] { m_window.setProject(QString()); });
 
-    const int textWidth = width - 48 - 28;
     for (const Project &project : m_window.store().projects()) {
         const QString id = uuidText(project.id);
         const QColor color = Palette::project(project.color);
-        QFont font = this->font();
-        font.setWeight(QFont::DemiBold);
-        const QString shown = QFontMetrics(font).elidedText(project.name, Qt::ElideRight, textWidth);
-        QPushButton *row = rowButton(escapeMnemonic(shown), project.name);
+        QPushButton *row = rowButton(escapeMnemonic(project.name), project.name);
         row->setObjectName(QStringLiteral("projectRow"));
         row->setStyleSheet(plainRowStyle(color));
         row->setIcon(Symbols::icon(project.symbol, color));
         row->setProperty("symbolName", project.symbol);
         row->setProperty("projectID", id);
-        if (shown != project.name)
-            row->setToolTip(project.name);
+        row->setProperty("fullName", project.name);
         row->setContextMenuPolicy(Qt::ActionsContextMenu);
         auto *edit = new QAction(QStringLiteral("Edit project && shortcuts…"), row);
         connect(edit, &QAction::triggered, &m_window, [this, project] { m_window.editProject(project); });
@@ -300,6 +312,29 @@ void Sidebar::rebuildProjects()
         }
     }
     setTabOrder(previous, m_guide);
+    elideRows();
+}
+
+void Sidebar::elideRows()
+{
+    for (const auto &[id, row] : std::as_const(m_projectRows)) {
+        const QString name = row->property("fullName").toString();
+        // What the row needs beside its text: icon, padding and border.
+        const QFontMetrics metrics(row->font());
+        const int chrome = row->sizeHint().width() - metrics.horizontalAdvance(row->text().replace(
+                                                                   QStringLiteral("&&"), QStringLiteral("&")));
+        const QString shown = metrics.elidedText(name, Qt::ElideRight, m_rows->width() - chrome);
+        row->setText(escapeMnemonic(shown));
+        row->setToolTip(shown != name ? name : QString());
+    }
+}
+
+bool Sidebar::eventFilter(QObject *watched, QEvent *event)
+{
+    // The rows' width changes with the list's scroll bar.
+    if (watched == m_rows && event->type() == QEvent::Resize)
+        elideRows();
+    return QWidget::eventFilter(watched, event);
 }
 
 void Sidebar::refresh()
@@ -323,6 +358,7 @@ void Sidebar::refresh()
         setSemibold(m_allProjects, filter == QLatin1String("all"));
     for (const auto &[id, row] : std::as_const(m_projectRows))
         setSemibold(row, filter == id);
+    elideRows();
 }
 
 } // namespace kesu

@@ -37,6 +37,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Fits each project's name to the rows' width, ending in "…" when cut.
+    void elideRows();
     QPushButton *navItem(const QString &title, const QString &symbol);
     QPushButton *rowButton(const QString &text, const QString &accessibleName);
 

@@ -20,7 +20,7 @@ private Q_SLOTS:
     void initTestCase();
     void everyUsedSymbolHasAnIcon_data();
     void everyUsedSymbolHasAnIcon();
-    void unknownSymbolDrawsNothing();
+    void unknownSymbolDrawsTheNeutralOne();
     void symbolsTakeTheRequestedColour();
     void widgetsCarryTheSymbolName();
     void projectColoursWrapAround_data();
@@ -112,13 +112,21 @@ void TestLook::everyUsedSymbolHasAnIcon()
     QVERIFY2(coverage >= 5 * 255, qPrintable(QStringLiteral("%1 covers %2 pixels").arg(name).arg(coverage / 255)));
 }
 
-void TestLook::unknownSymbolDrawsNothing()
+void TestLook::unknownSymbolDrawsTheNeutralOne()
 {
     QVERIFY(!Symbols::contains(QStringLiteral("star.fill")));
     QVERIFY(Symbols::resourcePath(QStringLiteral("star.fill")).isEmpty());
     // Names are data: a lookalike path must not reach a file.
     QVERIFY(Symbols::resourcePath(QStringLiteral("../icons/leaf")).isEmpty());
-    const QImage image = Symbols::pixmap(QStringLiteral("star.fill"), 16, Qt::black).toImage();
+    // A project symbol from a hand-edited journal still shows something.
+    const QImage folder = Symbols::pixmap(QStringLiteral("folder"), 16, Qt::black).toImage();
+    for (const char *name : {"star", "flame", "../icons/leaf"}) {
+        QCOMPARE(Symbols::drawnName(QString::fromLatin1(name)), QStringLiteral("folder"));
+        QCOMPARE(Symbols::pixmap(QString::fromLatin1(name), 16, Qt::black).toImage(), folder);
+        QVERIFY(!Symbols::icon(QString::fromLatin1(name), Qt::black).isNull());
+    }
+    // The empty name is no symbol at all.
+    const QImage image = Symbols::pixmap(QString(), 16, Qt::black).toImage();
     QCOMPARE(image.size(), QSize(16, 16));
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)

@@ -21,9 +21,12 @@ namespace testsupport {
 // journal. The guide counts as seen unless a test says otherwise.
 struct WindowFixture
 {
-    // A journal text, when given, is what the store finds on disk.
-    explicit WindowFixture(bool seenWelcome = true, const QString &settingsPath = {}, const QByteArray &journal = {})
-        : written(journal.isEmpty() || writeAll(dir.filePath(QStringLiteral("entries.json")), journal))
+    // A journal text, when given, is what the store finds on disk; so is a
+    // Fetch inbox for the service.
+    explicit WindowFixture(bool seenWelcome = true, const QString &settingsPath = {}, const QByteArray &journal = {},
+                           const QByteArray &inbox = {})
+        : written((journal.isEmpty() || writeAll(dir.filePath(QStringLiteral("entries.json")), journal)) &&
+                  (inbox.isEmpty() || writeAll(dir.filePath(QStringLiteral("fetched-ideas.json")), inbox)))
         , settings(settingsPath)
     {
         store.setFilePicker(&files);
