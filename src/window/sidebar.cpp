@@ -213,8 +213,11 @@ Sidebar::Sidebar(ContentView &window, QWidget *parent)
     menuButton->setMenu(menu);
     column->addWidget(menuButton, 0, Qt::AlignLeft);
 
-    column->addWidget(new PlainLabel(QStringLiteral("On this computer. At your pace."), textFont(TextStyle::caption2),
-                                     Palette::secondary(), this));
+    auto *footer = new PlainLabel(QStringLiteral("On this computer. At your pace."), textFont(TextStyle::caption2),
+                                  Palette::secondary(), this);
+    // The column narrows by its scroll bar when the window is low.
+    footer->setWordWrap(true);
+    column->addWidget(footer);
 }
 
 QPushButton *Sidebar::navItem(const QString &title, const QString &symbol)
