@@ -1,5 +1,7 @@
 #include "platform/x11activewindow.h"
 
+#include "platform/xcbreply.h"
+
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -11,12 +13,7 @@ namespace kesu {
 
 namespace {
 
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
-};
-template<typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using xcb::Reply;
 
 xcb_connection_t *qtConnection()
 {
@@ -55,9 +52,7 @@ X11ActiveWindowTracker::X11ActiveWindowTracker(xcb_connection_t *connection)
 
 uint32_t X11ActiveWindowTracker::atom(const char *name) const
 {
-    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : uint32_t(XCB_ATOM_NONE);
+    return xcb::internAtom(m_connection, name);
 }
 
 std::optional<ActiveWindow> X11ActiveWindowTracker::frontmost() const

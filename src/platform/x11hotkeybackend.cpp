@@ -1,5 +1,7 @@
 #include "platform/x11hotkeybackend.h"
 
+#include "platform/xcbreply.h"
+
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -10,6 +12,8 @@
 namespace kesu {
 
 namespace {
+
+using xcb::Reply;
 
 // Latin capital keysyms equal their ASCII codes.
 uint32_t keysymFor(int keyCode)
@@ -46,13 +50,6 @@ xcb_connection_t *qtConnection()
         return x11->connection();
     return nullptr;
 }
-
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
-};
-template<typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/x11motionpreference.h"
 
+#include "platform/xcbreply.h"
 #include "platform/xsettings.h"
 
 #include <QByteArray>
@@ -7,20 +8,13 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <limits>
-#include <memory>
 
 namespace kesu {
 
 namespace {
 
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+using xcb::Reply;
 
 const QByteArrayView enableAnimations = "Gtk/EnableAnimations";
 
@@ -61,9 +55,7 @@ X11MotionPreference::~X11MotionPreference()
 
 quint32 X11MotionPreference::atom(const char *name) const
 {
-    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : uint32_t(XCB_ATOM_NONE);
+    return xcb::internAtom(m_connection, name);
 }
 
 void X11MotionPreference::readEvents()
@@ -118,11 +110,11 @@ void X11MotionPreference::readSettings()
 {
     std::optional<qint32> enabled;
     if (m_owner) {
-        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            m_connection,
-            xcb_get_property(m_connection, 0, m_owner, m_settings, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                             std::numeric_limits<uint32_t>::max() / 4),
-            nullptr));
+        Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(m_connection,
+                                   xcb_get_property(m_connection, 0, m_owner, m_settings, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                                                    std::numeric_limits<uint32_t>::max() / 4),
+                                   nullptr));
         if (reply && reply->format == 8)
             enabled = xsettingsInteger(QByteArrayView(static_cast<const char *>(xcb_get_property_value(reply.get())),
                                                       xcb_get_property_value_length(reply.get())),

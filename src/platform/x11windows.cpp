@@ -1,6 +1,7 @@
 #include "platform/x11windows.h"
 
 #include "platform/x11activewindow.h"
+#include "platform/xcbreply.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -12,30 +13,16 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <memory>
-
 namespace kesu::x11 {
 
 namespace {
 
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+using xcb::Reply;
 
 xcb_connection_t *connection()
 {
     auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    const Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // The number of the X screen a window lives on; screen 0 without a window.
@@ -68,7 +55,7 @@ bool compositingActive(const QWindow *window)
     if (!c)
         return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screenNumber(c, window));
-    const xcb_atom_t selection = atom(c, name.constData());
+    const xcb_atom_t selection = xcb::internAtom(c, name.constData());
     if (selection == XCB_ATOM_NONE)
         return false;
     const Reply<xcb_get_selection_owner_reply_t> owner(
@@ -82,9 +69,10 @@ void keepOnAllWorkspaces(QWindow *window)
     if (!c || !window)
         return;
     const auto id = xcb_window_t(window->winId());
-    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t wanted[] = {atom(c, "_NET_WM_STATE_STICKY"), atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                 atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_atom_t state = xcb::internAtom(c, "_NET_WM_STATE");
+    const xcb_atom_t wanted[] = {xcb::internAtom(c, "_NET_WM_STATE_STICKY"),
+                                 xcb::internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                 xcb::internAtom(c, "_NET_WM_STATE_SKIP_PAGER")};
 
     // Qt merges its own states into what the property already holds when it
     // maps the window, so ours survive alongside "above".
@@ -105,7 +93,7 @@ void keepOnAllWorkspaces(QWindow *window)
                         atoms.constData());
 
     const uint32_t allDesktops = 0xFFFFFFFF;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, xcb::internAtom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
                         &allDesktops);
     xcb_flush(c);
 }
@@ -115,7 +103,7 @@ ManagerState managerState(const QWindow *window)
     xcb_connection_t *c = connection();
     if (!c || !window || !window->handle())
         return ManagerState::withdrawn;
-    const xcb_atom_t wmState = atom(c, "WM_STATE");
+    const xcb_atom_t wmState = xcb::internAtom(c, "WM_STATE");
     const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, xcb_window_t(window->winId()), wmState, wmState, 0, 2), nullptr));
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)

@@ -6,8 +6,7 @@ namespace kesu {
 
 namespace {
 
-enum SettingType : quint8
-{
+enum SettingType : quint8 {
     integerType = 0,
     stringType = 1,
     colorType = 2,

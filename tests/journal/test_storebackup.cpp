@@ -244,8 +244,7 @@ void TestStoreBackup::exportNeverReplacesOrLoops()
     if (where == QLatin1String("existing folder") || inDialog) {
         QCOMPARE(namesIn(location), before);
         QCOMPARE(readAll(location + QStringLiteral("/mine.txt")), QByteArray("mine"));
-    }
-    else if (where == QLatin1String("existing file"))
+    } else if (where == QLatin1String("existing file"))
         QCOMPARE(readAll(location), QByteArray("mine"));
     else if (where != QLatin1String("fifo in images"))
         QVERIFY(!QFileInfo::exists(location));

@@ -90,8 +90,7 @@ void TestDialogFilePicker::saveAnswersTheTypedName_data()
         << "folder" << QStringList{QStringLiteral("~/Kesu-backup")} << "Kesu-backup";
     // A trailing slash walks into the folder; the next name is made there.
     QTest::newRow("slash walks into the folder")
-        << "folder" << QStringList{QStringLiteral("Kesu-backup/"), QStringLiteral("second")}
-        << "Kesu-backup/second";
+        << "folder" << QStringList{QStringLiteral("Kesu-backup/"), QStringLiteral("second")} << "Kesu-backup/second";
 }
 
 void TestDialogFilePicker::saveAnswersTheTypedName()

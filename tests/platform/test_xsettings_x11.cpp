@@ -54,10 +54,10 @@ void TestXSettingsX11::readsTheIntegerSetting_data()
     QTest::newRow("animations on") << animationsSetTo(1) << std::optional(1);
     QTest::newRow("not published") << encodeXSettings({{"Net/ThemeName", QByteArray("Adwaita")}})
                                    << std::optional<qint32>();
-    QTest::newRow("published as a string") << encodeXSettings({{animations, QByteArray("0")}})
-                                           << std::optional<qint32>();
-    QTest::newRow("a longer name that starts the same") << encodeXSettings({{animations + "Fast", 0}})
-                                                        << std::optional<qint32>();
+    QTest::newRow("published as a string")
+        << encodeXSettings({{animations, QByteArray("0")}}) << std::optional<qint32>();
+    QTest::newRow("a longer name that starts the same")
+        << encodeXSettings({{animations + "Fast", 0}}) << std::optional<qint32>();
     QTest::newRow("cut inside the value") << animationsSetTo(0).chopped(2) << std::optional<qint32>();
     QByteArray tooMany = animationsSetTo(0);
     tooMany[8] = 9; // settings promised but not there, after the one wanted

@@ -153,7 +153,8 @@ private Q_SLOTS:
         for (int day : {0, 0, -1, -3, -8, 2})
             for (bool inProject : {true, false}) {
                 const int i = n++;
-                const QString text = QStringLiteral("%1 seeds%2").arg(i).arg((i + 1) % 3 ? QString() : QStringLiteral("x"));
+                const QString text =
+                    QStringLiteral("%1 seeds%2").arg(i).arg((i + 1) % 3 ? QString() : QStringLiteral("x"));
                 f.store.add(text, Kind::note, now + day * 86400.0, inProject ? garden : std::nullopt);
             }
         QVERIFY(f.store.update(f.store.entries().first(), [](Entry &e) { e.archived = true; }));
