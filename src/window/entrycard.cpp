@@ -297,8 +297,10 @@ void EntryCard::showEntry()
     const bool task = m_entry.kind == Kind::task;
     m_icon->setSymbolName(task && m_entry.completed ? QStringLiteral("checkmark.circle.fill") : icon(m_entry.kind));
     m_icon->setEnabled(task);
+    // Any other kind's icon only shows the type, which the type line names:
+    // no stop of its own.
+    m_icon->setFocusPolicy(task ? Qt::StrongFocus : Qt::NoFocus);
     const QString quote = quoted(m_entry.text);
-    // Any other kind's icon only shows the type, which the type line names.
     m_icon->setAccessibleName(task ? (m_entry.completed ? Text::markNotDone : Text::markDone).arg(quote)
                                    : displayName(m_entry.kind));
     m_menuButton->setAccessibleName(Text::moreActions.arg(quote));

@@ -25,7 +25,8 @@ inline QAccessibleInterface *accessibleOf(QObject *object)
     return QAccessible::queryAccessibleInterface(object);
 }
 
-// What a person can reach with the keyboard or press with an action.
+// What a person can reach with the keyboard or press, toggle or open with an
+// action. A scroll bar's steps are no such action.
 inline bool isControl(QAccessibleInterface *iface)
 {
     const QAccessible::State state = iface->state();
@@ -35,7 +36,9 @@ inline bool isControl(QAccessibleInterface *iface)
         return true;
     if (QAccessibleActionInterface *actions = iface->actionInterface()) {
         for (const QString &action : actions->actionNames())
-            if (action != QAccessibleActionInterface::setFocusAction())
+            if (action == QAccessibleActionInterface::pressAction() ||
+                action == QAccessibleActionInterface::toggleAction() ||
+                action == QAccessibleActionInterface::showMenuAction())
                 return true;
     }
     return false;
