@@ -11,6 +11,7 @@
 #include "window/contentview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -123,10 +124,22 @@ Sidebar::Sidebar(ContentView &window, QWidget *parent)
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->viewport()->setAutoFillBackground(false);
+    // Its items are the stops; the area itself would be a nameless one.
+    scroller->setFocusPolicy(Qt::NoFocus);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     scroller->setWidget(content);
     outer->addWidget(scroller);
+    // An item the keyboard reaches out of sight, in the project list or in
+    // the column, comes into view; Tab from outside the column does not
+    // scroll it by itself.
+    connect(qApp, &QApplication::focusChanged, this, [this, scroller](QWidget *, QWidget *now) {
+        if (!now || !isAncestorOf(now))
+            return;
+        if (m_rows->isAncestorOf(now))
+            m_list->ensureWidgetVisible(now, 0, 0);
+        scroller->ensureWidgetVisible(now, 0, 0);
+    });
 
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
@@ -241,17 +254,8 @@ QPushButton *Sidebar::rowButton(const QString &text, const QString &accessibleNa
     row->setFocusPolicy(Qt::StrongFocus);
     row->setAutoDefault(false);
     row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    row->installEventFilter(this);
     m_rowsLayout->addWidget(row);
     return row;
-}
-
-bool Sidebar::eventFilter(QObject *watched, QEvent *event)
-{
-    // A row reached by the keyboard below or above the list's visible part comes into view.
-    if (event->type() == QEvent::FocusIn && watched->isWidgetType())
-        m_list->ensureWidgetVisible(static_cast<QWidget *>(watched), 0, 0);
-    return QWidget::eventFilter(watched, event);
 }
 
 void Sidebar::rebuildProjects()

@@ -154,9 +154,10 @@ private Q_SLOTS:
         QTRY_COMPARE(clippedLabels(page), QStringList());
         QVERIFY(page->mapTo(scroll->viewport(), QPoint(page->width(), 0)).x() <= scroll->viewport()->width());
 
-        // Every button of the page takes the focus from the keyboard and has a name.
+        // Every button of the page a person can press takes the focus from
+        // the keyboard and has a name; a type icon that does nothing is no stop.
         for (auto *button : page->findChildren<QAbstractButton *>()) {
-            if (!button->isVisibleTo(page))
+            if (!button->isVisibleTo(page) || !button->isEnabled())
                 continue;
             QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->objectName()));
             QVERIFY2(button->focusPolicy() & Qt::TabFocus, qPrintable(button->accessibleName()));
