@@ -277,12 +277,12 @@ int main(int argc, char *argv[])
         };
         for (const auto &c : cases) {
             qsizetype kept = 0;
-            const double ms =
-                bench::medianOf(15, [&] { kept = EntryFilters::filtered(journal.entries, c.project, c.query).size(); });
+            const double ms = bench::medianOf(15, [&] {
+                kept = EntryFilters::filtered(journal.entries, ProjectFilter::fromText(c.project), c.query).size();
+            });
             std::printf("%-58s %10d %10.2f  (%lld kept)\n", c.label, count, ms, static_cast<long long>(kept));
         }
-        const QList<Entry> all =
-            EntryFilters::filtered(journal.entries, QStringLiteral("all"), QStringLiteral("garden"));
+        const QList<Entry> all = EntryFilters::filtered(journal.entries, ProjectFilter(), QStringLiteral("garden"));
         std::printf("%-58s %10d %10.2f\n", "  then daily + week of today", count, bench::medianOf(15, [&] {
                         EntryFilters::daily(all, dateStampNow());
                         EntryFilters::week(all, dateStampNow());

@@ -20,8 +20,8 @@ struct KeyRow
     const char16_t *text;
     int code;
 };
-constexpr KeyRow keyTable[] = {{u"F", 3},  {u"Q", 12}, {u"W", 13}, {u"E", 14}, {u"A", 0},
-                               {u"S", 1},  {u"D", 2},  {u"Z", 6},  {u"X", 7}};
+constexpr KeyRow keyTable[] = {{u"F", 3}, {u"Q", 12}, {u"W", 13}, {u"E", 14}, {u"A", 0},
+                               {u"S", 1}, {u"D", 2},  {u"Z", 6},  {u"X", 7}};
 
 struct ModifierRow
 {
@@ -69,13 +69,12 @@ void CaptureCoordinator::registerShortcut()
 {
     m_hotKeys.unregisterHotKey();
     const Shortcut shortcut =
-        resolveShortcut(m_settings.text(QStringLiteral("shortcutKey"), QStringLiteral("F")),
-                        m_settings.text(QStringLiteral("shortcutModifier"), QStringLiteral("Option")));
+        resolveShortcut(m_settings.text(SettingKeys::shortcutKey), m_settings.text(SettingKeys::shortcutModifier));
     setShortcutLabel(shortcut.label);
     const int status = m_hotKeys.registerHotKey(shortcut.hotKey);
     if (status != 0) {
-        setShortcutError(QStringLiteral("This shortcut could not be registered (%1). Choose another combination.")
-                             .arg(status));
+        setShortcutError(
+            QStringLiteral("This shortcut could not be registered (%1). Choose another combination.").arg(status));
     } else {
         setShortcutError(std::nullopt);
     }
@@ -98,8 +97,7 @@ void CaptureCoordinator::show()
         m_previous = front;
 
     if (!m_panel) {
-        m_panel = std::make_unique<CapturePanel>(m_settings,
-                                                 new FloatingCapture(m_store, m_voice, *this, m_settings));
+        m_panel = std::make_unique<CapturePanel>(m_settings, new FloatingCapture(m_store, m_voice, *this, m_settings));
         m_panel->onEscape = [self = QPointer(this)] {
             if (self)
                 self->dismiss();

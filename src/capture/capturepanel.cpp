@@ -18,11 +18,6 @@ namespace kesu {
 
 namespace {
 
-const QString keyX = QStringLiteral("captureX");
-const QString keyY = QStringLiteral("captureY");
-const QString keyWidth = QStringLiteral("captureWidth");
-const QString keyHeight = QStringLiteral("captureHeight");
-
 // A rounded rectangle as whole pixel rows, for the window's shape.
 QRegion roundedRegion(const QRect &rect, qreal radius)
 {
@@ -81,8 +76,8 @@ CapturePanel::CapturePanel(Settings &settings, QWidget *rootView, QWidget *paren
 
 QSize CapturePanel::storedSize(const Settings &settings)
 {
-    const double width = settings.number(keyWidth).value_or(0);
-    const double height = settings.number(keyHeight).value_or(0);
+    const double width = settings.number(SettingKeys::captureWidth).value_or(0);
+    const double height = settings.number(SettingKeys::captureHeight).value_or(0);
     const double w = width >= minimumFrameSize.width() ? std::min(width, double(maximumFrameSize.width()))
                                                        : double(defaultFrameSize.width());
     const double h = height >= minimumFrameSize.height() ? std::min(height, double(maximumFrameSize.height()))
@@ -92,8 +87,8 @@ QSize CapturePanel::storedSize(const Settings &settings)
 
 std::optional<QPointF> CapturePanel::savedOrigin(const Settings &settings)
 {
-    const auto x = settings.number(keyX);
-    const auto y = settings.number(keyY);
+    const auto x = settings.number(SettingKeys::captureX);
+    const auto y = settings.number(SettingKeys::captureY);
     if (!x || !y)
         return std::nullopt;
     return QPointF(*x, *y);
@@ -124,8 +119,8 @@ void CapturePanel::placeOnScreen()
 void CapturePanel::rememberOrigin()
 {
     const QPointF origin = frameOrigin();
-    m_settings.setNumber(keyX, origin.x());
-    m_settings.setNumber(keyY, origin.y());
+    m_settings.setNumber(SettingKeys::captureX, origin.x());
+    m_settings.setNumber(SettingKeys::captureY, origin.y());
 }
 
 void CapturePanel::orderFrontAsKey()
@@ -167,11 +162,11 @@ void CapturePanel::rememberFrame(bool withSize)
         return;
     // Every pointer move of a drag lands here: the file follows a little later.
     const QPointF origin = frameOrigin();
-    m_settings.setNumber(keyX, origin.x(), Settings::Write::soon);
-    m_settings.setNumber(keyY, origin.y(), Settings::Write::soon);
+    m_settings.setNumber(SettingKeys::captureX, origin.x(), Settings::Write::soon);
+    m_settings.setNumber(SettingKeys::captureY, origin.y(), Settings::Write::soon);
     if (withSize) {
-        m_settings.setNumber(keyWidth, width(), Settings::Write::soon);
-        m_settings.setNumber(keyHeight, height(), Settings::Write::soon);
+        m_settings.setNumber(SettingKeys::captureWidth, width(), Settings::Write::soon);
+        m_settings.setNumber(SettingKeys::captureHeight, height(), Settings::Write::soon);
     }
 }
 

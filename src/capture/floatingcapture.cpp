@@ -19,12 +19,6 @@ namespace kesu {
 
 namespace {
 
-const QString keyDraft = QStringLiteral("captureDraft");
-const QString keyProject = QStringLiteral("captureProject");
-const QString keyManualProject = QStringLiteral("captureManualProject");
-const QString keyGlass = QStringLiteral("captureGlass");
-const QString keyIncludeWeekends = QStringLiteral("threadIncludeWeekends");
-
 const QString ambiguousProject = QStringLiteral("Several projects match. Press Tab to choose, then Enter.");
 
 } // namespace
@@ -56,8 +50,9 @@ FloatingCapture::FloatingCapture(Store &store, VoiceCapture &voice, CaptureCoord
     connect(&m_voice, &VoiceCapture::isRecordingChanged, this, &FloatingCapture::refresh);
     connect(&m_voice, &VoiceCapture::isPreparingChanged, this, &FloatingCapture::refresh);
     connect(&m_settings, &Settings::changed, this, [this](const QString &key) {
-        if (key == keyDraft || key == keyProject || key == keyManualProject || key == keyGlass ||
-            key == keyIncludeWeekends)
+        if (key == SettingKeys::captureDraft.key || key == SettingKeys::captureProject.key ||
+            key == SettingKeys::captureManualProject.key || key == SettingKeys::captureGlass.key ||
+            key == SettingKeys::threadIncludeWeekends.key)
             refresh();
     });
     connect(&Notifier::defaultCenter(), &Notifier::posted, this, [this](const QString &name, const QVariant &) {
@@ -80,12 +75,12 @@ FloatingCapture::~FloatingCapture()
 
 bool FloatingCapture::glass() const
 {
-    return m_settings.flag(keyGlass, false);
+    return m_settings.flag(SettingKeys::captureGlass);
 }
 
 void FloatingCapture::setGlass(bool glass)
 {
-    m_settings.setFlag(keyGlass, glass);
+    m_settings.setFlag(SettingKeys::captureGlass, glass);
     refresh();
 }
 
@@ -97,7 +92,7 @@ void FloatingCapture::setReduceTransparency(bool reduce)
 
 QString FloatingCapture::draft() const
 {
-    return m_settings.text(keyDraft, QString());
+    return m_settings.text(SettingKeys::captureDraft);
 }
 
 void FloatingCapture::setDraft(const QString &text)
@@ -105,7 +100,7 @@ void FloatingCapture::setDraft(const QString &text)
     if (text == draft())
         return;
     // Written with every key: the file follows a little later.
-    m_settings.setText(keyDraft, text, Settings::Write::soon);
+    m_settings.setText(SettingKeys::captureDraft, text, Settings::Write::soon);
     m_routingError.reset();
     updateType();
     refresh();
@@ -113,12 +108,12 @@ void FloatingCapture::setDraft(const QString &text)
 
 QString FloatingCapture::project() const
 {
-    return m_settings.text(keyProject, QString());
+    return m_settings.text(SettingKeys::captureProject);
 }
 
 bool FloatingCapture::manuallySelectedProject() const
 {
-    return m_settings.flag(keyManualProject, false);
+    return m_settings.flag(SettingKeys::captureManualProject);
 }
 
 std::optional<Project> FloatingCapture::activeProject() const
@@ -139,8 +134,8 @@ void FloatingCapture::setProjectBinding(const QString &projectID)
 
 void FloatingCapture::setProjectChoice(const QString &projectID, bool manual)
 {
-    m_settings.setText(keyProject, projectID);
-    m_settings.setFlag(keyManualProject, manual);
+    m_settings.setText(SettingKeys::captureProject, projectID);
+    m_settings.setFlag(SettingKeys::captureManualProject, manual);
 }
 
 Kind FloatingCapture::effectiveKind() const
@@ -152,7 +147,7 @@ QDateTime FloatingCapture::continuationDate() const
 {
     if (m_continueDate)
         return m_continueDate->startOfDay(QTimeZone::systemTimeZone());
-    return ThreadSchedule::nextDate(now(), m_settings.flag(keyIncludeWeekends, false));
+    return ThreadSchedule::nextDate(now(), m_settings.flag(SettingKeys::threadIncludeWeekends));
 }
 
 void FloatingCapture::pickKind(Kind kind)

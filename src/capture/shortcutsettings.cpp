@@ -18,12 +18,6 @@ namespace kesu {
 
 namespace {
 
-const QString profileNameKey = QStringLiteral("profileName");
-const QString threadIncludeWeekendsKey = QStringLiteral("threadIncludeWeekends");
-const QString shortcutKeyKey = QStringLiteral("shortcutKey");
-const QString shortcutModifierKey = QStringLiteral("shortcutModifier");
-const QString showFoxKey = QStringLiteral("showFox");
-
 PlainLabel *label(const QString &text, const QFont &font, QWidget *parent)
 {
     auto *l = new PlainLabel(text, font, Palette::ink(), parent);
@@ -64,21 +58,22 @@ ShortcutSettings::ShortcutSettings(CaptureCoordinator &capture, Settings &settin
     form->addWidget(label(QStringLiteral("Make room for a thought."), serifFont(25), this));
     form->addWidget(label(QStringLiteral("Your profile"), textFont(TextStyle::headline), this));
 
-    m_name = new QLineEdit(settings.text(profileNameKey, QString()), this);
+    m_name = new QLineEdit(settings.text(SettingKeys::profileName), this);
     m_name->setObjectName(QStringLiteral("profileName"));
     m_name->setPlaceholderText(QStringLiteral("Your name"));
     m_name->setAccessibleName(QStringLiteral("Your name"));
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) { m_settings.setText(profileNameKey, text); });
+    connect(m_name, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_settings.setText(SettingKeys::profileName, text); });
     form->addWidget(m_name);
     form->addWidget(secondary(QStringLiteral("Shown in your Kesu sidebar."), TextStyle::caption, this));
     form->addWidget(new Divider(this));
 
     auto *shortcutRow = new QHBoxLayout;
     shortcutRow->addWidget(label(QStringLiteral("Shortcut"), textFont(TextStyle::body), this));
-    m_modifier = picker(CaptureCoordinator::modifiers, settings.text(shortcutModifierKey, QStringLiteral("Option")), this);
+    m_modifier = picker(CaptureCoordinator::modifiers, settings.text(SettingKeys::shortcutModifier), this);
     m_modifier->setObjectName(QStringLiteral("shortcutModifier"));
     nameField(m_modifier, QStringLiteral("Shortcut"));
-    m_key = picker(CaptureCoordinator::keys, settings.text(shortcutKeyKey, QStringLiteral("F")), this);
+    m_key = picker(CaptureCoordinator::keys, settings.text(SettingKeys::shortcutKey), this);
     m_key->setObjectName(QStringLiteral("shortcutKey"));
     nameField(m_key, QStringLiteral("Key"));
     m_key->setFixedWidth(80);
@@ -89,21 +84,21 @@ ShortcutSettings::ShortcutSettings(CaptureCoordinator &capture, Settings &settin
 
     // Only a real change of the stored value re-registers; choosing the row
     // that is already stored does nothing.
-    const auto choose = [this](const QString &key, const QString &value) {
-        const QString fallback = key == shortcutKeyKey ? QStringLiteral("F") : QStringLiteral("Option");
-        if (m_settings.text(key, fallback) == value)
+    const auto choose = [this](const TextSetting &setting, const QString &value) {
+        if (m_settings.text(setting) == value)
             return;
-        m_settings.setText(key, value);
+        m_settings.setText(setting, value);
         m_capture.registerShortcut();
     };
-    connect(m_modifier, &QComboBox::activated, this,
-            [this, choose](int row) { choose(shortcutModifierKey, CaptureCoordinator::modifiers.value(row)); });
+    connect(m_modifier, &QComboBox::activated, this, [this, choose](int row) {
+        choose(SettingKeys::shortcutModifier, CaptureCoordinator::modifiers.value(row));
+    });
     connect(m_key, &QComboBox::activated, this,
-            [this, choose](int row) { choose(shortcutKeyKey, CaptureCoordinator::keys.value(row)); });
+            [this, choose](int row) { choose(SettingKeys::shortcutKey, CaptureCoordinator::keys.value(row)); });
 
     form->addWidget(secondary(QStringLiteral("Two keys. Opens quick capture from any app while Kesu is "
-                                                        "running. No Accessibility permission is required."),
-                                         TextStyle::callout, this));
+                                             "running. No Accessibility permission is required."),
+                              TextStyle::callout, this));
     m_error = new PlainLabel(QString(), textFont(TextStyle::callout), Palette::error(), this);
     m_error->setWordWrap(true);
     m_error->setObjectName(QStringLiteral("shortcutError"));
@@ -111,16 +106,17 @@ ShortcutSettings::ShortcutSettings(CaptureCoordinator &capture, Settings &settin
 
     m_showFox = new QCheckBox(QStringLiteral("Show the dog companion"), this);
     m_showFox->setObjectName(QStringLiteral("showFox"));
-    m_showFox->setChecked(settings.flag(showFoxKey, true));
-    connect(m_showFox, &QCheckBox::toggled, this, [this](bool on) { m_settings.setFlag(showFoxKey, on); });
+    m_showFox->setChecked(settings.flag(SettingKeys::showFox));
+    connect(m_showFox, &QCheckBox::toggled, this, [this](bool on) { m_settings.setFlag(SettingKeys::showFox, on); });
     form->addWidget(m_showFox);
     form->addWidget(new Divider(this));
 
     form->addWidget(label(QStringLiteral("Leave a thread"), textFont(TextStyle::headline), this));
     m_weekends = new QCheckBox(QStringLiteral("Include weekends · all 7 days"), this);
     m_weekends->setObjectName(QStringLiteral("threadIncludeWeekends"));
-    m_weekends->setChecked(settings.flag(threadIncludeWeekendsKey, false));
-    connect(m_weekends, &QCheckBox::toggled, this, [this](bool on) { m_settings.setFlag(threadIncludeWeekendsKey, on); });
+    m_weekends->setChecked(settings.flag(SettingKeys::threadIncludeWeekends));
+    connect(m_weekends, &QCheckBox::toggled, this,
+            [this](bool on) { m_settings.setFlag(SettingKeys::threadIncludeWeekends, on); });
     form->addWidget(m_weekends);
     m_threadRule = secondary(QString(), TextStyle::callout, this);
     m_threadRule->setObjectName(QStringLiteral("threadRule"));
@@ -130,7 +126,7 @@ ShortcutSettings::ShortcutSettings(CaptureCoordinator &capture, Settings &settin
 
     connect(&capture, &CaptureCoordinator::shortcutErrorChanged, this, &ShortcutSettings::showError);
     connect(&settings, &Settings::changed, this, [this](const QString &key) {
-        if (key == threadIncludeWeekendsKey)
+        if (key == SettingKeys::threadIncludeWeekends.key)
             showThreadRule();
     });
     showError();
@@ -146,10 +142,10 @@ void ShortcutSettings::showError()
 
 void ShortcutSettings::showThreadRule()
 {
-    const bool weekends = m_settings.flag(threadIncludeWeekendsKey, false);
-    m_threadRule->setText(weekends
-                              ? QStringLiteral("New threads default to the next calendar day, including Saturday and Sunday.")
-                              : QStringLiteral("New threads default to the next weekday, Monday–Friday."));
+    const bool weekends = m_settings.flag(SettingKeys::threadIncludeWeekends);
+    m_threadRule->setText(
+        weekends ? QStringLiteral("New threads default to the next calendar day, including Saturday and Sunday.")
+                 : QStringLiteral("New threads default to the next weekday, Monday–Friday."));
 }
 
 } // namespace kesu

@@ -13,9 +13,6 @@
 
 namespace kesu {
 
-const QString VoiceInput::languageKey = QStringLiteral("dictationLanguage");
-const QString VoiceInput::defaultLanguage = QStringLiteral("fi-FI");
-
 const QList<VoiceInput::Language> &VoiceInput::languages()
 {
     static const QList<Language> offered = {
@@ -62,8 +59,8 @@ VoiceInput::VoiceInput(VoiceCapture &voice, Settings &settings, std::function<QS
     m_language->setFocusPolicy(Qt::TabFocus);
     connect(m_language, &QComboBox::activated, this, [this](int row) {
         const QString identifier = m_language->itemData(row).toString();
-        if (m_settings.text(languageKey) != identifier)
-            m_settings.setText(languageKey, identifier);
+        if (m_settings.text(SettingKeys::dictationLanguage.key) != identifier)
+            m_settings.setText(SettingKeys::dictationLanguage, identifier);
         Q_EMIT used();
     });
     controls->addWidget(m_language);
@@ -87,7 +84,7 @@ VoiceInput::VoiceInput(VoiceCapture &voice, Settings &settings, std::function<QS
     connect(&m_voice, &VoiceCapture::errorChanged, this, &VoiceInput::refresh);
     connect(&m_voice, &VoiceCapture::transcriptChanged, this, &VoiceInput::showTranscript);
     connect(&m_settings, &Settings::changed, this, [this](const QString &key) {
-        if (key == languageKey)
+        if (key == SettingKeys::dictationLanguage.key)
             showLanguage();
     });
 
@@ -129,7 +126,7 @@ void VoiceInput::pressButton()
 
 void VoiceInput::startQueued()
 {
-    m_voice.start(m_settings.text(languageKey, defaultLanguage), m_ownerID);
+    m_voice.start(m_settings.text(SettingKeys::dictationLanguage), m_ownerID);
 }
 
 // The engine publishes the whole transcript each time, so the text is always
@@ -182,7 +179,7 @@ void VoiceInput::refresh()
 // wrong one; the engine is still started with it.
 void VoiceInput::showLanguage()
 {
-    const QString stored = m_settings.text(languageKey, defaultLanguage);
+    const QString stored = m_settings.text(SettingKeys::dictationLanguage);
     m_language->setCurrentIndex(m_language->findData(stored));
 }
 

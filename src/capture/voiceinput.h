@@ -33,8 +33,6 @@ public:
         QString identifier;
     };
     static const QList<Language> &languages();
-    static const QString languageKey;     // "dictationLanguage"
-    static const QString defaultLanguage; // "fi-FI"
 
     VoiceInput(VoiceCapture &voice, Settings &settings, std::function<QString()> text,
                std::function<void(const QString &)> setText, QWidget *parent = nullptr);

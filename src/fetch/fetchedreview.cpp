@@ -28,7 +28,6 @@ const QString aboutReport =
     QStringLiteral("This is an AI report, not proof of completion. Review and correct it before keeping it.");
 const QString aboutExcerpt = QStringLiteral(
     "Edit this excerpt into an idea, observation or actual result. Nothing is marked completed automatically.");
-const QString cancel = QStringLiteral("Cancel");
 const QString keep = QStringLiteral("Keep in today's journal");
 const QString excerpt = QStringLiteral("Excerpt");
 } // namespace Text
@@ -114,20 +113,11 @@ void FetchedReview::build()
     m_error->setFixedWidth(inner);
     column->addWidget(m_error);
 
-    auto *buttons = new QHBoxLayout;
-    m_cancel = new QPushButton(Text::cancel, this);
-    m_cancel->setAccessibleName(Text::cancel);
-    styleButton(m_cancel, ButtonStyle::bordered, Palette::ink());
-    connect(m_cancel, &QPushButton::clicked, this, &FetchedReview::reject);
-    buttons->addWidget(m_cancel);
-    buttons->addStretch();
-    m_keep = new QPushButton(Text::keep, this);
+    const SheetButtons buttons = addSheetButtons(*this, column, Text::keep);
+    m_cancel = buttons.cancel;
+    m_keep = buttons.confirm;
     m_keep->setObjectName(QStringLiteral("keep"));
-    m_keep->setAccessibleName(Text::keep);
-    styleButton(m_keep, ButtonStyle::borderedProminent, Palette::accent());
     connect(m_keep, &QPushButton::clicked, this, &FetchedReview::keep);
-    buttons->addWidget(m_keep);
-    column->addLayout(buttons);
 
     connect(&m_fetch, &FetchService::errorChanged, this, &FetchedReview::refresh);
     connect(&m_store, &Store::errorChanged, this, &FetchedReview::refresh);

@@ -1,6 +1,7 @@
 #include "fetch/fetchservice.h"
 
 #include "fetch/fetchreceiver.h"
+#include "journal/datafolder.h"
 #include "journal/store.h"
 #include "platform/credentialworker.h"
 #include "platform/fileio.h"
@@ -15,10 +16,6 @@
 namespace kesu {
 
 namespace {
-
-const QString enabledKey = QStringLiteral("fetchEnabled");
-const QString sourcesKey = QStringLiteral("fetchSources");
-const QString legacyTokenKey = QStringLiteral("fetchPairingToken");
 
 } // namespace
 
@@ -38,8 +35,8 @@ FetchService::FetchService(Store &store, Settings &defaults, CredentialStore &cr
     , m_options(options)
     , m_keyring(std::make_unique<CredentialWorker>(credentials))
 {
-    m_enabled = defaults.flag(enabledKey, false);
-    if (const auto stored = defaults.texts(sourcesKey))
+    m_enabled = defaults.flag(SettingKeys::fetchEnabled);
+    if (const auto stored = defaults.texts(SettingKeys::fetchSources))
         m_sources = QSet<QString>(stored->cbegin(), stored->cend());
     loadInbox();
     if (m_enabled && autostart)
@@ -78,9 +75,9 @@ void FetchService::tokenRead(const CredentialStore::Lookup &lookup)
     if (lookup.status == CredentialStore::Status::found) {
         m_token = lookup.secret;
         // A token left in the plain settings has no use any more.
-        m_defaults.remove(legacyTokenKey);
+        m_defaults.remove(SettingKeys::fetchPairingToken);
     } else {
-        const std::optional<QString> legacy = m_defaults.text(legacyTokenKey);
+        const std::optional<QString> legacy = m_defaults.text(SettingKeys::fetchPairingToken);
         m_token = legacy ? *legacy : newPairingToken();
         // A store that could not be read may still hold a token the senders
         // use: keep everything as it is and try again at the next start.
@@ -110,9 +107,9 @@ void FetchService::keepToken()
         // it first would leave every paired sender unpaired after a refusal.
         if (!refusal) {
             setPairingNote(std::nullopt);
-            if (m_defaults.contains(legacyTokenKey))
-                m_defaults.remove(legacyTokenKey);
-        } else if (m_defaults.text(legacyTokenKey) != token) {
+            if (m_defaults.contains(SettingKeys::fetchPairingToken))
+                m_defaults.remove(SettingKeys::fetchPairingToken);
+        } else if (m_defaults.text(SettingKeys::fetchPairingToken) != token) {
             setPairingNote(*refusal);
         }
     });
@@ -145,7 +142,7 @@ void FetchService::startWhenPaired()
 
 QString FetchService::inboxPath() const
 {
-    return m_store.folder() + QStringLiteral("/fetched-ideas.json");
+    return m_store.folder() + QLatin1Char('/') + DataFolder::fetchInbox;
 }
 
 void FetchService::loadInbox()
@@ -187,7 +184,7 @@ void FetchService::setEnabled(bool on)
 {
     const bool changed = m_enabled != on;
     m_enabled = on;
-    m_defaults.setFlag(enabledKey, on);
+    m_defaults.setFlag(SettingKeys::fetchEnabled, on);
     if (changed)
         Q_EMIT enabledChanged();
     if (on)
@@ -203,7 +200,7 @@ void FetchService::setSource(const QString &id, bool allowed)
         m_sources.insert(id);
     else
         m_sources.remove(id);
-    m_defaults.setTexts(sourcesKey, sources());
+    m_defaults.setTexts(SettingKeys::fetchSources, sources());
     if (changed)
         Q_EMIT sourcesChanged();
 }

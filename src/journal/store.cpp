@@ -1,5 +1,6 @@
 #include "journal/store.h"
 
+#include "journal/datafolder.h"
 #include "journal/journalcoding.h"
 #include "platform/fileio.h"
 
@@ -13,9 +14,6 @@ namespace kesu {
 
 namespace {
 
-const QString journalFileName = QStringLiteral("entries.json");
-const QString versionOneCopyName = QStringLiteral("entries-before-v2.json");
-const QString imagesFolderName = QStringLiteral("Images");
 const QString loadFailurePrefix = QStringLiteral("Could not load your journal. The original file is preserved. ");
 const QString saveFailurePrefix = QStringLiteral("Could not save: ");
 
@@ -38,12 +36,12 @@ QString Store::defaultFolder()
 
 QString Store::url() const
 {
-    return m_folder + QLatin1Char('/') + journalFileName;
+    return m_folder + QLatin1Char('/') + DataFolder::journal;
 }
 
 QString Store::images() const
 {
-    return m_folder + QLatin1Char('/') + imagesFolderName;
+    return m_folder + QLatin1Char('/') + DataFolder::images;
 }
 
 void Store::load()
@@ -60,7 +58,7 @@ void Store::load()
     // Only one Kesu runs on a journal, so a temporary file beside it is what
     // a write cut short by a crash or power loss left behind.
     removeLeftoverTemporaries(url());
-    removeLeftoverTemporaries(m_folder + QLatin1Char('/') + versionOneCopyName);
+    removeLeftoverTemporaries(m_folder + QLatin1Char('/') + DataFolder::versionOneCopy);
 
     // exists() is false for a dangling link, which is damage to report, not
     // a first launch.
@@ -68,24 +66,24 @@ void Store::load()
     if (!info.exists() && !info.isSymLink())
         return;
     if (info.isSymLink() && !info.exists()) {
-        failLoad(QStringLiteral("The file “%1” is a link to something that doesn’t exist.").arg(journalFileName));
+        failLoad(QStringLiteral("The file “%1” is a link to something that doesn’t exist.").arg(DataFolder::journal));
         return;
     }
     // A folder, a FIFO or a device is no journal, and reading a FIFO would block.
     if (!info.isFile()) {
-        failLoad(
-            QStringLiteral("The file “%1” couldn’t be opened because it isn’t a regular file.").arg(journalFileName));
+        failLoad(QStringLiteral("The file “%1” couldn’t be opened because it isn’t a regular file.")
+                     .arg(DataFolder::journal));
         return;
     }
 
     QFile file(url());
     if (!file.open(QIODevice::ReadOnly)) {
-        failLoad(QStringLiteral("The file “%1” couldn’t be opened: %2").arg(journalFileName, file.errorString()));
+        failLoad(QStringLiteral("The file “%1” couldn’t be opened: %2").arg(DataFolder::journal, file.errorString()));
         return;
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        failLoad(QStringLiteral("The file “%1” couldn’t be read: %2").arg(journalFileName, file.errorString()));
+        failLoad(QStringLiteral("The file “%1” couldn’t be read: %2").arg(DataFolder::journal, file.errorString()));
         return;
     }
     file.close();
@@ -95,7 +93,7 @@ void Store::load()
         if (journal->version > 2) {
             failLoad(QStringLiteral("The file “%1” couldn’t be opened because it was written by a newer version of "
                                     "Kesu (format version %2).")
-                         .arg(journalFileName)
+                         .arg(DataFolder::journal)
                          .arg(journal->version));
             return;
         }
@@ -120,8 +118,8 @@ void Store::load()
     m_journal.entries = *entries;
     // The older file stays as it is until the first save; its verbatim copy
     // is written again at every launch until then.
-    if (!writeFileAtomically(m_folder + QLatin1Char('/') + versionOneCopyName, bytes, &description))
-        failLoad(QStringLiteral("The file “%1” couldn’t be written: %2").arg(versionOneCopyName, description));
+    if (!writeFileAtomically(m_folder + QLatin1Char('/') + DataFolder::versionOneCopy, bytes, &description))
+        failLoad(QStringLiteral("The file “%1” couldn’t be written: %2").arg(DataFolder::versionOneCopy, description));
 }
 
 void Store::prepareSaving(QByteArray bytes)

@@ -1,5 +1,6 @@
 #include "journal/store.h"
 
+#include "journal/datafolder.h"
 #include "journal/journalcoding.h"
 #include "journal/uuidtext.h"
 #include "platform/fileio.h"
@@ -25,8 +26,6 @@ namespace {
 const QString attachFailurePrefix = QStringLiteral("Could not attach image: ");
 const QString backupFailurePrefix = QStringLiteral("Backup failed: ");
 const QString importFailurePrefix = QStringLiteral("Import failed: ");
-const QString backupJournalName = QStringLiteral("entries.json");
-const QString backupImagesName = QStringLiteral("Images");
 const QString defaultBackupName = QStringLiteral("Kesu-backup");
 const QString exportTitle = QStringLiteral("Export backup");
 const QString importTitle = QStringLiteral("Import backup");
@@ -239,9 +238,9 @@ bool Store::exportBackupTo(const QString &location)
             return failAndRemove(description);
         journal = *encoded;
     }
-    if (!writeOwnFile(location + QLatin1Char('/') + backupJournalName, journal, &description))
+    if (!writeOwnFile(location + QLatin1Char('/') + DataFolder::journal, journal, &description))
         return failAndRemove(description);
-    if (!copyFolder(images(), location + QLatin1Char('/') + backupImagesName, &description))
+    if (!copyFolder(images(), location + QLatin1Char('/') + DataFolder::images, &description))
         return failAndRemove(description);
     return true;
 }
@@ -277,7 +276,7 @@ bool Store::importBackupFrom(const QString &backupFolder)
 
     QString description;
     QByteArray bytes;
-    if (!readRegularFileAt(root.get(), backupJournalName, backupJournalName, Links::refuse, &bytes, &description))
+    if (!readRegularFileAt(root.get(), DataFolder::journal, DataFolder::journal, Links::refuse, &bytes, &description))
         return fail(description);
     const auto backup = decodeJournal(bytes, &description);
     if (!backup)
@@ -285,7 +284,7 @@ bool Store::importBackupFrom(const QString &backupFolder)
     if (backup->version > 2)
         return fail(QStringLiteral("The file “%1” couldn’t be opened because it was written by a newer version of "
                                    "Kesu (format version %2).")
-                        .arg(backupJournalName)
+                        .arg(DataFolder::journal)
                         .arg(backup->version));
 
     QSet<QUuid> entryIDs;
@@ -307,24 +306,24 @@ bool Store::importBackupFrom(const QString &backupFolder)
         struct stat info
         {
         };
-        const QByteArray native = QFile::encodeName(backupImagesName);
+        const QByteArray native = QFile::encodeName(DataFolder::images);
         if (::fstatat(root.get(), native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            description = errno == ENOENT ? QStringLiteral("The backup has no folder “%1”.").arg(backupImagesName)
+            description = errno == ENOENT ? QStringLiteral("The backup has no folder “%1”.").arg(DataFolder::images)
                                           : QStringLiteral("The folder “%1” couldn’t be opened (%2).")
-                                                .arg(backupImagesName, systemError(errno));
+                                                .arg(DataFolder::images, systemError(errno));
             backupImages.emplace();
             return false;
         }
         if (!S_ISDIR(info.st_mode)) {
             description =
-                QStringLiteral("The folder “%1” of the backup isn’t a folder of its own.").arg(backupImagesName);
+                QStringLiteral("The folder “%1” of the backup isn’t a folder of its own.").arg(DataFolder::images);
             backupImages.emplace();
             return false;
         }
         backupImages.emplace(::openat(root.get(), native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!backupImages->valid())
             description =
-                QStringLiteral("The folder “%1” couldn’t be opened (%2).").arg(backupImagesName, systemError(errno));
+                QStringLiteral("The folder “%1” couldn’t be opened (%2).").arg(DataFolder::images, systemError(errno));
         return backupImages->valid();
     };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/settingkeys.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -49,11 +51,21 @@ public:
     QString text(const QString &key, const QString &fallback) const { return text(key).value_or(fallback); }
     bool flag(const QString &key, bool fallback) const { return flag(key).value_or(fallback); }
 
+    // The values of SettingKeys, read with their fallbacks.
+    QString text(const TextSetting &s) const { return text(s.key, s.fallback); }
+    bool flag(const FlagSetting &s) const { return flag(s.key, s.fallback); }
+    std::optional<double> number(const NumberSetting &s) const { return number(s.key); }
+    std::optional<QStringList> texts(const TextsSetting &s) const { return texts(s.key); }
+
     void setText(const QString &key, const QString &value, Write when = Write::now) { setValue(key, value, when); }
     void setNumber(const QString &key, double value, Write when = Write::now);
     void setFlag(const QString &key, bool value) { setValue(key, value); }
     void setTexts(const QString &key, const QStringList &value);
     void setValue(const QString &key, const QJsonValue &value, Write when = Write::now);
+    void setText(const TextSetting &s, const QString &value, Write when = Write::now) { setText(s.key, value, when); }
+    void setNumber(const NumberSetting &s, double value, Write when = Write::now) { setNumber(s.key, value, when); }
+    void setFlag(const FlagSetting &s, bool value) { setFlag(s.key, value); }
+    void setTexts(const TextsSetting &s, const QStringList &value) { setTexts(s.key, value); }
     void remove(const QString &key);
 
     // Whether a change is waiting to be written.

@@ -1,17 +1,11 @@
 #include "tasks/boardrules.h"
 
-#include "journal/uuidtext.h"
 #include "platform/motionpreference.h"
 
 #include <cmath>
 #include <numbers>
 
 namespace kesu {
-
-std::optional<QUuid> boardProject(const QString &selection)
-{
-    return parseUuid(selection);
-}
 
 ListMenuState listMenuState(const TaskBoard &board, const QUuid &columnID)
 {

@@ -10,10 +10,6 @@
 
 namespace kesu {
 
-// The board screen's project: the selection names one only when it is a
-// project's UUID text; "all", "" (Unsorted) and anything else name none.
-std::optional<QUuid> boardProject(const QString &selection);
-
 // Which entries of a list's menu can be chosen. Renaming always can.
 struct ListMenuState
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "journal/projectfilter.h"
+
 #include <QObject>
 #include <QString>
 
@@ -15,7 +17,7 @@ class ProjectSelection : public QObject
     Q_OBJECT
 
 public:
-    explicit ProjectSelection(const QString &text = QStringLiteral("all"), QObject *parent = nullptr);
+    explicit ProjectSelection(const QString &text = ProjectFilter().text(), QObject *parent = nullptr);
 
     QString text() const { return m_text; }
     void setText(const QString &text);

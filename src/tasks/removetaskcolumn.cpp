@@ -4,6 +4,7 @@
 #include "journal/uuidtext.h"
 #include "ui/fieldname.h"
 #include "ui/look.h"
+#include "ui/sheetparts.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -24,8 +25,6 @@ RemoveTaskColumn::RemoveTaskColumn(Store &store, const QUuid &projectID, const T
           new PlainLabel(QStringLiteral("Remove ") + column.title + QLatin1Char('?'), serifFont(25), Palette::ink()))
     , m_target(new QComboBox)
     , m_error(new PlainLabel({}, textFont(TextStyle::body), Palette::error()))
-    , m_cancel(new QPushButton(QStringLiteral("Cancel")))
-    , m_remove(new QPushButton(escapeMnemonic(QStringLiteral("Move tasks & remove list"))))
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(m_heading->text());
@@ -58,21 +57,15 @@ RemoveTaskColumn::RemoveTaskColumn(Store &store, const QUuid &projectID, const T
     picker->addWidget(m_target, 1);
     layout->addLayout(picker);
 
-    auto *buttons = new QHBoxLayout;
-    styleButton(m_cancel, ButtonStyle::bordered);
-    styleButton(m_remove, ButtonStyle::bordered);
-    m_cancel->setAccessibleName(m_cancel->text());
-    m_remove->setAccessibleName(QStringLiteral("Move tasks & remove list"));
-    buttons->addWidget(m_cancel);
-    buttons->addStretch(1);
-    buttons->addWidget(m_remove);
-    layout->addLayout(buttons);
+    const SheetButtons buttons = addSheetButtons(*this, layout, QStringLiteral("Move tasks & remove list"),
+                                                 ButtonStyle::bordered, Palette::accent());
+    m_cancel = buttons.cancel;
+    m_remove = buttons.confirm;
     // Under the buttons in this sheet.
     m_error->setWordWrap(true);
     m_error->setFixedWidth(inner);
     layout->addWidget(m_error);
 
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_remove, &QPushButton::clicked, this, &RemoveTaskColumn::remove);
     const auto refreshRemove = [this] { m_remove->setEnabled(parseUuid(target()).has_value()); };
     connect(m_target, &QComboBox::currentIndexChanged, this, refreshRemove);

@@ -47,8 +47,8 @@ private:
     PlainLabel *m_heading;
     QComboBox *m_target;
     PlainLabel *m_error;
-    QPushButton *m_cancel;
-    QPushButton *m_remove;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_remove = nullptr;
 };
 
 } // namespace kesu

@@ -2,10 +2,10 @@
 
 #include "journal/store.h"
 #include "ui/look.h"
+#include "ui/sheetparts.h"
 #include "ui/widgets.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,8 +24,6 @@ TaskColumnEditor::TaskColumnEditor(Store &store, const QUuid &projectID, const s
     , m_name(new QLineEdit(column ? column->title : QString()))
     , m_done(new QCheckBox(QStringLiteral("Tasks in this list count as done")))
     , m_error(new PlainLabel({}, textFont(TextStyle::body), Palette::error()))
-    , m_cancel(new QPushButton(QStringLiteral("Cancel")))
-    , m_save(new QPushButton(QStringLiteral("Save list")))
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(m_heading->text());
@@ -51,17 +49,11 @@ TaskColumnEditor::TaskColumnEditor(Store &store, const QUuid &projectID, const s
     m_error->setFixedWidth(430 - 56);
     layout->addWidget(m_error);
 
-    auto *buttons = new QHBoxLayout;
-    styleButton(m_cancel, ButtonStyle::bordered);
-    styleButton(m_save, ButtonStyle::borderedProminent, Palette::accent());
-    m_cancel->setAccessibleName(m_cancel->text());
-    m_save->setAccessibleName(m_save->text());
-    buttons->addWidget(m_cancel);
-    buttons->addStretch(1);
-    buttons->addWidget(m_save);
-    layout->addLayout(buttons);
+    const SheetButtons buttons =
+        addSheetButtons(*this, layout, QStringLiteral("Save list"), ButtonStyle::borderedProminent, Palette::accent());
+    m_cancel = buttons.cancel;
+    m_save = buttons.confirm;
 
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &TaskColumnEditor::save);
     const auto refreshSave = [this] { m_save->setEnabled(!m_name->text().trimmed().isEmpty()); };
     connect(m_name, &QLineEdit::textChanged, this, refreshSave);

@@ -50,8 +50,8 @@ private:
     QLineEdit *m_name;
     QCheckBox *m_done;
     PlainLabel *m_error;
-    QPushButton *m_cancel;
-    QPushButton *m_save;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_save = nullptr;
 };
 
 } // namespace kesu

@@ -2,10 +2,10 @@
 
 #include "journal/store.h"
 #include "ui/look.h"
+#include "ui/sheetparts.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -44,8 +44,6 @@ TaskEditor::TaskEditor(Store &store, const QUuid &projectID, const QUuid &column
     , m_title(new QLineEdit(card ? card->title : QString()))
     , m_details(new QPlainTextEdit)
     , m_error(new PlainLabel({}, textFont(TextStyle::body), Palette::error()))
-    , m_cancel(new QPushButton(QStringLiteral("Cancel")))
-    , m_save(new QPushButton(QStringLiteral("Save task")))
 {
     setWindowModality(Qt::WindowModal);
     setFixedWidth(560);
@@ -113,18 +111,12 @@ TaskEditor::TaskEditor(Store &store, const QUuid &projectID, const QUuid &column
     m_error->setWordWrap(true);
     layout->addWidget(m_error);
 
-    auto *buttons = new QHBoxLayout;
-    styleButton(m_cancel, ButtonStyle::bordered);
-    styleButton(m_save, ButtonStyle::borderedProminent, Palette::accent());
-    m_cancel->setAccessibleName(m_cancel->text());
-    m_save->setAccessibleName(m_save->text());
+    const SheetButtons buttons =
+        addSheetButtons(*this, layout, QStringLiteral("Save task"), ButtonStyle::borderedProminent, Palette::accent());
+    m_cancel = buttons.cancel;
+    m_save = buttons.confirm;
     m_save->setToolTip(QStringLiteral("Ctrl+Return"));
-    buttons->addWidget(m_cancel);
-    buttons->addStretch(1);
-    buttons->addWidget(m_save);
-    layout->addLayout(buttons);
 
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &TaskEditor::save);
     connect(m_title, &QLineEdit::textChanged, this, &TaskEditor::refreshSave);
     connect(&m_store, &Store::errorChanged, this, &TaskEditor::refreshError);

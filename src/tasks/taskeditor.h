@@ -63,8 +63,8 @@ private:
     QToolButton *m_noteToggle = nullptr;
     QScrollArea *m_note = nullptr;
     PlainLabel *m_error;
-    QPushButton *m_cancel;
-    QPushButton *m_save;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_save = nullptr;
 };
 
 } // namespace kesu

@@ -30,7 +30,6 @@ namespace kesu {
 
 namespace {
 
-const QString all = QStringLiteral("all");
 constexpr int boardMinimumHeight = 520;
 
 } // namespace
@@ -165,9 +164,9 @@ void TasksView::prepare()
 {
     if (!m_selection)
         return;
-    const std::optional<QUuid> id = boardProject(m_selection->text());
+    const std::optional<QUuid> id = ProjectFilter::fromText(m_selection->text()).projectID();
     if (!id || !m_store.project(*id)) {
-        m_selection->setText(all);
+        m_selection->setText(ProjectFilter().text());
         return;
     }
     m_store.ensureTaskBoard(*id);
@@ -175,7 +174,7 @@ void TasksView::prepare()
 
 std::optional<QUuid> TasksView::projectID() const
 {
-    return m_selection ? boardProject(m_selection->text()) : std::nullopt;
+    return m_selection ? ProjectFilter::fromText(m_selection->text()).projectID() : std::nullopt;
 }
 
 std::optional<TaskBoard> TasksView::board() const
@@ -277,7 +276,7 @@ void TasksView::refreshPicker()
         m_pickerProjects = projects;
         const QSignalBlocker block(m_picker);
         m_picker->clear();
-        m_picker->addItem(QStringLiteral("Choose a project"), all);
+        m_picker->addItem(QStringLiteral("Choose a project"), ProjectFilter().text());
         for (const auto &[id, name] : std::as_const(projects))
             m_picker->addItem(name, uuidText(id));
     }

@@ -6,6 +6,8 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kesu {
@@ -33,6 +35,29 @@ QComboBox *kindPicker(QWidget *parent)
     for (const Kind kind : captureKinds)
         picker->addItem(displayName(kind), rawValue(kind));
     return picker;
+}
+
+SheetButtons addSheetButtons(QDialog &sheet, QBoxLayout *column, const QString &confirm, ButtonStyle confirmStyle,
+                             const QColor &cancelTint)
+{
+    const auto button = [&sheet](const QString &text, const QString &name) {
+        auto *b = new QPushButton(escapeMnemonic(text), &sheet);
+        b->setObjectName(name);
+        b->setAccessibleName(text);
+        return b;
+    };
+    const SheetButtons buttons{button(QStringLiteral("Cancel"), QStringLiteral("cancel")),
+                               button(confirm, QStringLiteral("confirm"))};
+    styleButton(buttons.cancel, ButtonStyle::bordered, cancelTint);
+    styleButton(buttons.confirm, confirmStyle, Palette::accent());
+    QObject::connect(buttons.cancel, &QPushButton::clicked, &sheet, &QDialog::reject);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(buttons.cancel);
+    row->addStretch(1);
+    row->addWidget(buttons.confirm);
+    column->addLayout(row);
+    return buttons;
 }
 
 } // namespace kesu

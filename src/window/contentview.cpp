@@ -2,7 +2,6 @@
 
 #include "capture/capturecoordinator.h"
 #include "journal/store.h"
-#include "journal/uuidtext.h"
 #include "platform/notifier.h"
 #include "platform/settings.h"
 #include "tasks/taskboardrequest.h"
@@ -33,8 +32,6 @@
 namespace kesu {
 
 namespace {
-
-const QString hasSeenWelcomeKey = QStringLiteral("hasSeenWelcome");
 
 // Which page a section shows: "Your day", "History" and any unknown value
 // share the day page, so moving between them keeps it.
@@ -77,9 +74,9 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
             WindowParts::setGuideShortcut(m_page, m_services.capture.shortcutLabel());
     });
     connect(&settings, &Settings::changed, this, [this](const QString &key) {
-        if (key == QLatin1String("profileName") || key == QLatin1String("showFox"))
+        if (key == SettingKeys::profileName.key || key == SettingKeys::showFox.key)
             markDirty(SidebarLook);
-        if (key == QLatin1String("showFox") || key == QLatin1String("threadIncludeWeekends"))
+        if (key == SettingKeys::showFox.key || key == SettingKeys::threadIncludeWeekends.key)
             markDirty(PagePart);
     });
     connect(&Notifier::defaultCenter(), &Notifier::posted, this, &ContentView::receive);
@@ -192,7 +189,7 @@ void ContentView::navigate(const QString &title)
         setDate(dateStampNow());
 }
 
-void ContentView::setProject(const QString &project)
+void ContentView::setProject(const ProjectFilter &project)
 {
     if (project == m_project)
         return;
@@ -279,7 +276,7 @@ QString ContentView::headerTitle(const QString &section)
 
 void ContentView::compose(Kind kind)
 {
-    setComposer(EntryComposition(kind, false, projectFromSelection(m_project), m_date));
+    setComposer(EntryComposition(kind, false, m_project.projectID(), m_date));
 }
 
 void ContentView::setComposer(const EntryComposition &composition)
@@ -431,7 +428,7 @@ void ContentView::runRefresh()
         if (auto *page = qobject_cast<WindowPage *>(m_page.data()))
             page->refresh();
         else if (m_page && m_pageSection == Section::tasks)
-            WindowParts::setTasksSelection(m_page, m_project);
+            WindowParts::setTasksSelection(m_page, m_project.text());
     }
     orderFocus();
 }
@@ -497,7 +494,7 @@ QWidget *ContentView::makePage()
     }
     if (m_pageSection == Section::tasks)
         return WindowParts::tasksPage(
-            m_services, m_project, [this](const QString &selection) { setProject(selection); }, m_pageSlot);
+            m_services, m_project.text(), [this](const QString &selection) { setProject(selection); }, m_pageSlot);
     if (m_pageSection == Section::fetch)
         return WindowParts::fetchPage(m_services, m_pageSlot);
     if (m_pageSection == Section::week)
@@ -548,9 +545,9 @@ void ContentView::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     // The guide opens by itself once per settings store.
-    if (!settings().flag(hasSeenWelcomeKey, false)) {
+    if (!settings().flag(SettingKeys::hasSeenWelcome)) {
         setSection(Section::guide);
-        settings().setFlag(hasSeenWelcomeKey, true);
+        settings().setFlag(SettingKeys::hasSeenWelcome, true);
     }
 }
 
@@ -564,12 +561,12 @@ void ContentView::receive(const QString &name, const QVariant &object)
     if (!request)
         return;
     if (request->projectID)
-        setProject(uuidText(*request->projectID));
+        setProject(ProjectFilter::project(*request->projectID));
     else if (!store().projects().isEmpty())
-        setProject(uuidText(store().projects().first().id));
+        setProject(ProjectFilter::project(store().projects().first().id));
     setSection(Section::tasks);
 
-    const auto projectID = parseUuid(m_project);
+    const auto projectID = m_project.projectID();
     if (!projectID || !request->sourceEntryID)
         return;
     for (const Entry &entry : store().entries()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "journal/projectfilter.h"
 #include "journal/records.h"
 #include "window/entrycomposition.h"
 #include "window/windowparts.h"
@@ -65,9 +66,12 @@ public:
     void setSection(const QString &section);
     // A navigation item: its section, and "Your day" also brings back today.
     void navigate(const QString &title);
-    // "all", "" (no project) or a project's upper-case id text.
-    QString project() const { return m_project; }
-    void setProject(const QString &project);
+    // The project filter, and its text: "all", "" (no project) or a
+    // project's upper-case id text.
+    const ProjectFilter &projectFilter() const { return m_project; }
+    QString project() const { return m_project.text(); }
+    void setProject(const ProjectFilter &project);
+    void setProject(const QString &text) { setProject(ProjectFilter::fromText(text)); }
     QString projectKind() const { return m_projectKind; }
     void setProjectKind(const QString &kind);
     DateStamp date() const { return m_date; }
@@ -147,7 +151,7 @@ private:
     WindowServices m_services;
 
     QString m_section;
-    QString m_project = QStringLiteral("all");
+    ProjectFilter m_project;
     QString m_projectKind = QStringLiteral("all");
     DateStamp m_date;
     QString m_query;

@@ -72,9 +72,6 @@ private:
 
 namespace {
 
-const QString showFoxKey = QStringLiteral("showFox");
-const QString weekendsKey = QStringLiteral("threadIncludeWeekends");
-
 // A rounded block with its rows stacked: padding, spacing, fill and radius as given.
 RoundedBox *block(const QString &name, const QColor &fill, qreal radius, int padding, int spacing, QWidget *parent)
 {
@@ -140,12 +137,12 @@ void DayView::refresh()
 {
     ContentView &w = window();
     const DateStamp date = w.date();
-    const bool showFox = w.settings().flag(showFoxKey, true);
-    const bool weekends = w.settings().flag(weekendsKey, false);
+    const bool showFox = w.settings().flag(SettingKeys::showFox);
+    const bool weekends = w.settings().flag(SettingKeys::threadIncludeWeekends);
     const QList<Entry> daily = w.daily();
     // Only live resume entries can be the next day's threads: hand over those
     // of the filtered journal, not a copy of all of it.
-    const EntryFilters::Filter filter(w.project(), w.query());
+    const EntryFilters::Filter filter(w.projectFilter(), w.query());
     QList<Entry> resumes;
     for (const Entry &entry : w.store().entries()) {
         if (entry.kind == Kind::resume && !entry.archived && filter.passes(entry))

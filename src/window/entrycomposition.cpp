@@ -1,7 +1,5 @@
 #include "window/entrycomposition.h"
 
-#include "journal/uuidtext.h"
-
 namespace kesu {
 
 EntryComposition::EntryComposition(Kind kind, bool projectIsPreset, std::optional<QUuid> projectID, DateStamp date)
@@ -11,11 +9,6 @@ EntryComposition::EntryComposition(Kind kind, bool projectIsPreset, std::optiona
     , projectID(projectID)
     , date(date)
 {
-}
-
-std::optional<QUuid> projectFromSelection(const QString &selection)
-{
-    return parseUuid(selection);
 }
 
 } // namespace kesu

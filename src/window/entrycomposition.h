@@ -23,8 +23,4 @@ struct EntryComposition
     DateStamp date;
 };
 
-// A selection text as a project: the filter's "all", "" and anything that is
-// not a UUID text name no project.
-std::optional<QUuid> projectFromSelection(const QString &selection);
-
 } // namespace kesu

@@ -37,14 +37,12 @@ const QString attachImage = QStringLiteral("Attach image…");
 const QString linkFile = QStringLiteral("Link a file…");
 const QString imageAttached = QStringLiteral("Image attached");
 const QString remove = QStringLiteral("Remove");
-const QString cancel = QStringLiteral("Cancel");
 const QString save = QStringLiteral("Save");
 const QString badLink = QStringLiteral("Use a full https:// link or choose a local file.");
 const QString date = QStringLiteral("Date");
 const QString text = QStringLiteral("Text");
 } // namespace Text
 
-const QString keyIncludeWeekends = QStringLiteral("threadIncludeWeekends");
 const QStringList imageFilters = {
     QStringLiteral("Images (*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.heic *.HEIC *.heif *.HEIF)")};
 
@@ -108,7 +106,7 @@ EntryEditor::EntryEditor(Store &store, VoiceCapture &voice, Settings &settings, 
     } else {
         m_date = dateTimeFrom(date);
         if (initialKind == Kind::resume)
-            m_date = ThreadSchedule::nextDate(m_date, m_settings.flag(keyIncludeWeekends, false));
+            m_date = ThreadSchedule::nextDate(m_date, m_settings.flag(SettingKeys::threadIncludeWeekends));
     }
     if (!project && m_parent)
         project = m_parent->projectID;
@@ -230,17 +228,10 @@ void EntryEditor::build()
     m_message->setFixedWidth(inner);
     column->addWidget(m_message);
 
-    auto *buttons = new QHBoxLayout;
-    m_cancel = new QPushButton(Text::cancel, this);
-    styleButton(m_cancel, ButtonStyle::bordered, Palette::ink());
-    connect(m_cancel, &QPushButton::clicked, this, &EntryEditor::reject);
-    buttons->addWidget(m_cancel);
-    buttons->addStretch();
-    m_save = new QPushButton(Text::save, this);
-    styleButton(m_save, ButtonStyle::borderedProminent, Palette::accent());
+    const SheetButtons buttons = addSheetButtons(*this, column, Text::save);
+    m_cancel = buttons.cancel;
+    m_save = buttons.confirm;
     connect(m_save, &QPushButton::clicked, this, &EntryEditor::save);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
 
     connect(&m_store, &Store::errorChanged, this, &EntryEditor::refresh);
     connect(&m_voice, &VoiceCapture::isRecordingChanged, this, &EntryEditor::refresh);
@@ -295,7 +286,7 @@ void EntryEditor::kindChanged(Kind)
 
 void EntryEditor::moveToNextThreadDay()
 {
-    m_date = ThreadSchedule::nextDate(m_date, m_settings.flag(keyIncludeWeekends, false));
+    m_date = ThreadSchedule::nextDate(m_date, m_settings.flag(SettingKeys::threadIncludeWeekends));
 }
 
 void EntryEditor::pickProject(const QString &project)

@@ -49,15 +49,6 @@ DateStamp stampAt(const QDate &day, const QTimeZone &zone)
 
 } // namespace
 
-bool passesProject(const Entry &entry, const QString &project)
-{
-    if (project == allProjects)
-        return true;
-    if (project.isEmpty())
-        return !entry.projectID.has_value();
-    return entry.projectID.has_value() && uuidText(*entry.projectID) == project;
-}
-
 Search::Search(const QString &query, const QLocale &locale)
     : m_empty(query.isEmpty())
     , m_turkic(locale.language() == QLocale::Turkish || locale.language() == QLocale::Azerbaijani)
@@ -77,15 +68,15 @@ bool Search::matches(const QString &text) const
     return fold(text, m_turkic).contains(m_folded);
 }
 
-Filter::Filter(const QString &project, const QString &query, const QLocale &locale)
+Filter::Filter(const ProjectFilter &project, const QString &query, const QLocale &locale)
     : m_search(query, locale)
-    , m_all(project == allProjects)
-    , m_unsorted(project.isEmpty())
+    , m_all(project.isAll())
+    , m_unsorted(project.isUnsorted())
 {
     // The filter names a project only in its exact canonical text; read it
     // once rather than writing every entry's id out as text.
-    const auto parsed = parseUuid(project);
-    if (parsed && uuidText(*parsed) == project)
+    const auto parsed = project.projectID();
+    if (parsed && uuidText(*parsed) == project.text())
         m_named = parsed;
 }
 
@@ -95,7 +86,8 @@ bool Filter::passes(const Entry &entry) const
     return inProject && m_search.matches(entry.text);
 }
 
-QList<Entry> filtered(const QList<Entry> &entries, const QString &project, const QString &query, const QLocale &locale)
+QList<Entry> filtered(const QList<Entry> &entries, const ProjectFilter &project, const QString &query,
+                      const QLocale &locale)
 {
     const Filter filter(project, query, locale);
     QList<Entry> kept;

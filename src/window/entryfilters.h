@@ -1,5 +1,6 @@
 #pragma once
 
+#include "journal/projectfilter.h"
 #include "journal/records.h"
 
 #include <QList>
@@ -15,13 +16,6 @@ namespace kesu {
 // then the selected day or its week. Plain functions over the store's list,
 // so every page reads the same answer and nothing is cached.
 namespace EntryFilters {
-
-// The filter's value for every project; "" means entries without one.
-inline const QString allProjects = QStringLiteral("all");
-
-// "all" passes everything, "" entries without a project, anything else the
-// entries whose project's upper-case id text is exactly that text.
-bool passesProject(const Entry &entry, const QString &project);
 
 // A search text prepared once and tried against many texts: case-insensitive
 // by the locale's case folding, accents counted, a precomposed letter equal
@@ -42,11 +36,13 @@ private:
 };
 
 // The project filter and the search together, each read once, for pages
-// that narrow further and need not copy what they drop.
+// that narrow further and need not copy what they drop. "all" passes every
+// entry, Unsorted those without a project, a project's filter those whose
+// project's upper-case id text is exactly the filter's text.
 class Filter
 {
 public:
-    Filter(const QString &project, const QString &query, const QLocale &locale = QLocale());
+    Filter(const ProjectFilter &project, const QString &query, const QLocale &locale = QLocale());
 
     bool passes(const Entry &entry) const;
 
@@ -59,7 +55,7 @@ private:
 
 // The entries passing the project filter and the search, archived ones
 // included, in journal order.
-QList<Entry> filtered(const QList<Entry> &entries, const QString &project, const QString &query,
+QList<Entry> filtered(const QList<Entry> &entries, const ProjectFilter &project, const QString &query,
                       const QLocale &locale = QLocale());
 
 // A half-open span of time: start ≤ d < end.

@@ -18,13 +18,14 @@ QList<Entry> ideas(const QList<Entry> &filtered)
     return result;
 }
 
-Page page(const QList<Entry> &filtered, const QList<Project> &projects, const QString &project, const QString &query)
+Page page(const QList<Entry> &filtered, const QList<Project> &projects, const ProjectFilter &project,
+          const QString &query)
 {
     Page result;
     const QList<Entry> all = ideas(filtered);
     const bool searching = !query.isEmpty();
     result.noMatch = all.isEmpty() && searching;
-    const bool everyProject = project == QLatin1String("all");
+    const bool everyProject = project.isAll();
 
     QSet<QUuid> known;
     known.reserve(projects.size());
@@ -33,7 +34,7 @@ Page page(const QList<Entry> &filtered, const QList<Project> &projects, const QS
 
     for (const Project &p : projects) {
         const QString id = uuidText(p.id);
-        if (!everyProject && project != id)
+        if (!everyProject && project.text() != id)
             continue;
         Folder folder{p.name, id, p.color, {}};
         for (const Entry &idea : all) {
@@ -45,7 +46,7 @@ Page page(const QList<Entry> &filtered, const QList<Project> &projects, const QS
         result.folders.append(folder);
     }
 
-    if (everyProject || project.isEmpty()) {
+    if (everyProject || project.isUnsorted()) {
         Folder folder{unsortedTitle, unsortedId, std::nullopt, {}};
         for (const Entry &idea : all) {
             if (!idea.projectID || !known.contains(*idea.projectID))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "journal/projectfilter.h"
 #include "journal/records.h"
 
 #include <QList>
@@ -42,7 +43,8 @@ QList<Entry> ideas(const QList<Entry> &filtered);
 // says: "all" every folder, "" only "Unsorted", a project's id text only its
 // folder. With any search text (a space counts) empty folders are left out.
 // Under "all" an idea whose project is gone counts as unsorted.
-Page page(const QList<Entry> &filtered, const QList<Project> &projects, const QString &project, const QString &query);
+Page page(const QList<Entry> &filtered, const QList<Project> &projects, const ProjectFilter &project,
+          const QString &query);
 
 // The project an idea added to the folder starts with: none for "unsorted".
 std::optional<QUuid> folderProject(const QString &folderId);

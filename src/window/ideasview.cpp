@@ -121,7 +121,7 @@ void IdeasView::refresh()
         focusedFolder = focus->property("toggleOf").toString();
 
     m_pending.clear();
-    const IdeaFolders::Page page = IdeaFolders::page(w.filtered(), w.store().projects(), w.project(), w.query());
+    const IdeaFolders::Page page = IdeaFolders::page(w.filtered(), w.store().projects(), w.projectFilter(), w.query());
     auto *content = new QWidget(this);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

@@ -81,7 +81,7 @@ void PageHeader::refresh()
 {
     const QString section = m_window.section();
     m_title->setText(ContentView::headerTitle(section));
-    const auto project = m_window.store().project(projectFromSelection(m_window.project()));
+    const auto project = m_window.store().project(m_window.projectFilter().projectID());
     m_subtitle->setText(project ? project->name : defaultSubtitle());
     m_date->setVisible(section == Section::day || section == Section::week || section == Section::history);
     const QSignalBlocker blocker(m_date);

@@ -3,6 +3,7 @@
 #include "journal/projectmatcher.h"
 #include "journal/store.h"
 #include "ui/look.h"
+#include "ui/sheetparts.h"
 #include "ui/widgets.h"
 #include "window/projectkeys.h"
 #include "window/segmentedpicker.h"
@@ -181,19 +182,8 @@ ProjectEditor::ProjectEditor(Store &store, std::optional<Project> project, QWidg
     symbolRow->addWidget(m_symbolPicker, 1);
     column->addLayout(symbolRow);
 
-    auto *buttons = new QHBoxLayout;
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    styleButton(cancel, ButtonStyle::bordered, Palette::ink());
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_confirm = new QPushButton(m_project ? QStringLiteral("Save") : QStringLiteral("Create"), this);
-    m_confirm->setObjectName(QStringLiteral("confirm"));
-    styleButton(m_confirm, ButtonStyle::borderedProminent);
+    m_confirm = addSheetButtons(*this, column, m_project ? QStringLiteral("Save") : QStringLiteral("Create")).confirm;
     connect(m_confirm, &QPushButton::clicked, this, &ProjectEditor::save);
-    buttons->addWidget(cancel);
-    buttons->addStretch();
-    buttons->addWidget(m_confirm);
-    column->addLayout(buttons);
 
     m_error = new PlainLabel(QString(), textFont(TextStyle::caption), Palette::error(), this);
     m_error->setObjectName(QStringLiteral("error"));

@@ -60,7 +60,7 @@ private:
     PlainLabel *m_conflicts;
     QList<QAbstractButton *> m_swatches;
     SegmentedPicker *m_symbolPicker;
-    QPushButton *m_confirm;
+    QPushButton *m_confirm = nullptr;
     PlainLabel *m_error;
 };
 

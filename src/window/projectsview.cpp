@@ -23,7 +23,7 @@ ProjectsView::ProjectsView(ContentView &window, QWidget *parent)
 
 void ProjectsView::refresh()
 {
-    setContent(window().project() == QLatin1String("all") ? overview(this) : story(this));
+    setContent(window().projectFilter().isAll() ? overview(this) : story(this));
 }
 
 QWidget *ProjectsView::overview(QWidget *parent)
@@ -94,7 +94,7 @@ QWidget *ProjectsView::story(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
 
-    if (const auto project = w.store().project(projectFromSelection(w.project()))) {
+    if (const auto project = w.store().project(w.projectFilter().projectID())) {
         auto *row = new QHBoxLayout;
         auto *edit = new QPushButton(QStringLiteral("Edit project & shortcuts…"), content);
         edit->setText(escapeMnemonic(edit->text()));

@@ -273,12 +273,12 @@ void Sidebar::rebuildProjects()
     m_allProjects = rowButton(QStringLiteral("All projects"), QStringLiteral("All projects"));
     m_allProjects->setObjectName(QStringLiteral("allProjects"));
     m_allProjects->setStyleSheet(plainRowStyle(Palette::ink()));
-    connect(m_allProjects, &QPushButton::clicked, &m_window, [this] { m_window.setProject(QStringLiteral("all")); });
+    connect(m_allProjects, &QPushButton::clicked, &m_window, [this] { m_window.setProject(ProjectFilter()); });
 
     QPushButton *unsorted = rowButton(QStringLiteral("Unsorted"), QStringLiteral("Unsorted"));
     unsorted->setObjectName(QStringLiteral("unsorted"));
     unsorted->setStyleSheet(plainRowStyle(Palette::secondary()));
-    connect(unsorted, &QPushButton::clicked, &m_window, [this] { m_window.setProject(QString()); });
+    connect(unsorted, &QPushButton::clicked, &m_window, [this] { m_window.setProject(ProjectFilter::unsorted()); });
 
     for (const Project &project : m_window.store().projects()) {
         const QString id = uuidText(project.id);
@@ -349,11 +349,11 @@ bool Sidebar::eventFilter(QObject *watched, QEvent *event)
 
 void Sidebar::refresh()
 {
-    const QString profile = m_window.settings().text(QStringLiteral("profileName"), QString()).trimmed();
+    const QString profile = m_window.settings().text(SettingKeys::profileName).trimmed();
     m_profile->setText(profile);
     m_profile->setVisible(!profile.isEmpty());
     m_tagline->setVisible(profile.isEmpty());
-    m_mark->setVisible(m_window.settings().flag(QStringLiteral("showFox"), true));
+    m_mark->setVisible(m_window.settings().flag(SettingKeys::showFox));
 
     for (QPushButton *item : std::as_const(m_nav)) {
         const bool selected = item->property("section").toString() == m_window.section();
@@ -363,11 +363,11 @@ void Sidebar::refresh()
         }
     }
 
-    const QString filter = m_window.project();
+    const ProjectFilter &filter = m_window.projectFilter();
     if (m_allProjects)
-        setSemibold(m_allProjects, filter == QLatin1String("all"));
+        setSemibold(m_allProjects, filter.isAll());
     for (const auto &[id, row] : std::as_const(m_projectRows))
-        setSemibold(row, filter == id);
+        setSemibold(row, filter.text() == id);
     elideRows();
 }
 

@@ -57,7 +57,7 @@ void WeekView::refresh()
 
     auto *header = new QHBoxLayout;
     header->setSpacing(20);
-    if (w.settings().flag(QStringLiteral("showFox"), true))
+    if (w.settings().flag(SettingKeys::showFox))
         header->addWidget(new DogMark(56, content), 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(8);

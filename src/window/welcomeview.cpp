@@ -20,8 +20,6 @@ namespace kesu {
 
 namespace {
 
-const QString languageKey = QStringLiteral("guideLanguage");
-
 QFont monospaceFont(int pixelSize, QFont::Weight weight)
 {
     QFont font;
@@ -161,7 +159,7 @@ WelcomeView::WelcomeView(Settings &settings, QString shortcut, std::function<voi
     page->addStretch(1);
 
     connect(&m_settings, &Settings::changed, this, [this](const QString &key) {
-        if (key != languageKey)
+        if (key != SettingKeys::guideLanguage.key)
             return;
         readLanguage();
         retranslate();
@@ -186,7 +184,7 @@ void WelcomeView::setShortcut(const QString &shortcut)
 
 void WelcomeView::readLanguage()
 {
-    m_language = guideLanguageFrom(m_settings.text(languageKey, QStringLiteral("en")));
+    m_language = guideLanguageFrom(m_settings.text(SettingKeys::guideLanguage));
 }
 
 void WelcomeView::retranslate()
@@ -309,7 +307,7 @@ QWidget *WelcomeView::header()
     m_languagePicker->addSegment(QStringLiteral("fi"), QStringLiteral("Suomi"));
     m_languagePicker->setFixedWidth(175);
     connect(m_languagePicker, &SegmentedPicker::picked, this,
-            [this](const QString &value) { m_settings.setText(languageKey, value); });
+            [this](const QString &value) { m_settings.setText(SettingKeys::guideLanguage, value); });
     layout->addWidget(m_languagePicker);
     return row;
 }

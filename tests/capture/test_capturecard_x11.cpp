@@ -311,7 +311,7 @@ void TestCaptureCardX11::editorKeepsTheKeysThroughPickersMenusAndDictate()
     showPanel();
     FloatingCapture *view = card();
     view->setDraft(QString());
-    const QString languageKey = VoiceInput::languageKey;
+    const QString languageKey = SettingKeys::dictationLanguage.key;
     m_settings->setText(languageKey, QStringLiteral("fi-FI"));
 
     const auto typedLands = [&](const QString &letter) {
@@ -450,7 +450,7 @@ void TestCaptureCardX11::whatAppearsIsScrolledIntoView()
     keepScreenshot(QStringLiteral("capture-routing-message"));
 
     // The dictation caption while listening.
-    m_settings->setText(VoiceInput::languageKey, QStringLiteral("en-US"));
+    m_settings->setText(SettingKeys::dictationLanguage.key, QStringLiteral("en-US"));
     auto *caption = view->findChild<PlainLabel *>(QStringLiteral("dictationCaption"));
     auto *dictate = view->findChild<SymbolButton *>(QStringLiteral("dictationButton"));
     QVERIFY(caption && dictate);
@@ -463,7 +463,7 @@ void TestCaptureCardX11::whatAppearsIsScrolledIntoView()
     QTRY_VERIFY(!m_voice->isBusy());
 
     // A dictation error.
-    m_settings->setText(VoiceInput::languageKey, QStringLiteral("sv-SE"));
+    m_settings->setText(SettingKeys::dictationLanguage.key, QStringLiteral("sv-SE"));
     auto *error = view->findChild<PlainLabel *>(QStringLiteral("dictationError"));
     QVERIFY(error);
     view->setDraft(QString());

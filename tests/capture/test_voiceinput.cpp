@@ -195,8 +195,8 @@ void TestVoiceInput::dictationFollowsTheTextItStartedFrom_data()
     QTest::newRow("after the text, one space between")
         << QStringLiteral("Buy milk") << QStringList{QStringLiteral("and"), QStringLiteral("and eg")}
         << QStringLiteral("Buy milk and eggs");
-    QTest::newRow("empty text, no leading space") << QString() << QStringList{QStringLiteral("hel")}
-                                                  << QStringLiteral("hello");
+    QTest::newRow("empty text, no leading space")
+        << QString() << QStringList{QStringLiteral("hel")} << QStringLiteral("hello");
     QTest::newRow("non-ASCII kept as heard")
         << QStringLiteral("Äiti:") << QStringList{QStringLiteral("soita")} << QStringLiteral("Äiti: soita huomenna");
 }
@@ -311,7 +311,7 @@ void TestVoiceInput::errorShowsOnlyInTheOwningRow()
     if (failure == Failure::microphoneRefused)
         rig.fakes.microphone->granted = false;
     if (failure == Failure::noRecognizer)
-        rig.fakes.recognizers->locales.remove(VoiceInput::defaultLanguage);
+        rig.fakes.recognizers->locales.remove(QString(SettingKeys::dictationLanguage.fallback));
     Host host(rig, QStringLiteral("Buy milk"));
     Host other(rig, QStringLiteral("Plan"));
 
@@ -329,7 +329,7 @@ void TestVoiceInput::errorShowsOnlyInTheOwningRow()
 
     // The error stays with its row until a start elsewhere takes the engine.
     rig.fakes.microphone->granted = true;
-    rig.fakes.recognizers->locales.insert(VoiceInput::defaultLanguage, {});
+    rig.fakes.recognizers->locales.insert(QString(SettingKeys::dictationLanguage.fallback), {});
     other.press();
     QCOMPARE(host.errorLine(), std::nullopt);
     QCOMPARE(other.errorLine(), std::nullopt);
@@ -354,7 +354,7 @@ void TestVoiceInput::languagePickerWritesTheSharedSetting()
 
     // Locked while any row records.
     QTest::keyClick(other.picker(), Qt::Key_Down);
-    QCOMPARE(rig.settings.contains(VoiceInput::languageKey), false);
+    QCOMPARE(rig.settings.contains(SettingKeys::dictationLanguage.key), false);
     QCOMPARE(other.picker()->currentText(), QStringLiteral("Suomi"));
     host.press();
 
@@ -362,7 +362,7 @@ void TestVoiceInput::languagePickerWritesTheSharedSetting()
     // next start uses it.
     QTest::keyClick(host.picker(), Qt::Key_Down);
     QTest::keyClick(host.picker(), Qt::Key_Down);
-    QCOMPARE(rig.settings.text(VoiceInput::languageKey), QStringLiteral("sv-SE"));
+    QCOMPARE(rig.settings.text(SettingKeys::dictationLanguage.key), QStringLiteral("sv-SE"));
     QCOMPARE(other.picker()->currentText(), QStringLiteral("Svenska"));
     rig.fakes.log->clear();
     other.press();

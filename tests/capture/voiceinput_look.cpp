@@ -43,7 +43,7 @@ int main(int argc, char *argv[])
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp");
 
     testsupport::FakeDictation fakes;
-    fakes.recognizers->locales.insert(VoiceInput::defaultLanguage, {});
+    fakes.recognizers->locales.insert(QString(SettingKeys::dictationLanguage.fallback), {});
     VoiceCapture voice(fakes.backends());
     Settings settings;
     QString text = QStringLiteral("Buy milk");
@@ -56,7 +56,8 @@ int main(int argc, char *argv[])
     card.setPalette(background);
     auto *layout = new QVBoxLayout(&card);
     layout->setContentsMargins(18, 14, 18, 14);
-    auto *row = new VoiceInput(voice, settings, [&] { return text; }, [&](const QString &t) { text = t; }, &card);
+    auto *row = new VoiceInput(
+        voice, settings, [&] { return text; }, [&](const QString &t) { text = t; }, &card);
     layout->addWidget(row);
     card.show();
 

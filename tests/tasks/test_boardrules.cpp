@@ -148,26 +148,6 @@ private Q_SLOTS:
         QCOMPARE(cardColumn(board, QUuid::createUuid()), std::nullopt);
     }
 
-    void selectionNamesAProjectOnlyByItsId_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("project");
-        const QString id = uuidText(QUuid::createUuid());
-        QTest::newRow("all") << QStringLiteral("all") << false;
-        QTest::newRow("unsorted") << QString() << false;
-        QTest::newRow("upper-case id") << id << true;
-        QTest::newRow("lower-case id") << id.toLower() << true;
-        QTest::newRow("braced id") << (QLatin1Char('{') + id + QLatin1Char('}')) << false;
-        QTest::newRow("id and line break") << (id + QLatin1Char('\n')) << false;
-    }
-
-    void selectionNamesAProjectOnlyByItsId()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, project);
-        QCOMPARE(boardProject(text).has_value(), project);
-    }
-
     void selectionSignalsOnlyRealChanges()
     {
         ProjectSelection selection;

@@ -1,11 +1,16 @@
-// The parts several features share: the project picker and the mascot mark.
+// The parts several features share: the project picker, the mascot mark and
+// the sheets' closing row.
 #include "journal/store.h"
 #include "journal/uuidtext.h"
 #include "ui/dogmark.h"
 #include "ui/projectpicker.h"
+#include "ui/sheetparts.h"
 
+#include <QDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace kesu;
@@ -101,6 +106,26 @@ private Q_SLOTS:
         QCOMPARE(standard.accessibleName(), QStringLiteral("Your trusted idea companion"));
         DogMark sidebar(30);
         QCOMPARE(sidebar.font().pixelSize(), 30);
+    }
+
+    void sheetButtonsRejectAndShowTheirTextsLiterally()
+    {
+        QDialog sheet;
+        auto *column = new QVBoxLayout(&sheet);
+        const SheetButtons buttons = addSheetButtons(sheet, column, QStringLiteral("Move tasks & remove list"));
+        QCOMPARE(buttons.cancel->text(), QStringLiteral("Cancel"));
+        QCOMPARE(buttons.cancel->accessibleName(), QStringLiteral("Cancel"));
+        QCOMPARE(buttons.confirm->text(), QStringLiteral("Move tasks && remove list"));
+        QCOMPARE(buttons.confirm->accessibleName(), QStringLiteral("Move tasks & remove list"));
+        // One Return must not reach a button as well as the sheet's own key path.
+        QVERIFY(!buttons.cancel->autoDefault() && !buttons.confirm->autoDefault());
+
+        QSignalSpy rejected(&sheet, &QDialog::rejected);
+        QSignalSpy accepted(&sheet, &QDialog::accepted);
+        buttons.confirm->click();
+        QCOMPARE(accepted.count() + rejected.count(), 0);
+        buttons.cancel->click();
+        QCOMPARE(rejected.count(), 1);
     }
 };
 

@@ -169,7 +169,7 @@ private Q_SLOTS:
                 list << e.text;
             return list;
         };
-        const QList<Entry> filtered = EntryFilters::filtered(f.store.entries(), filter, query);
+        const QList<Entry> filtered = EntryFilters::filtered(f.store.entries(), ProjectFilter::fromText(filter), query);
         QCOMPARE(texts(window.filtered()), texts(filtered));
         QCOMPARE(texts(window.daily()), texts(EntryFilters::daily(filtered, window.date())));
         QCOMPARE(texts(window.week()), texts(EntryFilters::week(filtered, window.date())));

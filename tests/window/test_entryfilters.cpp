@@ -61,7 +61,7 @@ private Q_SLOTS:
         QFETCH(QStringList, kept);
         const QList<Entry> journal = {entry("loose"), entry("weeding", garden), entry("soup", kitchen),
                                       entry("old weeding", garden, 0, true)};
-        QCOMPARE(texts(filtered(journal, project, QString())), kept);
+        QCOMPARE(texts(filtered(journal, ProjectFilter::fromText(project), QString())), kept);
     }
 
     void search_data()
@@ -115,7 +115,8 @@ private Q_SLOTS:
         QCOMPARE(Search(query, QLocale(QLocale::English)).matches(text), match);
         // Both tests must pass, and the order is the journal's.
         const QList<Entry> journal = {entry(text), entry(text, garden), entry(QStringLiteral("zzz"))};
-        QCOMPARE(filtered(journal, uuidText(garden), query, QLocale(QLocale::English)).size(), match ? 1 : 0);
+        QCOMPARE(filtered(journal, ProjectFilter::project(garden), query, QLocale(QLocale::English)).size(),
+                 match ? 1 : 0);
     }
 
     void daily_data()

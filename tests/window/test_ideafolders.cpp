@@ -126,7 +126,8 @@ private Q_SLOTS:
                                                                project(kitchen, QStringLiteral("Kitchen"), -3)};
         const QList<Entry> entries = empty ? QList<Entry>{} : journal();
         const IdeaFolders::Page page =
-            IdeaFolders::page(EntryFilters::filtered(entries, filter, query), projects, filter, query);
+            IdeaFolders::page(EntryFilters::filtered(entries, ProjectFilter::fromText(filter), query), projects,
+                              ProjectFilter::fromText(filter), query);
         QCOMPARE(describe(page), folders);
         QCOMPARE(page.noMatch, noMatch);
     }
@@ -135,7 +136,7 @@ private Q_SLOTS:
     {
         const QList<Project> projects = {project(garden, QStringLiteral("Garden"), 1),
                                          project(kitchen, QStringLiteral("Kitchen"), -3)};
-        const IdeaFolders::Page page = IdeaFolders::page(journal(), projects, QStringLiteral("all"), QString());
+        const IdeaFolders::Page page = IdeaFolders::page(journal(), projects, ProjectFilter(), QString());
         QCOMPARE(page.folders.size(), 3);
         QCOMPARE(page.folders.at(0).color, std::optional<qint64>(1));
         QCOMPARE(page.folders.at(1).color, std::optional<qint64>(-3));
