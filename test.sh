@@ -7,4 +7,10 @@ source scripts/setup.sh
 ensure_packages "${build_packages[@]}" "${test_packages[@]}"
 build_kesu build RelWithDebInfo
 cd build
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@"
+status=0
+ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@" || status=$?
+# A skipped case counts as passed in the summary: say which ones skipped, and why.
+if skips=$(grep -h '^SKIP   :' Testing/Temporary/LastTest.log 2>/dev/null); then
+  printf 'Skipped:\n%s\n' "$skips"
+fi
+exit "$status"

@@ -15,10 +15,6 @@
 
 namespace kesu {
 
-namespace {
-
-} // namespace
-
 QString newPairingToken()
 {
     QString token;

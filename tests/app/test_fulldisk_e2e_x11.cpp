@@ -1,6 +1,7 @@
 // The real program on a full disk: a capture is never reported as saved
 // when it was not, the draft waits in the open panel, and once there is
 // room again the same Enter saves it.
+#include "testsupport/fulldisk.h"
 #include "testsupport/tempfolder.h"
 #include "testsupport/x11tools.h"
 
@@ -67,9 +68,7 @@ void TestFullDiskEndToEnd::captureOnAFullDiskKeepsTheDraft()
     QVERIFY(QDir().mkpath(dataHome));
     const QByteArray mountPoint = QFile::encodeName(dataHome);
     if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m,mode=0755") != 0)
-        QSKIP(qPrintable(QStringLiteral("A full disk is made with a small tmpfs, which needs the right to mount "
-                                        "(CI runs as root): %1")
-                             .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        KESU_CANNOT_MAKE_A_FULL_DISK(QString::fromLocal8Bit(std::strerror(errno)));
     const auto unmount = qScopeGuard([&] { ::umount2(mountPoint.constData(), MNT_DETACH); });
 
     // A journal of twelve entries, on the small file system; settings elsewhere.

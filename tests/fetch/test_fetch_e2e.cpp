@@ -68,9 +68,15 @@ void TestFetchEndToEnd::curlDeliveryReachesTheInbox()
     QCOMPARE(ideas.size(), 1);
     QCOMPARE(ideas.at(0)[QStringLiteral("text")].toString(), QStringLiteral("delivered end to end"));
     QCOMPARE(ideas.at(0)[QStringLiteral("state")].toString(), QStringLiteral("pending"));
-    // The keyring took the token over, so the plain copy is gone.
-    const QJsonObject settings = QJsonDocument::fromJson(testsupport::readAll(config)).object();
-    QVERIFY(!settings.contains(QStringLiteral("fetchPairingToken")));
+    // The keyring takes the token over on a thread of its own, and the plain
+    // copy goes once it has: a delivery may come first.
+    QJsonObject settings;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            settings = QJsonDocument::fromJson(testsupport::readAll(config)).object();
+            return !settings.contains(QStringLiteral("fetchPairingToken"));
+        },
+        10000));
     QVERIFY(settings.value(QStringLiteral("fetchEnabled")).toBool());
 
     kesu.terminate();

@@ -220,14 +220,22 @@ void TestFetchWire::timeout()
 
 void TestFetchWire::lateHandlerWins()
 {
-    // Long enough for a slow machine to start the client and send the whole
-    // request, which is what stops the clock; the handler then answers late.
-    m_rig->options.timeout = std::chrono::milliseconds(1000);
+    // The clock runs from the connection until the whole request is in; the
+    // handler, on the main thread, then answers after the clock would have
+    // run out. Blocking waits keep the main thread from handling it: first
+    // until the client has sent everything, then past the time-out.
+    constexpr auto timeout = std::chrono::milliseconds(1000);
+    m_rig->options.timeout = timeout;
     const quint16 port = m_rig->listening();
     QProcess client;
-    startRaw(client, port, {QStringLiteral("s:") + hex(request(paired()))});
-    // The main thread is busy past the time-out while the request waits for it.
-    QThread::msleep(3000);
+    startRaw(client, port, {QStringLiteral("s:") + hex(request(paired())), QStringLiteral("w")});
+    client.setReadChannel(QProcess::StandardError);
+    QByteArray said;
+    while (!said.contains("ready") && client.waitForReadyRead(30000))
+        said += client.readAllStandardError();
+    QVERIFY2(said.contains("ready"), said.constData());
+    QThread::msleep((timeout + std::chrono::milliseconds(500)).count());
+    client.write("go\n");
     const Answer answer = run(client);
     QCOMPARE(answer.status, 200);
     QCOMPARE(answer.message, QStringLiteral("Fetched 1"));

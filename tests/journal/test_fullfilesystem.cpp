@@ -6,6 +6,7 @@
 #include "journal/store.h"
 #include "platform/qtimageconverter.h"
 #include "platform/settings.h"
+#include "testsupport/fulldisk.h"
 #include "testsupport/tempfolder.h"
 
 #include <QBuffer>
@@ -210,9 +211,7 @@ void TestFullFileSystem::failedWriteKeepsTheOldFile()
     if (shortage == Shortage::fullFileSystem) {
         fileSystem.emplace(tmp.path());
         if (!fileSystem->mounted())
-            QSKIP(qPrintable(QStringLiteral("A full disk is made with a small tmpfs, which needs the right to mount "
-                                            "(CI runs as root): %1")
-                                 .arg(fileSystem->why())));
+            KESU_CANNOT_MAKE_A_FULL_DISK(fileSystem->why());
         systemText = QStringLiteral("No space left on device");
     }
     const QString base = tmp.path();
