@@ -7,8 +7,9 @@ source scripts/setup.sh
 ensure_packages "${build_packages[@]}"
 build_kesu build-release Release -DKESU_BUILD_TESTS=OFF
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "Kesu is built (build-release/src/kesu) but cannot start: no display is set." >&2
+# Kesu needs an X11 display (a Wayland session offers one through XWayland).
+if [ -z "${DISPLAY:-}" ]; then
+  echo "Kesu is built (build-release/src/kesu) but cannot start: no X11 display is set (DISPLAY)." >&2
   echo "Start it from a desktop session, or set DISPLAY to a running X server." >&2
   exit 1
 fi
