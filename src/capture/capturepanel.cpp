@@ -5,11 +5,13 @@
 #include "platform/x11windows.h"
 #include "ui/look.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QRegion>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <cmath>
@@ -129,6 +131,21 @@ void CapturePanel::orderFrontAsKey()
     raise();
     activateWindow();
     x11::activateForUser(windowHandle());
+}
+
+bool CapturePanel::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    // Shown again soon after it was hidden, the panel is still Qt's focus window
+    // (Qt waits a moment for a FocusIn before it lets go), so the FocusIn that
+    // comes now changes nothing and the widgets never hear they are active.
+    // Once Qt has seen it, bring them in line with what the server says.
+    if (x11::isFocusIn(eventType, message)) {
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && QGuiApplication::focusWindow() == windowHandle() && QApplication::activeWindow() != this)
+                QApplication::setActiveWindow(this);
+        });
+    }
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void CapturePanel::setVisible(bool visible)

@@ -153,4 +153,14 @@ void activateForUser(QWindow *window)
     poll->start();
 }
 
+bool isFocusIn(const QByteArray &eventType, void *message)
+{
+    if (eventType != "xcb_generic_event_t" || !message)
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) != XCB_FOCUS_IN)
+        return false;
+    return reinterpret_cast<const xcb_focus_in_event_t *>(event)->detail != XCB_NOTIFY_DETAIL_POINTER;
+}
+
 } // namespace kesu::x11

@@ -1,5 +1,6 @@
 #pragma once
 
+class QByteArray;
 class QWindow;
 
 namespace kesu::x11 {
@@ -36,5 +37,9 @@ void awaitWithdrawal(const QWindow *window);
 // user gave another application, and then refuse; a request made on the user's
 // behalf is not second-guessed. Does nothing off X11.
 void activateForUser(QWindow *window);
+
+// Whether a native event a window received says that it got the keyboard
+// focus (not merely that the pointer lies over it).
+bool isFocusIn(const QByteArray &eventType, void *message);
 
 } // namespace kesu::x11

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void shortcutShowsAndHidesOverAnotherClient();
+    void calledBackAtOnceTakesTheKeyboard();
     void captureOpenedOnlyForAPanelStillShown();
     void combinationTakenElsewhereShowsItsNumber();
 
@@ -109,6 +110,23 @@ void TestQuickCaptureX11::shortcutShowsAndHidesOverAnotherClient()
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CaptureNativeTextView *>(QApplication::focusWidget()), 10000);
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     QTRY_VERIFY(!panel->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(m_windows->frontmost() == m_peerWindow, 5000);
+}
+
+// Away and back in one breath: Qt still counts the panel as its focus window
+// when the focus returns, and the editor must hear of it all the same.
+void TestQuickCaptureX11::calledBackAtOnceTakesTheKeyboard()
+{
+    const auto editorFocused = [] { return qobject_cast<CaptureNativeTextView *>(QApplication::focusWidget()); };
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+    QTRY_VERIFY_WITH_TIMEOUT(editorFocused(), 10000);
+    CapturePanel *panel = m_capture->panel();
+    for (int round = 0; round < 3; ++round) {
+        xdotool({QStringLiteral("key"), QStringLiteral("alt+f"), QStringLiteral("alt+f")});
+        QTRY_VERIFY_WITH_TIMEOUT(m_windows->frontmost() && m_windows->frontmost()->window == panel->winId(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(editorFocused(), 10000);
+    }
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     QTRY_VERIFY_WITH_TIMEOUT(m_windows->frontmost() == m_peerWindow, 5000);
 }
 
