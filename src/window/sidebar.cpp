@@ -338,9 +338,6 @@ void Sidebar::elideRows()
 
 bool Sidebar::eventFilter(QObject *watched, QEvent *event)
 {
-    // A row reached by the keyboard below or above the list's visible part comes into view.
-    if (event->type() == QEvent::FocusIn && watched->isWidgetType())
-        m_list->ensureWidgetVisible(static_cast<QWidget *>(watched), 0, 0);
     // The rows' width changes with the list's scroll bar.
     if (watched == m_rows && event->type() == QEvent::Resize)
         elideRows();
