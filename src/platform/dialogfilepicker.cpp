@@ -32,17 +32,16 @@ public:
         // Qt relabels its button "Open" while the name is a folder's; this
         // one always saves, so it keeps its word and is ours.
         auto *buttons = findChild<QDialogButtonBox *>();
-        QPushButton *save = new QPushButton(QStringLiteral("Save"), this);
+        QPushButton *own = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+        if (!own)
+            return;
+        buttons->removeButton(own);
+        delete own;
+        auto *save = new QPushButton(QStringLiteral("Save"), this);
         save->setObjectName(QStringLiteral("saveButton"));
         if (style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons, nullptr, this))
             save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton, nullptr, this));
-        if (buttons) {
-            if (QPushButton *own = buttons->button(QDialogButtonBox::Save)) {
-                buttons->removeButton(own);
-                delete own;
-            }
-            buttons->addButton(save, QDialogButtonBox::AcceptRole);
-        }
+        buttons->addButton(save, QDialogButtonBox::AcceptRole);
         save->setDefault(true);
         if (QLineEdit *name = nameField()) {
             const auto follow = [save](const QString &text) { save->setEnabled(!text.trimmed().isEmpty()); };
