@@ -549,6 +549,10 @@ void ContentView::showEvent(QShowEvent *event)
         setSection(Section::guide);
         settings().setFlag(SettingKeys::hasSeenWelcome, true);
     }
+    // The first focus is the selected section's item: otherwise the first
+    // item's focus ring would look chosen beside the selection.
+    if (!focusWidget())
+        m_sidebar->focusSection(m_section);
 }
 
 // ---- Task-board request ----

@@ -17,6 +17,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace kesu {
 
 namespace {
@@ -100,9 +102,11 @@ QSize CardButton::sizeHint() const
     const int padding = 2;
     if (m_label.isEmpty())
         return {m_symbolSize + 2 * padding, m_symbolSize + 2 * padding};
-    const QFontMetrics metrics(font());
-    return {padding + m_symbolSize + labelGap + metrics.horizontalAdvance(m_label) + padding,
-            qMax(m_symbolSize, metrics.height()) + 2 * padding};
+    // Rounded up: a width a fraction short elides the last letters.
+    const QFontMetricsF metrics(font());
+    const int text = int(std::ceil(metrics.horizontalAdvance(m_label)));
+    return {padding + m_symbolSize + labelGap + text + padding,
+            qMax(m_symbolSize, int(std::ceil(metrics.height()))) + 2 * padding};
 }
 
 QSize CardButton::minimumSizeHint() const

@@ -344,6 +344,13 @@ bool Sidebar::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void Sidebar::focusSection(const QString &section)
+{
+    for (QPushButton *item : std::as_const(m_nav))
+        if (item->property("section").toString() == section)
+            item->setFocus(Qt::OtherFocusReason);
+}
+
 void Sidebar::refresh()
 {
     const QString profile = m_window.settings().text(SettingKeys::profileName).trimmed();

@@ -32,6 +32,8 @@ public:
     void rebuildProjects();
     // Shows the window's section, project filter and the profile settings.
     void refresh();
+    // Gives the keyboard focus to the navigation item of a section.
+    void focusSection(const QString &section);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -78,6 +78,21 @@ class TestEntryCard : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A button as wide as it asks shows its whole label: the width it asks
+    // for is never a fraction of a pixel short of the text.
+    void buttonLabelFitsItsOwnSize()
+    {
+        const QFont caption = textFont(TextStyle::caption);
+        for (const QString &label : {QStringLiteral("https://example.org/roses"), QStringLiteral("example.org"),
+                                     QStringLiteral("Part of an idea’s journey"), QStringLiteral("file:///home/ann/b"),
+                                     QStringLiteral("https://example.org/roses-and-fences"), QStringLiteral("iiiil")}) {
+            CardButton button(QStringLiteral("link"), 13);
+            button.setLabel(label, caption);
+            const int textRoom = button.sizeHint().width() - 2 - 13 - 5 - 2;
+            QCOMPARE(QFontMetrics(caption).elidedText(label, Qt::ElideRight, textRoom), label);
+        }
+    }
+
     void iconTicksAnOpenTaskAndReopensIt()
     {
         Scratch j;

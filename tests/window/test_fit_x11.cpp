@@ -326,6 +326,22 @@ private Q_SLOTS:
         }
     }
 
+    // On the first launch the guide is chosen; the focus ring must not mark
+    // another item as chosen beside it.
+    void firstFocusIsTheSelection()
+    {
+        WindowFixture f(false);
+        ContentView &window = f.make();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+        QCOMPARE(window.section(), QStringLiteral("Meet Kesu"));
+        QTRY_VERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->property("section").toString(), QStringLiteral("Meet Kesu"));
+        QCOMPARE(QApplication::focusWidget()->property("selected").toBool(), true);
+    }
+
     void everySheetFits_data() { sizes_data(); }
     void everySheetFits()
     {
