@@ -17,7 +17,7 @@
 
 namespace kesu {
 
-Runtime::Runtime(QObject *parent)
+Runtime::Runtime(std::unique_ptr<CredentialStore> credentials, QObject *parent)
     : QObject(parent)
     , m_settings(std::make_unique<Settings>(Settings::standardPath()))
     , m_filePicker(std::make_unique<DialogFilePicker>())
@@ -27,7 +27,7 @@ Runtime::Runtime(QObject *parent)
     , m_hotKeys(std::make_unique<X11HotKeyBackend>())
     , m_windows(std::make_unique<X11ActiveWindowTracker>())
     , m_capture(std::make_unique<CaptureCoordinator>(*m_store, *m_voice, *m_settings, *m_hotKeys, *m_windows))
-    , m_credentials(std::make_unique<SecretCredentialStore>())
+    , m_credentials(credentials ? std::move(credentials) : std::make_unique<SecretCredentialStore>())
     , m_pasteboard(std::make_unique<QtPasteboard>())
     , m_alerts(std::make_unique<MessageBoxAlerts>())
     , m_fetch(std::make_unique<FetchService>(*m_store, *m_settings, *m_credentials, true))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/credentialstore.h"
+
 #include <QObject>
 
 #include <memory>
@@ -9,7 +11,6 @@ namespace kesu {
 class ActiveWindowTracker;
 class Alerts;
 class CaptureCoordinator;
-class CredentialStore;
 class FetchService;
 class FilePicker;
 class HotKeyBackend;
@@ -27,7 +28,9 @@ class Runtime : public QObject
     Q_OBJECT
 
 public:
-    explicit Runtime(QObject *parent = nullptr);
+    // The desktop's Secret Service keeps the pairing token unless a test
+    // hands in a credential store of its own.
+    explicit Runtime(std::unique_ptr<CredentialStore> credentials = nullptr, QObject *parent = nullptr);
     ~Runtime() override;
 
     Settings &settings() const { return *m_settings; }

@@ -14,9 +14,9 @@
 
 namespace kesu {
 
-SolvaneApp::SolvaneApp(QObject *parent)
+SolvaneApp::SolvaneApp(std::unique_ptr<CredentialStore> credentials, QObject *parent)
     : QObject(parent)
-    , m_runtime(std::make_unique<Runtime>())
+    , m_runtime(std::make_unique<Runtime>(std::move(credentials)))
 {
     Runtime &rt = *m_runtime;
     m_window =

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/credentialstore.h"
+
 #include <QObject>
 
 #include <memory>
@@ -20,7 +22,8 @@ class SolvaneApp : public QObject
     Q_OBJECT
 
 public:
-    explicit SolvaneApp(QObject *parent = nullptr);
+    // credentials: see Runtime.
+    explicit SolvaneApp(std::unique_ptr<CredentialStore> credentials = nullptr, QObject *parent = nullptr);
     ~SolvaneApp() override;
 
     Runtime &runtime() const { return *m_runtime; }
