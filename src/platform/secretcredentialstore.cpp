@@ -53,19 +53,32 @@ void SecretCredentialStore::cancel()
 
 CredentialStore::Lookup SecretCredentialStore::read()
 {
+    // A search, not secret_password_lookup: that answers "nothing" when the
+    // user dismisses the unlock prompt, though the token is there, and a new
+    // one would then be made and stored over it.
     GError *error = nullptr;
-    gchar *secret =
-        secret_password_lookup_sync(schema(), m_cancellable, &error, "purpose", "pairing-token", nullptr);
+    GHashTable *attributes = secret_attributes_build(schema(), "purpose", "pairing-token", nullptr);
+    GList *items = secret_service_search_sync(nullptr, schema(), attributes,
+                                              SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
+                                              m_cancellable, &error);
+    g_hash_table_unref(attributes);
+    Lookup lookup{Status::absent, {}, {}};
     if (error) {
-        if (secret)
-            secret_password_free(secret);
-        return {Status::failed, {}, describe(error)};
+        lookup = {Status::failed, {}, describe(error)};
+    } else if (items) {
+        SecretItem *item = SECRET_ITEM(items->data);
+        SecretValue *value = secret_item_get_locked(item) ? nullptr : secret_item_get_secret(item);
+        if (value) {
+            gsize size = 0;
+            const gchar *bytes = secret_value_get(value, &size);
+            lookup = {Status::found, QString::fromUtf8(bytes, qsizetype(size)), {}};
+            secret_value_unref(value);
+        } else {
+            lookup = {Status::failed, {}, QStringLiteral("The keyring is locked.")};
+        }
     }
-    if (!secret)
-        return {Status::absent, {}, {}};
-    Lookup found{Status::found, QString::fromUtf8(secret), {}};
-    secret_password_free(secret);
-    return found;
+    g_list_free_full(items, g_object_unref);
+    return lookup;
 }
 
 bool SecretCredentialStore::write(const QString &secret, QString *description)
