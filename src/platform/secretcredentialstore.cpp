@@ -58,24 +58,29 @@ CredentialStore::Lookup SecretCredentialStore::read()
     // one would then be made and stored over it.
     GError *error = nullptr;
     GHashTable *attributes = secret_attributes_build(schema(), "purpose", "pairing-token", nullptr);
-    GList *items = secret_service_search_sync(nullptr, schema(), attributes,
-                                              SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
-                                              m_cancellable, &error);
+    // Without SECRET_SEARCH_ALL an item left locked is not answered at all.
+    GList *items = secret_service_search_sync(
+        nullptr, schema(), attributes,
+        SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), m_cancellable,
+        &error);
     g_hash_table_unref(attributes);
     Lookup lookup{Status::absent, {}, {}};
-    if (error) {
+    if (error)
         lookup = {Status::failed, {}, describe(error)};
-    } else if (items) {
-        SecretItem *item = SECRET_ITEM(items->data);
+    // The first item the keyring could open; a token it holds locked
+    // still counts as one that could not be read.
+    for (GList *it = items; it; it = it->next) {
+        SecretItem *item = SECRET_ITEM(it->data);
         SecretValue *value = secret_item_get_locked(item) ? nullptr : secret_item_get_secret(item);
-        if (value) {
-            gsize size = 0;
-            const gchar *bytes = secret_value_get(value, &size);
-            lookup = {Status::found, QString::fromUtf8(bytes, qsizetype(size)), {}};
-            secret_value_unref(value);
-        } else {
+        if (!value) {
             lookup = {Status::failed, {}, QStringLiteral("The keyring is locked.")};
+            continue;
         }
+        gsize size = 0;
+        const gchar *bytes = secret_value_get(value, &size);
+        lookup = {Status::found, QString::fromUtf8(bytes, qsizetype(size)), {}};
+        secret_value_unref(value);
+        break;
     }
     g_list_free_full(items, g_object_unref);
     return lookup;
