@@ -25,7 +25,8 @@ void CredentialWorker::read(QObject *context, std::function<void(const Credentia
 {
     post([this, context, done = std::move(done)] {
         const CredentialStore::Lookup lookup = m_store.read();
-        QMetaObject::invokeMethod(context, [done, lookup] { done(lookup); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [done, lookup] { done(lookup); }, Qt::QueuedConnection);
     });
 }
 
@@ -37,7 +38,8 @@ void CredentialWorker::write(QObject *context, const QString &secret,
         std::optional<QString> refusal;
         if (!m_store.write(secret, &description))
             refusal = description;
-        QMetaObject::invokeMethod(context, [done, refusal] { done(refusal); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [done, refusal] { done(refusal); }, Qt::QueuedConnection);
     });
 }
 

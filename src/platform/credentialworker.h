@@ -6,9 +6,9 @@
 
 #include <condition_variable>
 #include <deque>
-#include <optional>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace kesu {

@@ -145,8 +145,8 @@ const GuideText openTasks = {u"Open Tasks", u"Avaa Tasks"};
 
 const GuideText dataTitle = {u"Your data and this test version", u"Tietosi ja tämä testiversio"};
 const std::array<GuideText, 2> dataTexts = {{
-    {u"Your journal stays on this computer. Kesu does not upload your notes or fetched excerpts to an AI service. Local "
-     u"journal files are not separately encrypted. Export a backup from Journal & settings.",
+    {u"Your journal stays on this computer. Kesu does not upload your notes or fetched excerpts to an AI service. "
+     u"Local journal files are not separately encrypted. Export a backup from Journal & settings.",
      u"Päiväkirja säilyy tällä tietokoneella. Kesu ei lähetä merkintöjä tai noudettuja otteita tekoälypalveluun. "
      u"Paikallisia tiedostoja ei erikseen salata. Varmuuskopion voi viedä Journal & settings -valikosta."},
     {u"Dictation asks for microphone and speech recognition permission when you use it. It requires available "

@@ -112,7 +112,8 @@ void TestDictationAudio::noMicrophoneIsReported()
     voice.start(QStringLiteral("en-US"), QUuid::createUuid());
     QTRY_VERIFY_WITH_TIMEOUT(!voice.isPreparing(), 30000);
     QVERIFY(!voice.isRecording());
-    QCOMPARE(voice.error(), QStringLiteral("No microphone is available. Check your computer\u2019s sound input settings."));
+    QCOMPARE(voice.error(),
+             QStringLiteral("No microphone is available. Check your computer\u2019s sound input settings."));
 }
 
 QTEST_GUILESS_MAIN(TestDictationAudio)

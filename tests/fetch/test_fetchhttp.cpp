@@ -88,8 +88,7 @@ void TestFetchHTTP::parser_data()
     QTest::newRow("512001 without a blank line") << QByteArray(512001, 'a') << int(whole) << 413 << "Too large";
     QTest::newRow("blank line at 8192") << headWithBlankAt(8192) << int(whole) << 0 << QString();
     QTest::newRow("blank line at 8188, split") << headWithBlankAt(8188) << int(every) << 0 << QString();
-    QTest::newRow("blank line at 8192, split")
-        << headWithBlankAt(8192) << int(bytewise) << 431 << "Headers too large";
+    QTest::newRow("blank line at 8192, split") << headWithBlankAt(8192) << int(bytewise) << 431 << "Headers too large";
     QTest::newRow("8193 bytes ending in part of a blank line")
         << headWithBlankAt(8190).chopped(1) << int(every) << 431 << "Headers too large";
     QTest::newRow("blank line at 8193") << headWithBlankAt(8193) << int(whole) << 400 << "Bad request";

@@ -229,7 +229,8 @@ void TestFetchService::waitingForTheKeyring()
 
 void TestFetchService::unkeptCodeIsSaid()
 {
-    const QString prefix = QStringLiteral("The pairing code could not be kept and will change when Kesu starts again: ");
+    const QString prefix =
+        QStringLiteral("The pairing code could not be kept and will change when Kesu starts again: ");
     FetchRig rig;
     rig.enableAll();
     rig.credentials.status = Status::failed;
@@ -240,8 +241,11 @@ void TestFetchService::unkeptCodeIsSaid()
     // The code of this run works all the same.
     const QByteArray body =
         R"({"source":"chatgpt","url":"https://chatgpt.com/c/1","title":"t","messages":[{"role":"user","text":"hello"}]})";
-    const FetchHTTPRequest request{QStringLiteral("POST"), QStringLiteral("/fetch"),
-                                   QStringLiteral("Bearer ") + service.pairingTokenForCode(), {}, body};
+    const FetchHTTPRequest request{QStringLiteral("POST"),
+                                   QStringLiteral("/fetch"),
+                                   QStringLiteral("Bearer ") + service.pairingTokenForCode(),
+                                   {},
+                                   body};
     QCOMPARE(service.route(request), std::pair(200, QStringLiteral("Fetched 1")));
     // A save that succeeds clears failures, not the note.
     QCOMPARE(service.error().value_or(QString()), prefix + QStringLiteral("The keyring could not be reached."));
