@@ -1,17 +1,20 @@
-// Measures the real program: launch to the main window (and the peak memory
-// then), and the time from Enter in the capture panel to the journal file
-// replaced, for the first capture after launch and for later ones.
-// Needs an X server with a window manager and xdotool:
+// Measures the real program from outside, as a person meets it: input by
+// XTest, the answer read from X DAMAGE on the root window (the last repaint
+// before the screen stayed still) or from the journal file being replaced,
+// each beside the same thing done by a trivial Qt program (kesu_floor) in the
+// same run. Needs an X server with a window manager and xdotool:
 //   tests/run-x11.sh build/bench/kesu_appbench [entries ...]
 #include "journal/journalcoding.h"
 #include "platform/fileio.h"
+#include "platform/settings.h"
 #include "testsupport/x11tools.h"
 
 #include "benchtiming.h"
+#include "xprobe.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,42 +22,63 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 using namespace kesu;
-using testsupport::activeWindowPid;
+using bench::nowMs;
+using bench::Settled;
+using bench::XProbe;
 using testsupport::runXdotool;
 
 namespace {
 
+// Still for this long means settled; longer than any pause between the
+// frames of an animation on a loaded machine.
+constexpr int quietMs = 400;
+constexpr int launchQuietMs = 800;
+
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
+    const double start = nowMs();
     while (!condition()) {
-        if (t.elapsed() > timeoutMs)
+        if (nowMs() - start > timeoutMs)
             return false;
         QThread::msleep(5);
     }
     return true;
 }
 
+// A journal of years of entries, of every kind and a dozen projects, whose
+// last fifty (thirty plans, twenty thoughts) are today's.
 QByteArray journalOf(int count)
 {
     Journal j;
+    for (int p = 0; p < 12; ++p) {
+        Project project;
+        project.id = QUuid::createUuid();
+        project.name = QStringLiteral("Project number %1").arg(p);
+        project.color = p % 4;
+        project.symbol = QStringLiteral("leaf");
+        j.projects.append(project);
+    }
+    const DateStamp today = dateStampFrom(QDate::currentDate().startOfDay()) + 60;
     for (int i = 0; i < count; ++i) {
+        const bool ofToday = i >= count - 50;
         Entry e;
         e.id = QUuid::createUuid();
         e.text = QStringLiteral("Thought number %1 about something worth keeping for later, with a few more words "
                                 "so that it reads like a sentence or two of a real note — ünïcödé too.")
                      .arg(i);
-        e.kind = captureKinds[std::size_t(i) % captureKinds.size()];
-        e.date = 700000000.0 + i * 37.25;
+        e.kind = ofToday ? (i % 5 < 3 ? Kind::task : Kind::note) : captureKinds[std::size_t(i) % captureKinds.size()];
+        e.date = ofToday ? today + (i - count + 50) * 60.0 : 700000000.0 + i * 37.25;
+        if (i % 3)
+            e.projectID = j.projects.at(i % 12).id;
         j.entries.append(e);
     }
     j.boards = QList<TaskBoard>();
@@ -73,7 +97,116 @@ QString statusField(qint64 pid, const char *field)
     return {};
 }
 
-// Milliseconds from sending Enter to the journal renamed into place.
+double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
+}
+
+// Watches a folder for a file renamed into place, as an atomic write ends.
+class Replacement
+{
+public:
+    Replacement(const QString &folder, QByteArray name)
+        : m_watch(inotify_init1(IN_CLOEXEC))
+        , m_name(std::move(name))
+    {
+        inotify_add_watch(m_watch, QFile::encodeName(folder).constData(), IN_MOVED_TO);
+    }
+    ~Replacement() { ::close(m_watch); }
+    Replacement(const Replacement &) = delete;
+    Replacement &operator=(const Replacement &) = delete;
+
+    // When the file was replaced, on the monotonic clock; -1 after 20 s.
+    double wait()
+    {
+        char buffer[4096];
+        pollfd p{m_watch, POLLIN, 0};
+        while (::poll(&p, 1, 20000) > 0) {
+            const ssize_t n = ::read(m_watch, buffer, sizeof buffer);
+            const double at = nowMs();
+            for (ssize_t i = 0; i < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + i);
+                if (event->len && m_name == event->name)
+                    return at;
+                i += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return -1;
+    }
+
+private:
+    int m_watch;
+    QByteArray m_name;
+};
+
+struct Program
+{
+    std::unique_ptr<QProcess> process;
+    QRect window; // its inside, on the root
+    Settled launch;
+};
+
+// Starts the program and waits until its window has the focus and the screen
+// is still.
+Program start(XProbe &x, const QString &path, const QStringList &args, const QProcessEnvironment &env)
+{
+    Program p{std::make_unique<QProcess>(), {}, {}};
+    p.process->setProcessEnvironment(env);
+    p.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    x.drain();
+    const double at = nowMs();
+    p.process->start(path, args);
+    xcb_window_t window = 0;
+    if (!p.process->waitForStarted()
+        || !waitFor(
+            [&] {
+                window = x.activeWindow();
+                return window && x.windowPid(window) == p.process->processId();
+            },
+            60000))
+        return p;
+    p.launch = x.settle(at, launchQuietMs, 60000);
+    p.window = x.rootGeometry(window);
+    return p;
+}
+
+void stop(Program &p)
+{
+    p.process->kill();
+    p.process->waitForFinished();
+}
+
+// Puts the pointer on the spot and lets hover repaints pass, then clicks.
+Settled clickAt(XProbe &x, QPoint at, const QRect &ignore = {})
+{
+    x.moveTo(at);
+    x.settle(nowMs(), 250, 5000);
+    const double clicked = x.click();
+    return x.settle(clicked, quietMs, 20000, ignore);
+}
+
+Settled press(XProbe &x, uint32_t key, uint32_t modifier = 0, const QRect &ignore = {})
+{
+    const double pressed = x.key(key, modifier);
+    return x.settle(pressed, quietMs, 20000, ignore);
+}
+
+double median(const std::vector<double> &values)
+{
+    return values.empty() ? -1 : bench::median(values);
+}
+
+void row(const char *what, double kesu, double floor)
+{
+    if (floor > 0)
+        std::printf("  %-52s %8.1f ms %8.1f ms %6.2f×\n", what, kesu, floor, kesu / floor);
+    else
+        std::printf("  %-52s %8.1f ms\n", what, kesu);
+}
+
+// Milliseconds from sending Enter in the capture panel to the journal renamed
+// into place.
 double captureOnce(const QString &folder, const QString &settings, const QString &text)
 {
     runXdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
@@ -98,29 +231,10 @@ double captureOnce(const QString &folder, const QString &settings, const QString
     if (!waitFor([&] { return draft().endsWith(text.mid(1)); }, 10000))
         return -1;
 
-    const int watch = inotify_init1(IN_CLOEXEC);
-    inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_MOVED_TO);
-    QElapsedTimer t;
-    t.start();
+    Replacement journal(folder, "entries.json");
+    const double sent = nowMs();
     runXdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    double elapsed = -1;
-    char buffer[4096];
-    pollfd p{watch, POLLIN, 0};
-    while (::poll(&p, 1, 10000) > 0) {
-        const ssize_t n = ::read(watch, buffer, sizeof buffer);
-        bool replaced = false;
-        for (ssize_t at = 0; at < n;) {
-            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-            if (event->len && qstrcmp(event->name, "entries.json") == 0)
-                replaced = true;
-            at += ssize_t(sizeof(inotify_event) + event->len);
-        }
-        if (replaced) {
-            elapsed = t.nsecsElapsed() / 1e6;
-            break;
-        }
-    }
-    ::close(watch);
+    const double replaced = journal.wait();
     // The panel goes once the save is done.
     waitFor(
         [] {
@@ -128,8 +242,18 @@ double captureOnce(const QString &folder, const QString &settings, const QString
                         .startsWith(QStringLiteral("Kesu quick capture"));
         },
         10000);
-    return elapsed;
+    return replaced < 0 ? -1 : replaced - sent;
 }
+
+// Where things are in the main window at 1150 × 800, from its top left.
+constexpr int sidebarWidth = 210;
+QPoint sectionRow(int index)
+{
+    return {80, 122 + 40 * index};
+}
+const QPoint searchField(425, 124);
+const QPoint firstTaskTick(290, 399);
+const char *const sectionNames[] = {"Your day", "Your week", "Fetch", "Tasks", "Ideas", "Projects", "History", "Archive"};
 
 } // namespace
 
@@ -141,62 +265,175 @@ int main(int argc, char *argv[])
         counts.append(QByteArray(argv[i]).toInt());
     if (counts.isEmpty())
         counts = {10000, 100000};
+    XProbe x;
+    if (!x.ok()) {
+        std::fputs("kesu_appbench needs an X server with the XTEST and DAMAGE extensions\n", stderr);
+        return 1;
+    }
+    const QString floorProgram = QStringLiteral(KESU_FLOOR_BINARY);
+    std::printf("Medians; each Kesu figure beside a trivial Qt program's (kesu_floor) in the same run.\n"
+                "A repaint figure is the last repaint before %d ms of stillness, from the input.\n",
+                quietMs);
 
-    std::printf("%-9s %9s %10s %9s %12s %12s %12s %10s\n", "entries", "file (KB)", "launch", "peak MB", "1st capture",
-                "2nd capture", "3rd capture", "raw median");
     for (const int count : counts) {
         QTemporaryDir home;
         const QString folder = home.path() + QStringLiteral("/data/Solvane");
-        const QString settings = home.path() + QStringLiteral("/config/Kesu/settings.json");
         QDir().mkpath(folder);
+        const QString journalPath = folder + QStringLiteral("/entries.json");
         const QByteArray bytes = journalOf(count);
         QString description;
-        if (!writeFileAtomically(folder + QStringLiteral("/entries.json"), bytes, &description))
+        if (!writeFileAtomically(journalPath, bytes, &description))
             return 1;
-
-        QProcess kesu;
+        const QString settingsPath = home.path() + QStringLiteral("/config/Kesu/settings.json");
+        {
+            Settings settings(settingsPath);
+            settings.setFlag(QStringLiteral("hasSeenWelcome"), true);
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
-        kesu.setProcessEnvironment(env);
-        kesu.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer launch;
-        launch.start();
-        kesu.start(QStringLiteral(KESU_BINARY), {});
-        if (!kesu.waitForStarted() || !waitFor([&] { return activeWindowPid() == kesu.processId(); }, 30000))
-            return 1;
-        const double launched = launch.nsecsElapsed() / 1e6;
-        const double peak = statusField(kesu.processId(), "VmHWM:").split(' ').first().toDouble() / 1024.0;
 
+        std::printf("\n%d entries, %lld KB; load average %.1f on %u cores\n", count,
+                    static_cast<long long>(bytes.size() / 1024), loadAverage(), std::thread::hardware_concurrency());
+        std::printf("  %-52s %11s %11s %7s\n", "", "Kesu", "floor", "ratio");
+        std::fflush(stdout);
+
+        // Launches, taking turns with the floor so both meet the same load;
+        // the last Kesu stays for the rest.
+        std::vector<double> launches, floorLaunches;
+        Program kesu;
+        double peak = 0;
+        for (int i = 0; i < 3; ++i) {
+            Program floor = start(x, floorProgram, {QStringLiteral("label"), journalPath}, env);
+            floorLaunches.push_back(floor.launch.lastPaint);
+            stop(floor);
+            kesu = start(x, QStringLiteral(KESU_BINARY), {}, env);
+            if (kesu.window.isEmpty()) {
+                std::fputs("Kesu did not come up\n", stderr);
+                return 1;
+            }
+            launches.push_back(kesu.launch.lastPaint);
+            peak = statusField(kesu.process->processId(), "VmHWM:").split(' ').first().toDouble() / 1024.0;
+            if (i < 2)
+                stop(kesu);
+        }
+        const QPoint origin = kesu.window.topLeft();
+        const QRect sidebar(origin, QSize(sidebarWidth, kesu.window.height()));
+
+        // The quick capture panel: the first after launch, then later ones.
+        std::vector<double> maps, panelPaints;
+        for (int i = 0; i < 4; ++i) {
+            const Settled shown = press(x, 'f', bench::keysym::altLeft);
+            maps.push_back(shown.firstMap);
+            panelPaints.push_back(shown.lastPaint);
+            press(x, bench::keysym::escape);
+        }
+
+        // Sections: the first visit of each, then switches back and forth.
+        std::vector<Settled> firstVisits;
+        for (int s = 1; s < 8; ++s)
+            firstVisits.push_back(clickAt(x, origin + sectionRow(s), sidebar));
+        std::vector<double> switchPage, switchAll;
+        for (int round = 0; round < 5; ++round) {
+            for (const int s : {0, 1}) {
+                const Settled switched = clickAt(x, origin + sectionRow(s), sidebar);
+                switchPage.push_back(switched.lastOutside);
+                switchAll.push_back(switched.lastPaint);
+            }
+        }
+        std::vector<double> revisits;
+        for (int s = 2; s < 8; ++s)
+            revisits.push_back(clickAt(x, origin + sectionRow(s), sidebar).lastOutside);
+        clickAt(x, origin + sectionRow(0), sidebar);
+
+        // One keystroke in the search field of "Your day", typing and erasing.
+        clickAt(x, origin + searchField);
+        std::vector<double> keystrokes;
+        for (const uint32_t key : {uint32_t('t'), uint32_t('h'), uint32_t('o'), bench::keysym::backSpace,
+                                   bench::keysym::backSpace, bench::keysym::backSpace})
+            keystrokes.push_back(press(x, key).lastPaint);
+
+        // A task ticked and unticked: the journal replaced, then the page still.
+        std::vector<double> tickSaves, tickSettles;
+        x.moveTo(origin + firstTaskTick);
+        x.settle(nowMs(), 250, 5000);
+        for (int i = 0; i < 6; ++i) {
+            Replacement journal(folder, "entries.json");
+            const double clicked = x.click();
+            const double replaced = journal.wait();
+            const Settled settled = x.settle(clicked, quietMs, 20000);
+            if (replaced > 0) {
+                tickSaves.push_back(replaced - clicked);
+                tickSettles.push_back(settled.lastPaint - (replaced - clicked));
+            }
+        }
+        const QByteArray saved = [&] {
+            QFile f(journalPath);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        // Enter in the capture panel to the journal replaced.
         double captures[3];
         for (int i = 0; i < 3; ++i)
-            captures[i] = captureOnce(folder, settings, QStringLiteral("Plant roses %1").arg(i));
+            captures[i] = captureOnce(folder, settingsPath, QStringLiteral("Plant roses %1").arg(i));
+        stop(kesu);
 
-        // The same bytes through the same writer, in the same folder, each
-        // replacing a file of that size as a save replaces the journal: the
-        // old file's release is part of every save.
-        QFile journal(folder + QStringLiteral("/entries.json"));
-        journal.open(QIODevice::ReadOnly);
-        const QByteArray written = journal.readAll();
-        const QString rawPath = folder + QStringLiteral("/raw.json");
-        writeFileAtomically(rawPath, written, &description);
-        std::vector<double> raws;
-        for (int i = 0; i < 5; ++i) {
-            QElapsedTimer raw;
-            raw.start();
-            writeFileAtomically(rawPath, written, &description);
-            raws.push_back(raw.nsecsElapsed() / 1e6);
+        // The floors: a stacked widget switched by a click, and the same bytes
+        // written atomically on a key press.
+        Program stack = start(x, floorProgram, {QStringLiteral("stack")}, env);
+        const QRect column(stack.window.topLeft(), QSize(sidebarWidth, stack.window.height()));
+        std::vector<double> stackPage, stackAll;
+        for (int round = 0; round < 5; ++round) {
+            for (const int s : {1, 0}) {
+                const Settled switched = clickAt(x, stack.window.topLeft() + QPoint(105, 15 + 40 * s), column);
+                stackPage.push_back(switched.lastOutside);
+                stackAll.push_back(switched.lastPaint);
+            }
         }
-        const double rawWrite = bench::median(raws);
+        stop(stack);
+        const QString source = home.path() + QStringLiteral("/saved.json");
+        writeFileAtomically(source, saved, &description);
+        const QString rawFolder = home.path() + QStringLiteral("/raw");
+        QDir().mkpath(rawFolder);
+        Program writer =
+            start(x, floorProgram, {QStringLiteral("write"), source, rawFolder + QStringLiteral("/entries.json")}, env);
+        std::vector<double> rawWrites;
+        for (int i = 0; i < 6; ++i) {
+            Replacement written(rawFolder, "entries.json");
+            const double pressed = x.key('a');
+            const double replaced = written.wait();
+            if (replaced > 0)
+                rawWrites.push_back(replaced - pressed);
+        }
+        stop(writer);
 
-        std::printf("%-9d %9lld %7.0f ms %9.0f %9.1f ms %9.1f ms %9.1f ms %7.1f ms\n", count,
-                    static_cast<long long>(bytes.size() / 1024), launched, peak, captures[0], captures[1], captures[2],
-                    rawWrite);
+        const double stackSwitch = median(stackPage);
+        row("launch → \"Your day\" painted (floor: label of the file)", median(launches), median(floorLaunches));
+        std::printf("  %-52s %8.0f MB\n", "peak memory after launch", peak);
+        row("section switch Your day ⇄ Your week: page", median(switchPage), stackSwitch);
+        row("  … and the sidebar's highlight (0.15 s ease-out)", median(switchAll), median(stackAll));
+        for (int s = 1; s < 8; ++s) {
+            const QByteArray what = QByteArray("first visit of ") + sectionNames[s];
+            row(what.constData(), firstVisits[std::size_t(s - 1)].lastOutside, stackSwitch);
+        }
+        row("later visits of Fetch … Archive", median(revisits), stackSwitch);
+        row("search keystroke on \"Your day\"", median(keystrokes), stackSwitch);
+        row("task tick → entries.json replaced (floor: raw write)", median(tickSaves), median(rawWrites));
+        row("  … then the page settled", median(tickSettles), 0);
+        row("shortcut → first capture panel mapped", maps[0], 0);
+        row("shortcut → later capture panels mapped",
+            median(std::vector<double>(maps.begin() + 1, maps.end())), 0);
+        row("shortcut → first capture panel painted", panelPaints[0], 0);
+        row("shortcut → later capture panels painted",
+            median(std::vector<double>(panelPaints.begin() + 1, panelPaints.end())), 0);
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray what = QByteArray("capture Enter → entries.json replaced, #") + QByteArray::number(i + 1);
+            row(what.constData(), captures[i], median(rawWrites));
+        }
+        std::printf("  load average at the end: %.1f\n", loadAverage());
         std::fflush(stdout);
-        kesu.kill();
-        kesu.waitForFinished();
     }
     return 0;
 }
