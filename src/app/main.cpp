@@ -1,5 +1,6 @@
 #include "app/singleinstance.h"
 #include "app/solvaneapp.h"
+#include "journal/journalprefetch.h"
 #include "journal/store.h"
 #include "platform/messageboxalerts.h"
 #include "ui/look.h"
@@ -10,6 +11,10 @@
 
 int main(int argc, char *argv[])
 {
+    // Reading and decoding the journal takes about as long as starting the
+    // toolkit, so the two overlap; the store takes what was read.
+    if (const QString folder = kesu::Store::defaultFolder(); !folder.isEmpty())
+        kesu::prefetchJournal(kesu::Store::journalFile(folder));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kesu"));
     QApplication::setDesktopFileName(QStringLiteral("kesu"));

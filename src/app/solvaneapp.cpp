@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace kesu {
 
@@ -24,6 +25,18 @@ SolvaneApp::SolvaneApp(std::unique_ptr<CredentialStore> credentials, QObject *pa
     m_settingsWindow = std::make_unique<ShortcutSettings>(rt.capture(), rt.settings());
     connect(m_window.get(), &ContentView::settingsRequested, this, &SolvaneApp::showSettingsWindow);
     buildTray();
+    m_window->installEventFilter(this);
+}
+
+bool SolvaneApp::eventFilter(QObject *watched, QEvent *event)
+{
+    // Once the window has painted, the rest of the launch's work runs on the
+    // next turn: it never stands between the user and the first picture.
+    if (watched == m_window.get() && event->type() == QEvent::Paint) {
+        m_window->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { m_runtime->capture().prepare(); });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 SolvaneApp::~SolvaneApp() = default;

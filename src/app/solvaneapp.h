@@ -36,6 +36,9 @@ public:
     void showSettingsWindow();
     ShortcutSettings *settingsWindow() const { return m_settingsWindow.get(); }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildTray();
     void updateCaptureTitle();

@@ -96,13 +96,7 @@ void CaptureCoordinator::show()
     if (!(front && m_panel && front->window == m_panel->winId()))
         m_previous = front;
 
-    if (!m_panel) {
-        m_panel = std::make_unique<CapturePanel>(m_settings, new FloatingCapture(m_store, m_voice, *this, m_settings));
-        m_panel->onEscape = [self = QPointer(this)] {
-            if (self)
-                self->dismiss();
-        };
-    }
+    build();
     m_panel->placeOnScreen();
     m_panel->orderFrontAsKey();
 
@@ -115,6 +109,23 @@ void CaptureCoordinator::show()
             editor->setFocus(Qt::OtherFocusReason);
         Notifier::defaultCenter().post(captureOpened);
     });
+}
+
+void CaptureCoordinator::build()
+{
+    if (m_panel)
+        return;
+    m_panel = std::make_unique<CapturePanel>(m_settings, new FloatingCapture(m_store, m_voice, *this, m_settings));
+    m_panel->onEscape = [self = QPointer(this)] {
+        if (self)
+            self->dismiss();
+    };
+}
+
+void CaptureCoordinator::prepare()
+{
+    build();
+    m_panel->prepare();
 }
 
 void CaptureCoordinator::dismiss()

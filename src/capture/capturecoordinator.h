@@ -43,6 +43,9 @@ public:
     // first use; one event-loop turn later focuses its editor and posts
     // captureOpened.
     void show();
+    // Builds the panel hidden, with everything its first show would do
+    // before it can paint, so that show is as quick as later ones.
+    void prepare();
     // Remembers the panel's origin, stops dictation, hides the panel and
     // gives the focus back to the window that was in front at the last show.
     void dismiss();
@@ -51,7 +54,8 @@ public:
     // panel is still visible.
     static inline const QString captureOpened = QStringLiteral("SolvaneCaptureOpened");
 
-    // None until the first show; afterwards the same panel for the process.
+    // None until the first show or prepare; afterwards the same panel for
+    // the process.
     CapturePanel *panel() const { return m_panel.get(); }
 
     // The combination a stored key and modifier register: values outside the
@@ -75,6 +79,7 @@ Q_SIGNALS:
     void shortcutErrorChanged();
 
 private:
+    void build();
     // The shortcut's task: a visible panel hides, anything else shows.
     void toggle();
     void setShortcutLabel(const QString &label);

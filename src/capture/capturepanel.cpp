@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QRegion>
 #include <QScreen>
@@ -123,6 +124,14 @@ void CapturePanel::rememberOrigin()
     const QPointF origin = frameOrigin();
     m_settings.setNumber(SettingKeys::captureX, origin.x());
     m_settings.setNumber(SettingKeys::captureY, origin.y());
+}
+
+void CapturePanel::prepare()
+{
+    winId();
+    QImage scratch(size(), QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    render(&scratch);
 }
 
 void CapturePanel::orderFrontAsKey()

@@ -67,6 +67,10 @@ public:
     void placeOnScreen();
     // Writes the current origin, whether or not the panel is visible.
     void rememberOrigin();
+    // Does while hidden what a first show would do before the panel can
+    // paint: its native window, the style's polish, the layout, and the
+    // glyphs and pictures of a first paint.
+    void prepare();
     // Shows the panel in front of other windows with the keyboard focus.
     void orderFrontAsKey();
 

@@ -2,6 +2,7 @@
 
 #include "journal/datafolder.h"
 #include "journal/journalcoding.h"
+#include "journal/journalprefetch.h"
 #include "platform/fileio.h"
 
 #include <QDebug>
@@ -36,7 +37,12 @@ QString Store::defaultFolder()
 
 QString Store::url() const
 {
-    return m_folder + QLatin1Char('/') + DataFolder::journal;
+    return journalFile(m_folder);
+}
+
+QString Store::journalFile(const QString &folder)
+{
+    return folder + QLatin1Char('/') + DataFolder::journal;
 }
 
 QString Store::images() const
@@ -76,20 +82,29 @@ void Store::load()
         return;
     }
 
-    QFile file(url());
-    if (!file.open(QIODevice::ReadOnly)) {
-        failLoad(QStringLiteral("The file “%1” couldn’t be opened: %2").arg(DataFolder::journal, file.errorString()));
-        return;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        failLoad(QStringLiteral("The file “%1” couldn’t be read: %2").arg(DataFolder::journal, file.errorString()));
-        return;
-    }
-    file.close();
-
+    QByteArray bytes;
     QString description;
-    if (const auto journal = decodeJournal(bytes, &description)) {
+    std::optional<Journal> journal;
+    if (auto ahead = takePrefetchedJournal(url())) {
+        bytes = std::move(ahead->bytes);
+        journal = std::move(ahead->journal);
+        description = ahead->description;
+    } else {
+        QFile file(url());
+        if (!file.open(QIODevice::ReadOnly)) {
+            failLoad(QStringLiteral("The file “%1” couldn’t be opened: %2").arg(DataFolder::journal, file.errorString()));
+            return;
+        }
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            failLoad(QStringLiteral("The file “%1” couldn’t be read: %2").arg(DataFolder::journal, file.errorString()));
+            return;
+        }
+        file.close();
+        journal = decodeJournal(bytes, &description);
+    }
+
+    if (journal) {
         if (journal->version > 2) {
             failLoad(QStringLiteral("The file “%1” couldn’t be opened because it was written by a newer version of "
                                     "Kesu (format version %2).")

@@ -49,6 +49,7 @@ public:
 
     QString folder() const { return m_folder; }
     QString url() const;    // the journal file
+    static QString journalFile(const QString &folder);
     QString images() const; // the folder of attached images
 
     // Writes the whole journal; true on success. Clears the error on success

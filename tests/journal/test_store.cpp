@@ -1,5 +1,7 @@
 #include "journal/journalcoding.h"
+#include "journal/journalprefetch.h"
 #include "journal/store.h"
+#include "platform/fileio.h"
 #include "testsupport/tempfolder.h"
 
 #include <QJsonArray>
@@ -64,6 +66,8 @@ private Q_SLOTS:
     void versionOneListIsKeptVerbatimUntilTheFirstSave();
     void unreadableJournalIsNeverTouched_data();
     void unreadableJournalIsNeverTouched();
+    void journalReadAheadIsUsedOnlyWhileItIsTheFile_data();
+    void journalReadAheadIsUsedOnlyWhileItIsTheFile();
     void versionOneCopyThatCannotBeWrittenIsALoadFailure();
     void imagesFolderThatCannotBeMadeIsALoadFailure();
     void failedSaveUndoesTheChangeAndKeepsTheFile();
@@ -186,6 +190,59 @@ void TestStore::unreadableJournalIsNeverTouched()
             .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
     names.sort();
     QCOMPARE(names, (QStringList{"Images", "entries.json"}));
+}
+
+void TestStore::journalReadAheadIsUsedOnlyWhileItIsTheFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("after");  // what happens between the read and the store
+    QTest::addColumn<QString>("loaded"); // the first entry's text; empty for a load failure
+    QTest::newRow("unchanged") << oneEntryV2 << "" << "hello";
+    QTest::newRow("version one") << versionOne << "" << "old";
+    QTest::newRow("replaced by a save") << oneEntryV2 << "replace" << "saved since";
+    QTest::newRow("rewritten in place") << oneEntryV2 << "rewrite" << "edited in place";
+    QTest::newRow("read for another folder") << oneEntryV2 << "elsewhere" << "hello";
+    QTest::newRow("bad JSON") << QByteArray("{\"version\":2,") << "" << "";
+    QTest::newRow("fifo") << QByteArray() << "fifo" << "";
+}
+
+void TestStore::journalReadAheadIsUsedOnlyWhileItIsTheFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, after);
+    QFETCH(QString, loaded);
+    QTemporaryDir tmp;
+    const QString journal = tmp.path() + QStringLiteral("/entries.json");
+    const QString other = tmp.path() + QStringLiteral("/other/entries.json");
+    if (after == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+    else
+        QVERIFY(writeAll(journal, bytes));
+    prefetchJournal(after == QLatin1String("elsewhere") ? other : journal);
+
+    const QByteArray edited = QByteArray(oneEntryV2).replace("hello", after == QLatin1String("replace") ? "saved since" : "edited in place");
+    QString description;
+    if (after == QLatin1String("replace"))
+        QVERIFY(writeFileAtomically(journal, edited, &description));
+    if (after == QLatin1String("rewrite")) {
+        QFile file(journal);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(edited), edited.size());
+    }
+
+    OpenStore store(tmp.path());
+    if (loaded.isEmpty()) {
+        QVERIFY(store.readOnly());
+        QVERIFY(store.entries().isEmpty());
+    } else {
+        QVERIFY2(!store.readOnly(), qPrintable(store.error().value_or(QString())));
+        QCOMPARE(store.entries().size(), 1);
+        QCOMPARE(store.entries().at(0).text, loaded);
+    }
+    // Taken once: a later store reads the file itself.
+    QVERIFY(!takePrefetchedJournal(journal));
+    // A read for another path is no read of this one, and stays unclaimed.
+    QCOMPARE(bool(takePrefetchedJournal(other)), false);
 }
 
 void TestStore::versionOneCopyThatCannotBeWrittenIsALoadFailure()
