@@ -117,12 +117,12 @@ public:
     Replacement(const Replacement &) = delete;
     Replacement &operator=(const Replacement &) = delete;
 
-    // When the file was replaced, on the monotonic clock; -1 after 20 s.
+    // When the file was replaced, on the monotonic clock; -1 after 5 s.
     double wait()
     {
         char buffer[4096];
         pollfd p{m_watch, POLLIN, 0};
-        while (::poll(&p, 1, 20000) > 0) {
+        while (::poll(&p, 1, 5000) > 0) {
             const ssize_t n = ::read(m_watch, buffer, sizeof buffer);
             const double at = nowMs();
             for (ssize_t i = 0; i < n;) {
@@ -192,8 +192,15 @@ Settled press(XProbe &x, uint32_t key, uint32_t modifier = 0, const QRect &ignor
     return x.settle(pressed, quietMs, 20000, ignore);
 }
 
+// With KESU_BENCH_SAMPLES set, every sample behind a median goes to the
+// standard error, for a figure that looks odd.
 double median(const std::vector<double> &values)
 {
+    if (qEnvironmentVariableIsSet("KESU_BENCH_SAMPLES")) {
+        for (const double v : values)
+            std::fprintf(stderr, " %.1f", v);
+        std::fputs("\n", stderr);
+    }
     return values.empty() ? -1 : bench::median(values);
 }
 

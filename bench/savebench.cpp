@@ -1,6 +1,7 @@
 // Prints what one capture costs through the store (Store::add: the edit, its
-// undo bookkeeping, encoding, write, sync, rename) beside the machine's raw
-// atomic write of the same bytes, measured in the same run, interleaved.
+// undo bookkeeping, encoding, write, sync, rename), and one task ticked
+// (Store::update, as a card's tick does), beside the machine's raw atomic
+// write of the same bytes, measured in the same run, interleaved.
 // Run a Release build: ./build/bench/kesu_savebench [folder]
 // The folder (default: a temporary one) decides the file system measured.
 #include "benchtiming.h"
@@ -63,8 +64,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    std::printf("%-9s %9s %6s %14s %14s %9s %14s\n", "entries", "file (KB)", "runs", "add median", "raw median",
-                "ratio", "encode median");
+    std::printf("%-9s %9s %6s %14s %14s %14s %9s %9s %14s\n", "entries", "file (KB)", "runs", "add median",
+                "tick median", "raw median", "add/raw", "tick/raw", "encode median");
     for (const int count : {10000, 100000}) {
         QTemporaryDir tmp(args.size() > 1 ? args.at(1) + QStringLiteral("/kesu-bench-XXXXXX") : QString());
         if (!tmp.isValid())
@@ -78,13 +79,16 @@ int main(int argc, char *argv[])
             return 1;
 
         const int runs = count >= 100000 ? 15 : 31;
-        std::vector<double> adds, raws, encodes;
+        std::vector<double> adds, ticks, raws, encodes;
+        const Entry ticked = store.entries().at(count / 2);
         QByteArray buffer; // reused, as the store reuses its own
         bool ok = true;
         for (int i = 0; i < runs; ++i) {
             adds.push_back(millisecondsOf(
                 [&] { return store.add(QStringLiteral("One more thought, number %1").arg(i), Kind::note); }, &ok));
-            // The same bytes the add just wrote, through the same writer.
+            ticks.push_back(millisecondsOf(
+                [&] { return store.update(ticked, [](Entry &e) { e.completed = !e.completed; }); }, &ok));
+            // The same bytes the tick just wrote, through the same writer.
             const QByteArray written = [&] {
                 QFile f(store.url());
                 return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -100,9 +104,10 @@ int main(int argc, char *argv[])
         }
         if (!ok)
             return 1;
-        std::printf("%-9d %9lld %6d %11.1f ms %11.1f ms %8.2fx %11.1f ms\n", count,
-                    static_cast<long long>(bytes.size() / 1024), runs, bench::median(adds), bench::median(raws),
-                    bench::median(adds) / bench::median(raws), bench::median(encodes));
+        const double raw = bench::median(raws);
+        std::printf("%-9d %9lld %6d %11.1f ms %11.1f ms %11.1f ms %8.2fx %8.2fx %11.1f ms\n", count,
+                    static_cast<long long>(bytes.size() / 1024), runs, bench::median(adds), bench::median(ticks), raw,
+                    bench::median(adds) / raw, bench::median(ticks) / raw, bench::median(encodes));
     }
     return 0;
 }

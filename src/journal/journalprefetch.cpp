@@ -54,11 +54,13 @@ Read readAhead(const QString &path)
     QByteArray bytes;
     bool complete = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
     if (complete) {
-        bytes.resize(qsizetype(before.st_size));
+        // One byte more than measured, so the read that finds the end needs
+        // no larger buffer when the file stayed as measured.
+        bytes.resize(qsizetype(before.st_size) + 1);
         qsizetype at = 0;
         for (;;) {
             if (at == bytes.size())
-                bytes.resize(at + 65536);
+                bytes.resize(at * 2);
             const ssize_t n = ::read(fd, bytes.data() + at, size_t(bytes.size() - at));
             if (n < 0 && errno == EINTR)
                 continue;

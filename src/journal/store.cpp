@@ -218,15 +218,20 @@ bool Store::append(Entry entry)
     // Appending and, on failure, removing the one entry again leaves the
     // list as it was without copying it, which at 100,000 entries would
     // cost more than the write.
-    const std::optional<QString> errorBefore = m_error;
     m_journal.entries.append(std::move(entry));
+    return commitEntries([this] { m_journal.entries.removeLast(); });
+}
+
+bool Store::commitEntries(const std::function<void()> &undo)
+{
+    const std::optional<QString> errorBefore = m_error;
     QString description;
     const bool written = write(&description);
     if (written) {
         m_error.reset();
         Q_EMIT entriesChanged();
     } else {
-        m_journal.entries.removeLast();
+        undo();
         m_error = saveFailurePrefix + description;
     }
     if (m_error != errorBefore)

@@ -162,6 +162,9 @@ private:
     // The change `add` makes: one entry at the end, saved, or removed again
     // when the save fails.
     bool append(Entry entry);
+    // Saves an edit already made to the entries in place: publishes it, or
+    // runs the undo and sets the error when the save fails.
+    bool commitEntries(const std::function<void()> &undo);
     void load();
     void prepareSaving(QByteArray bytes);
     void failLoad(const QString &description);

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace kesu {
 
@@ -54,24 +55,28 @@ bool Store::add(const QString &text, Kind kind, DateStamp date, const std::optio
 
 bool Store::update(const Entry &entry, const std::function<void(Entry &)> &edit)
 {
-    return change([&](Lists &lists) {
-        const auto found = std::find_if(lists.entries.cbegin(), lists.entries.cend(),
-                                        [&](const Entry &stored) { return stored.id == entry.id; });
-        if (found == lists.entries.cend())
+    if (m_readOnly)
+        return false;
+    const QList<Entry> &stored = m_journal.entries;
+    const auto found =
+        std::find_if(stored.cbegin(), stored.cend(), [&](const Entry &e) { return e.id == entry.id; });
+    if (found == stored.cend())
+        return false;
+    const qsizetype at = found - stored.cbegin();
+    Entry edited = *found;
+    edit(edited);
+    // Identity is never an edit's to change: other records point here.
+    edited.id = found->id;
+    if (edited.text != found->text) {
+        edited.text = edited.text.trimmed();
+        if (edited.text.isEmpty())
             return false;
-        Entry &stored = lists.entries[found - lists.entries.cbegin()];
-        const QUuid id = stored.id;
-        const QString textBefore = stored.text;
-        edit(stored);
-        // Identity is never an edit's to change: other records point here.
-        stored.id = id;
-        if (stored.text != textBefore) {
-            stored.text = stored.text.trimmed();
-            if (stored.text.isEmpty())
-                return false;
-        }
-        return true;
-    });
+    }
+    // Only the one entry is kept for the undo: a copy of the whole list, as
+    // change() makes, would cost a tick at 100,000 entries a good part of
+    // the write itself.
+    Entry before = std::exchange(m_journal.entries[at], std::move(edited));
+    return commitEntries([&] { m_journal.entries[at] = std::move(before); });
 }
 
 std::optional<QUuid> Store::addProject(const QString &name, qint64 color, const QString &symbol,
