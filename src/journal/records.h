@@ -46,6 +46,8 @@ struct Entry
     std::optional<QString> link;
     std::optional<QString> imageName;
     std::optional<QString> fetchID;
+
+    friend bool operator==(const Entry &, const Entry &) = default;
 };
 
 struct Project

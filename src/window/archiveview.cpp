@@ -2,6 +2,7 @@
 
 #include "window/contentview.h"
 #include "window/entryfilters.h"
+#include "window/entrylisting.h"
 
 namespace kesu {
 
@@ -13,8 +14,13 @@ ArchiveView::ArchiveView(ContentView &window, QWidget *parent)
 
 void ArchiveView::refresh()
 {
-    setContent(window().listing(EntryFilters::archived(window().filtered()), QStringLiteral("Nothing tucked away yet."),
-                                this));
+    const QList<Entry> archived = EntryFilters::archived(window().filtered());
+    if (m_listing) {
+        m_listing->setEntries(archived);
+        return;
+    }
+    m_listing = new EntryListing(window(), archived, QStringLiteral("Nothing tucked away yet."), this);
+    setContent(m_listing);
 }
 
 } // namespace kesu

@@ -2,7 +2,11 @@
 
 #include "window/windowpage.h"
 
+#include <QPointer>
+
 namespace kesu {
+
+class EntryListing;
 
 // The window's page: the archived entries.
 class ArchiveView : public WindowPage
@@ -13,6 +17,9 @@ public:
     explicit ArchiveView(ContentView &window, QWidget *parent = nullptr);
 
     void refresh() override;
+
+private:
+    QPointer<EntryListing> m_listing;
 };
 
 } // namespace kesu

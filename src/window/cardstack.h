@@ -1,15 +1,8 @@
 #pragma once
 
-#include "journal/records.h"
 #include "window/lazycolumn.h"
 
-#include <QList>
-
-class QVBoxLayout;
-
 namespace kesu {
-
-class ContentView;
 
 // A column of entry cards in the order given. A few are made at once and
 // the rest as the column nears the visible part of the window's scroll
@@ -22,25 +15,15 @@ class CardStack : public LazyColumn
 public:
     CardStack(ContentView &window, const QList<Entry> &entries, bool showDate, QWidget *parent = nullptr);
 
-    int totalCount() const override { return int(m_entries.size()); }
-    int builtCount() const override { return m_built; }
+    // Shows these entries in place of the last ones.
+    void setEntries(const QList<Entry> &entries) { place(entries, firstBatch); }
 
     static constexpr int firstBatch = 12;
     static constexpr int batch = 24;
 
 protected:
-    bool event(QEvent *event) override;
-    void buildNext() override { build(batch); }
-    int filledHeight() const override;
-
-private:
-    void build(int count);
-
-    ContentView &m_window;
-    QList<Entry> m_entries;
-    bool m_showDate;
-    QVBoxLayout *m_layout;
-    int m_built = 0;
+    // The layout's wish, not the height: cards just made may not be laid out yet.
+    int filledHeight() const override { return std::max(height(), sizeHint().height()); }
 };
 
 } // namespace kesu

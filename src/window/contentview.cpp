@@ -9,6 +9,7 @@
 #include "ui/widgets.h"
 #include "window/archiveview.h"
 #include "window/dayview.h"
+#include "window/entrycard.h"
 #include "window/entryfilters.h"
 #include "window/entrylisting.h"
 #include "window/ideasview.h"
@@ -32,6 +33,21 @@
 namespace kesu {
 
 namespace {
+
+// The page's scroll area. A scroll area brings the widget that gets the
+// focus into view; while a page changes in place, a control that leaves
+// with its card must not pull the page along: the window itself puts the
+// focus where it belongs.
+class PageScroll : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    bool holding = false;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return holding || QScrollArea::focusNextPrevChild(next); }
+};
 
 // Which page a section shows: "Your day", "History" and any unknown value
 // share the day page, so moving between them keeps it.
@@ -103,7 +119,7 @@ void ContentView::build()
     m_sidebar = new Sidebar(*this, this);
     root->addWidget(m_sidebar);
 
-    m_scroll = new QScrollArea(this);
+    m_scroll = new PageScroll(this);
     m_scroll->setObjectName(QStringLiteral("pageScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
@@ -380,9 +396,9 @@ void ContentView::clearTrigger(Sheet sheet)
 QWidget *ContentView::entryCard(const Entry &entry, bool showDate, QWidget *parent)
 {
     CardActions actions;
-    actions.edit = [this, entry] { editEntry(entry); };
-    actions.follow = [this, entry] { followEntry(entry); };
-    actions.thread = [this, entry] { showThread(entry); };
+    actions.edit = [this](const Entry &shown) { editEntry(shown); };
+    actions.follow = [this](const Entry &shown) { followEntry(shown); };
+    actions.thread = [this](const Entry &shown) { showThread(shown); };
     return WindowParts::entryCard(m_services, entry, showDate, actions, parent);
 }
 
@@ -422,15 +438,26 @@ void ContentView::runRefresh()
     m_header->setVisible(hasChrome(m_section));
     m_actions->setVisible(hasChrome(m_section));
 
-    if ((dirty & SectionPart) && pageKind(m_section) != m_pageSection) {
-        rebuildPage();
-    } else if (dirty & (PagePart | SectionPart)) {
-        if (auto *page = qobject_cast<WindowPage *>(m_page.data()))
-            page->refresh();
-        else if (m_page && m_pageSection == Section::tasks)
-            WindowParts::setTasksSelection(m_page, m_project.text());
+    // Every page the user has left goes stale with the journal or the filters,
+    // and is refreshed when shown again.
+    if (dirty & PagePart) {
+        for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it)
+            m_stale.insert(it.key());
     }
+    if ((dirty & SectionPart) && pageKind(m_section) != m_pageSection)
+        switchPage();
+    else if (dirty & (PagePart | SectionPart))
+        refreshPage();
     orderFocus();
+}
+
+void ContentView::refreshPage()
+{
+    m_stale.remove(m_pageSection);
+    if (auto *page = qobject_cast<WindowPage *>(m_page.data()))
+        holdStill([page] { page->refresh(); });
+    else if (m_page && m_pageSection == Section::tasks)
+        WindowParts::setTasksSelection(m_page, m_project.text());
 }
 
 namespace {
@@ -464,21 +491,126 @@ void ContentView::orderFocus()
     setTabOrder(m_catch, m_floating);
 }
 
-void ContentView::rebuildPage()
+void ContentView::switchPage()
 {
     if (QWidget *old = m_page) {
-        m_pageSlot->layout()->removeWidget(old);
         old->hide();
-        old->deleteLater();
+        // The guide, the board and Fetch start afresh each visit; the journal's own pages are kept.
+        if (!qobject_cast<WindowPage *>(old)) {
+            m_pages.remove(m_pageSection);
+            m_pageSlot->layout()->removeWidget(old);
+            old->deleteLater();
+        }
     }
     m_pageSection = pageKind(m_section);
-    m_page = makePage();
-    m_pageSlot->layout()->addWidget(m_page);
-    if (auto *page = qobject_cast<WindowPage *>(m_page.data())) {
-        page->setCompact(m_compact);
-        page->refresh();
+    m_page = m_pages.value(m_pageSection);
+    if (!m_page) {
+        m_page = makePage();
+        m_pages.insert(m_pageSection, m_page);
+        m_pageSlot->layout()->addWidget(m_page);
+        if (auto *page = qobject_cast<WindowPage *>(m_page.data())) {
+            page->setCompact(m_compact);
+            page->refresh();
+        }
+        m_stale.remove(m_pageSection);
+    } else if (m_stale.contains(m_pageSection)) {
+        refreshPage();
     }
+    m_page->show();
     m_scroll->verticalScrollBar()->setValue(0);
+}
+
+namespace {
+
+// Where the keyboard focus is on a page, told by what outlasts a refresh:
+// the card's entry and which of its controls, and the cards around it.
+struct FocusSpot
+{
+    QPointer<QWidget> widget;
+    std::optional<QUuid> card;
+    qsizetype control = -1;
+    QList<QUuid> order;
+};
+
+EntryCard *cardOf(QWidget *widget, QWidget *page)
+{
+    for (QWidget *w = widget; w && w != page; w = w->parentWidget()) {
+        if (auto *card = qobject_cast<EntryCard *>(w))
+            return card;
+    }
+    return nullptr;
+}
+
+QList<QWidget *> cardControls(const EntryCard *card)
+{
+    return {card->iconButton(), card->menuButton(), card->journeyButton(), card->linkButton(), card->imageButton()};
+}
+
+// The page's cards in Tab order, which is the order they are read in.
+QList<EntryCard *> cardsInOrder(QWidget *page)
+{
+    QList<EntryCard *> cards;
+    for (QWidget *w = page->nextInFocusChain(); w && w != page && !w->isWindow(); w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(page))
+            continue;
+        EntryCard *card = cardOf(w, page);
+        if (card && (cards.isEmpty() || cards.last() != card))
+            cards.append(card);
+    }
+    return cards;
+}
+
+} // namespace
+
+void ContentView::holdStill(const std::function<void()> &change)
+{
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int scrolled = bar->value();
+    FocusSpot spot;
+    spot.widget = focusWidget();
+    QWidget *page = m_page;
+    if (page && spot.widget && page->isAncestorOf(spot.widget)) {
+        if (EntryCard *card = cardOf(spot.widget, page)) {
+            spot.card = card->entry().id;
+            spot.control = cardControls(card).indexOf(spot.widget.data());
+            for (EntryCard *other : cardsInOrder(page))
+                spot.order.append(other->entry().id);
+        }
+    } else {
+        page = nullptr;
+    }
+
+    auto *scroll = static_cast<PageScroll *>(m_scroll);
+    scroll->holding = true;
+    change();
+    scroll->holding = false;
+
+    if (page && spot.card) {
+        QHash<QUuid, EntryCard *> shown;
+        for (EntryCard *card : page->findChildren<EntryCard *>()) {
+            if (card->isVisibleTo(page))
+                shown.insert(card->entry().id, card);
+        }
+        // The same card, else the next one that stayed, else the one before.
+        EntryCard *target = shown.value(*spot.card);
+        const qsizetype at = spot.order.indexOf(*spot.card);
+        for (qsizetype i = at + 1; !target && at >= 0 && i < spot.order.size(); ++i)
+            target = shown.value(spot.order.at(i));
+        for (qsizetype i = at - 1; !target && i >= 0; --i)
+            target = shown.value(spot.order.at(i));
+        QWidget *focus = page;
+        if (target) {
+            const QList<QWidget *> controls = cardControls(target);
+            focus = spot.control >= 0 ? controls.at(spot.control) : nullptr;
+            if (!focus || !focus->isVisibleTo(page))
+                focus = controls.first();
+        }
+        if (focusWidget() != focus)
+            focus->setFocus(Qt::OtherFocusReason);
+    } else if (page && (!spot.widget || !spot.widget->isVisibleTo(page))) {
+        page->setFocus(Qt::OtherFocusReason);
+    }
+    bar->setValue(scrolled);
 }
 
 QWidget *ContentView::makePage()
@@ -525,8 +657,10 @@ void ContentView::applyCompact()
     m_header->setCompact(m_compact);
     m_actionsLayout->setDirection(m_compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     m_actionsLayout->setSpacing(m_compact ? 12 : -1);
-    if (auto *page = qobject_cast<WindowPage *>(m_page.data()))
-        page->setCompact(m_compact);
+    for (const QPointer<QWidget> &kept : std::as_const(m_pages)) {
+        if (auto *page = qobject_cast<WindowPage *>(kept.data()))
+            page->setCompact(m_compact);
+    }
 }
 
 void ContentView::resizeEvent(QResizeEvent *event)

@@ -5,12 +5,14 @@
 #include "window/entrycomposition.h"
 #include "window/windowparts.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QBoxLayout;
@@ -140,7 +142,12 @@ private:
     void build();
     void markDirty(int parts);
     void runRefresh();
-    void rebuildPage();
+    void switchPage();
+    void refreshPage();
+    // Runs a change of the page in place; after it the page has the same
+    // scroll position and the keyboard focus is where it was, or on the
+    // card that took the place of the one that left.
+    void holdStill(const std::function<void()> &change);
     QWidget *makePage();
     void showErrors();
     void applyCompact();
@@ -176,6 +183,10 @@ private:
     QWidget *m_pageSlot = nullptr;
     QPointer<QWidget> m_page;
     QString m_pageSection;
+    // The pages made so far by kind, kept while the user is elsewhere; those
+    // the journal or the filters changed under are refreshed when shown.
+    QHash<QString, QPointer<QWidget>> m_pages;
+    QSet<QString> m_stale;
     QWidget *m_actions = nullptr;
     QBoxLayout *m_actionsLayout = nullptr;
     QPushButton *m_catch = nullptr;

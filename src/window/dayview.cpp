@@ -8,6 +8,7 @@
 #include "window/contentview.h"
 #include "window/daygroups.h"
 #include "window/fetchinbox.h"
+#include "window/lazycolumn.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -149,7 +150,47 @@ void DayView::refresh()
             resumes.append(entry);
     }
     const DayGroups groups = dayGroups(daily, resumes, date, weekends);
+    if (!m_parts)
+        build();
+    Parts &p = *m_parts;
 
+    updateBanner();
+
+    p.empty->setVisible(daily.isEmpty());
+    if (showFox && !p.fox) {
+        p.fox = new DogMark(65, p.empty);
+        static_cast<QBoxLayout *>(p.empty->layout())->insertWidget(0, p.fox, 0, Qt::AlignVCenter);
+    } else if (!showFox && p.fox) {
+        delete p.fox.data();
+    }
+
+    const bool today = EntryFilters::dayInterval(date).contains(dateStampNow());
+    p.threadsTitle->setText(today ? DayTexts::todaysThread : DayTexts::threadsOfDay);
+    p.threadsDate->setText(completeDate(dateTimeFrom(date)));
+    p.noThread->setVisible(groups.threads.isEmpty());
+    p.threads->setEntries(groups.threads);
+    p.threads->setVisible(!groups.threads.isEmpty());
+
+    for (int i = 0; i < 2; ++i) {
+        const QList<Entry> &entries = i == 0 ? groups.planned : groups.unfolded;
+        p.hints[i]->setVisible(entries.isEmpty());
+        p.stacks[i]->setEntries(entries);
+        p.stacks[i]->setVisible(!entries.isEmpty());
+    }
+
+    p.nextDate->setText(nextDayLine(groups.nextDay, weekends));
+    p.nextThreads->setEntries(groups.nextThreads);
+    p.nextThreads->setVisible(!groups.nextThreads.isEmpty());
+
+    p.counts->setText(dayCounts(groups));
+    showReflections(groups.reflections);
+}
+
+void DayView::build()
+{
+    ContentView &w = window();
+    m_parts = std::make_unique<Parts>();
+    Parts &p = *m_parts;
     auto *content = new QWidget(this);
     auto *page = new QVBoxLayout(content);
     page->setContentsMargins(0, 0, 0, 0);
@@ -157,39 +198,34 @@ void DayView::refresh()
 
     // 1. Fetched excerpts waiting for review.
     m_banner = new FetchedBanner(content);
+    m_banner->hide();
     connect(m_banner, &QAbstractButton::clicked, &w, [&w] { w.setSection(QStringLiteral("Fetch")); });
     page->addWidget(m_banner);
-    m_bannerQueued = false;
-    updateBanner();
 
     // 2. Nothing on the day yet.
-    if (daily.isEmpty()) {
-        auto *empty = new QWidget(content);
-        empty->setObjectName(QStringLiteral("emptyDay"));
-        auto *row = new QHBoxLayout(empty);
-        row->setContentsMargins(24, 24, 24, 24);
-        row->setSpacing(24);
-        if (showFox)
-            row->addWidget(new DogMark(65, empty), 0, Qt::AlignVCenter);
-        auto *lines = new QVBoxLayout;
-        lines->setSpacing(8);
-        lines->addWidget(text(DayTexts::emptyTitle, serifFont(22), Palette::ink(), empty));
-        lines->addWidget(text(DayTexts::emptyLine, textFont(TextStyle::body), Palette::secondary(), empty));
-        row->addLayout(lines, 1);
-        page->addWidget(empty);
-    }
+    p.empty = new QWidget(content);
+    p.empty->setObjectName(QStringLiteral("emptyDay"));
+    auto *row = new QHBoxLayout(p.empty);
+    row->setContentsMargins(24, 24, 24, 24);
+    row->setSpacing(24);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(8);
+    lines->addWidget(text(DayTexts::emptyTitle, serifFont(22), Palette::ink(), p.empty));
+    lines->addWidget(text(DayTexts::emptyLine, textFont(TextStyle::body), Palette::secondary(), p.empty));
+    row->addLayout(lines, 1);
+    page->addWidget(p.empty);
 
     // 3. The day's threads.
     RoundedBox *threads = block(QStringLiteral("threadsBlock"), toColor(projectColors[0], 0.08), 18, 22, 14, content);
-    const bool today = EntryFilters::dayInterval(date).contains(dateStampNow());
-    rowsOf(threads)->addWidget(
-        threadTitle(today ? DayTexts::todaysThread : DayTexts::threadsOfDay, threads, QStringLiteral("threadsTitle")));
-    rowsOf(threads)->addWidget(text(completeDate(dateTimeFrom(date)), textFont(TextStyle::caption),
-                                    Palette::secondary(), threads, QStringLiteral("threadsDate")));
-    if (groups.threads.isEmpty())
-        rowsOf(threads)->addWidget(text(DayTexts::noThread, textFont(TextStyle::body), Palette::secondary(), threads));
-    else
-        rowsOf(threads)->addWidget(new CardStack(w, groups.threads, false, threads));
+    p.threadsTitle = threadTitle(QString(), threads, QStringLiteral("threadsTitle"));
+    rowsOf(threads)->addWidget(p.threadsTitle);
+    p.threadsDate =
+        text(QString(), textFont(TextStyle::caption), Palette::secondary(), threads, QStringLiteral("threadsDate"));
+    rowsOf(threads)->addWidget(p.threadsDate);
+    p.noThread = text(DayTexts::noThread, textFont(TextStyle::body), Palette::secondary(), threads);
+    rowsOf(threads)->addWidget(p.noThread);
+    p.threads = new CardStack(w, {}, false, threads);
+    rowsOf(threads)->addWidget(p.threads);
     page->addWidget(threads);
 
     // 4. What was planned beside what unfolded.
@@ -198,49 +234,77 @@ void DayView::refresh()
     m_columns = new QBoxLayout(m_compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, columns);
     m_columns->setContentsMargins(0, 0, 0, 0);
     m_columns->setSpacing(20);
-    m_columns->addWidget(column(DayTexts::planned, groups.planned, Kind::task, columns), 1, Qt::AlignTop);
-    m_columns->addWidget(column(DayTexts::unfolded, groups.unfolded, Kind::note, columns), 1, Qt::AlignTop);
+    m_columns->addWidget(column(DayTexts::planned, Kind::task, columns), 1, Qt::AlignTop);
+    m_columns->addWidget(column(DayTexts::unfolded, Kind::note, columns), 1, Qt::AlignTop);
     page->addWidget(columns);
 
     // 5. Where to pick up on the next thread day.
     RoundedBox *next = block(QStringLiteral("nextDayBlock"), withOpacity(Qt::white, 0.55), 18, 22, 14, content);
     rowsOf(next)->addWidget(threadTitle(DayTexts::leaveThread, next, QStringLiteral("nextDayTitle")));
-    rowsOf(next)->addWidget(text(nextDayLine(groups.nextDay, weekends), textFont(TextStyle::caption),
-                                 Palette::secondary(), next, QStringLiteral("nextDayDate")));
-    if (!groups.nextThreads.isEmpty())
-        rowsOf(next)->addWidget(new CardStack(w, groups.nextThreads, false, next));
+    p.nextDate = text(QString(), textFont(TextStyle::caption), Palette::secondary(), next, QStringLiteral("nextDayDate"));
+    rowsOf(next)->addWidget(p.nextDate);
+    p.nextThreads = new CardStack(w, {}, false, next);
+    rowsOf(next)->addWidget(p.nextThreads);
     QPushButton *addThread = button(DayTexts::addThread, next, QStringLiteral("addThread"));
     connect(addThread, &QPushButton::clicked, &w, [&w] { w.compose(Kind::resume); });
     rowsOf(next)->addWidget(addThread, 0, Qt::AlignLeft);
     page->addWidget(next);
 
     // 6. The shape of the day.
-    auto *summary = new QWidget(content);
-    summary->setObjectName(QStringLiteral("summaryBlock"));
-    auto *rows = new QVBoxLayout(summary);
+    p.summary = new QWidget(content);
+    p.summary->setObjectName(QStringLiteral("summaryBlock"));
+    auto *rows = new QVBoxLayout(p.summary);
     rows->setContentsMargins(22, 22, 22, 22);
     rows->setSpacing(12);
-    rows->addWidget(text(DayTexts::shape, serifFont(22), Palette::ink(), summary));
-    rows->addWidget(
-        text(dayCounts(groups), textFont(TextStyle::body), Palette::secondary(), summary, QStringLiteral("dayCounts")));
-    for (const Entry &reflection : groups.reflections) {
-        QFont italic = textFont(TextStyle::body);
-        italic.setItalic(true);
-        rows->addWidget(text(reflection.text, italic, Palette::ink(), summary, QStringLiteral("reflection")));
-        QPushButton *edit = button(DayTexts::editReflection, summary, QStringLiteral("editReflection"));
-        connect(edit, &QPushButton::clicked, &w, [&w, reflection] { w.editEntry(reflection); });
-        rows->addWidget(edit, 0, Qt::AlignLeft);
-    }
-    QPushButton *meaningful = button(DayTexts::meaningful, summary, QStringLiteral("meaningful"));
-    connect(meaningful, &QPushButton::clicked, &w, [&w] { w.compose(Kind::note); });
-    rows->addWidget(meaningful, 0, Qt::AlignLeft);
-    page->addWidget(summary);
+    rows->addWidget(text(DayTexts::shape, serifFont(22), Palette::ink(), p.summary));
+    p.counts = text(QString(), textFont(TextStyle::body), Palette::secondary(), p.summary, QStringLiteral("dayCounts"));
+    rows->addWidget(p.counts);
+    p.meaningful = button(DayTexts::meaningful, p.summary, QStringLiteral("meaningful"));
+    connect(p.meaningful, &QPushButton::clicked, &w, [&w] { w.compose(Kind::note); });
+    rows->addWidget(p.meaningful, 0, Qt::AlignLeft);
+    page->addWidget(p.summary);
 
     setContent(content);
 }
 
-QWidget *DayView::column(const QString &title, const QList<Entry> &entries, Kind kind, QWidget *parent)
+// Each reflection: its text and its edit button, kept by position; the
+// button edits the reflection shown at its place when pressed.
+void DayView::showReflections(const QList<Entry> &reflections)
 {
+    Parts &p = *m_parts;
+    ContentView &w = window();
+    p.reflections = reflections;
+    auto *rows = static_cast<QVBoxLayout *>(p.summary->layout());
+    while (p.reflectionRows.size() < reflections.size()) {
+        const int at = int(p.reflectionRows.size());
+        QFont italic = textFont(TextStyle::body);
+        italic.setItalic(true);
+        PlainLabel *label = text(QString(), italic, Palette::ink(), p.summary, QStringLiteral("reflection"));
+        QPushButton *edit = button(DayTexts::editReflection, p.summary, QStringLiteral("editReflection"));
+        connect(edit, &QPushButton::clicked, &w, [this, &w, at] {
+            if (at < m_parts->reflections.size())
+                w.editEntry(m_parts->reflections.at(at));
+        });
+        // Before the last button, in the layout and in the Tab order.
+        rows->insertWidget(rows->indexOf(p.meaningful), label);
+        rows->insertWidget(rows->indexOf(p.meaningful), edit, 0, Qt::AlignLeft);
+        if (QWidget *before = at > 0 ? p.reflectionRows.last().second : controlBefore(p.summary))
+            QWidget::setTabOrder(before, edit);
+        QWidget::setTabOrder(edit, p.meaningful);
+        p.reflectionRows.append({label, edit});
+    }
+    for (qsizetype i = 0; i < p.reflectionRows.size(); ++i) {
+        const bool shown = i < reflections.size();
+        p.reflectionRows.at(i).first->setVisible(shown);
+        p.reflectionRows.at(i).second->setVisible(shown);
+        if (shown)
+            p.reflectionRows.at(i).first->setText(reflections.at(i).text);
+    }
+}
+
+QWidget *DayView::column(const QString &title, Kind kind, QWidget *parent)
+{
+    const int side = kind == Kind::task ? 0 : 1;
     RoundedBox *box = block(QStringLiteral("dayColumn"), withOpacity(Qt::white, 0.5), 18, 20, 14, parent);
     box->setProperty("kind", rawValue(kind));
     box->setMinimumHeight(220);
@@ -257,14 +321,13 @@ QWidget *DayView::column(const QString &title, const QList<Entry> &entries, Kind
     head->addWidget(add, 0, Qt::AlignVCenter);
     rowsOf(box)->addLayout(head);
 
-    if (entries.isEmpty()) {
-        PlainLabel *hint = text(kind == Kind::task ? DayTexts::plannedHint : DayTexts::unfoldedHint,
-                                textFont(TextStyle::body), Palette::secondary(), box, QStringLiteral("columnHint"));
-        hint->setContentsMargins(0, 16, 0, 16);
-        rowsOf(box)->addWidget(hint);
-    } else {
-        rowsOf(box)->addWidget(new CardStack(w, entries, false, box));
-    }
+    PlainLabel *hint = text(kind == Kind::task ? DayTexts::plannedHint : DayTexts::unfoldedHint,
+                            textFont(TextStyle::body), Palette::secondary(), box, QStringLiteral("columnHint"));
+    hint->setContentsMargins(0, 16, 0, 16);
+    rowsOf(box)->addWidget(hint);
+    m_parts->hints[side] = hint;
+    m_parts->stacks[side] = new CardStack(w, {}, false, box);
+    rowsOf(box)->addWidget(m_parts->stacks[side]);
     return box;
 }
 

@@ -1,7 +1,6 @@
 #include "window/entrylisting.h"
 
 #include "ui/widgets.h"
-#include "window/contentview.h"
 #include "window/entryfilters.h"
 
 #include <QVBoxLayout>
@@ -16,33 +15,25 @@ constexpr int lookahead = 800;
 } // namespace
 
 EntryListing::EntryListing(ContentView &window, const QList<Entry> &entries, const QString &empty, QWidget *parent)
-    : LazyColumn(lookahead, parent)
-    , m_window(window)
-    , m_entries(EntryFilters::latestFirst(entries))
-    , m_layout(new QVBoxLayout(this))
+    : LazyColumn(window, true, lookahead, batch, parent)
+    , m_emptyText(empty)
 {
     setObjectName(QStringLiteral("entryListing"));
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(14);
-    if (m_entries.isEmpty()) {
-        auto *text = new PlainLabel(empty, serifFont(22), Palette::ink(), this);
-        text->setObjectName(QStringLiteral("emptyText"));
-        text->setWordWrap(true);
-        text->setContentsMargins(30, 30, 30, 30);
-        m_layout->addWidget(text);
-        return;
-    }
-    buildNext();
-    followFocus();
+    setEntries(entries);
 }
 
-void EntryListing::buildNext()
+void EntryListing::setEntries(const QList<Entry> &entries)
 {
-    const int end = std::min(totalCount(), m_built + batch);
-    for (; m_built < end; ++m_built)
-        m_layout->addWidget(m_window.entryCard(m_entries.at(m_built), true, this));
-    if (scrollArea())
-        m_window.orderFocus();
+    place(EntryFilters::latestFirst(entries), batch);
+    if (totalCount() == 0 && !m_empty) {
+        m_empty = new PlainLabel(m_emptyText, serifFont(22), Palette::ink(), this);
+        m_empty->setObjectName(QStringLiteral("emptyText"));
+        m_empty->setWordWrap(true);
+        m_empty->setContentsMargins(30, 30, 30, 30);
+        cardLayout()->addWidget(m_empty);
+    }
+    if (m_empty)
+        m_empty->setVisible(totalCount() == 0);
 }
 
 } // namespace kesu

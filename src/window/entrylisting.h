@@ -1,15 +1,10 @@
 #pragma once
 
-#include "journal/records.h"
 #include "window/lazycolumn.h"
-
-#include <QList>
-
-class QVBoxLayout;
 
 namespace kesu {
 
-class ContentView;
+class PlainLabel;
 
 // The window's list of entry cards: latest first, each with its date, or
 // the caller's text when there is nothing to list. Cards are made in
@@ -22,19 +17,14 @@ class EntryListing : public LazyColumn
 public:
     EntryListing(ContentView &window, const QList<Entry> &entries, const QString &empty, QWidget *parent = nullptr);
 
-    int totalCount() const override { return int(m_entries.size()); }
-    int builtCount() const override { return m_built; }
+    // Lists these entries in place of the last ones.
+    void setEntries(const QList<Entry> &entries);
 
     static constexpr int batch = 20;
 
-protected:
-    void buildNext() override;
-
 private:
-    ContentView &m_window;
-    QList<Entry> m_entries;
-    QVBoxLayout *m_layout;
-    int m_built = 0;
+    QString m_emptyText;
+    PlainLabel *m_empty = nullptr;
 };
 
 } // namespace kesu

@@ -5,6 +5,7 @@
 #include "ui/widgets.h"
 #include "window/contentview.h"
 #include "window/entrycomposition.h"
+#include "window/entrylisting.h"
 #include "window/layoutbutton.h"
 
 #include <QApplication>
@@ -39,6 +40,12 @@ public:
         setFont(font);
         setContentsMargins(9, 4, 9, 4);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    void setColor(const QColor &color)
+    {
+        m_color = withOpacity(color, 0.12);
+        update();
     }
 
 protected:
@@ -106,42 +113,91 @@ QString toggleName(const QString &title, bool collapsed)
 
 } // namespace
 
+struct IdeasView::Folder
+{
+    QString id;
+    RoundedBox *box = nullptr;
+    LayoutButton *toggle = nullptr;
+    SymbolView *chevron = nullptr;
+    SymbolView *symbol = nullptr;
+    FolderTitle *title = nullptr;
+    CountBadge *count = nullptr;
+    QPushButton *add = nullptr;
+    PlainLabel *first = nullptr;
+    QPointer<QWidget> slot;
+    EntryListing *listing = nullptr;
+    // The ideas waiting for the slot to come near.
+    QList<Entry> ideas;
+
+    // Where a folder made after this one starts in the Tab order.
+    QWidget *lastControl() const;
+};
+
 IdeasView::IdeasView(ContentView &window, QWidget *parent)
     : WindowPage(window, parent)
 {
     setObjectName(QStringLiteral("ideasPage"));
 }
 
+IdeasView::~IdeasView() = default;
+
 void IdeasView::refresh()
 {
     ContentView &w = window();
-    // A folder toggled from the keyboard keeps the focus across the rebuild.
-    QString focusedFolder;
-    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
-        focusedFolder = focus->property("toggleOf").toString();
-
-    m_pending.clear();
     const IdeaFolders::Page page = IdeaFolders::page(w.filtered(), w.store().projects(), w.projectFilter(), w.query());
-    auto *content = new QWidget(this);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(20);
-    if (page.noMatch) {
-        auto *none = new PlainLabel(QStringLiteral("No ideas match your search."), textFont(TextStyle::body),
-                                    Palette::secondary(), content);
-        none->setObjectName(QStringLiteral("noIdeas"));
-        column->addWidget(none);
+    if (!m_content) {
+        m_content = new QWidget(this);
+        m_column = new QVBoxLayout(m_content);
+        m_column->setContentsMargins(0, 0, 0, 0);
+        m_column->setSpacing(20);
+        m_noMatch = new PlainLabel(QStringLiteral("No ideas match your search."), textFont(TextStyle::body),
+                                   Palette::secondary(), m_content);
+        m_noMatch->setObjectName(QStringLiteral("noIdeas"));
+        m_column->addWidget(m_noMatch);
+        setContent(m_content);
     }
-    QWidget *refocus = nullptr;
-    for (const IdeaFolders::Folder &folder : page.folders) {
-        QWidget *box = ideaFolder(folder, content);
-        column->addWidget(box);
-        if (!focusedFolder.isEmpty() && folder.id == focusedFolder)
-            refocus = box->findChild<LayoutButton *>(QStringLiteral("folderToggle"));
+    m_noMatch->setVisible(page.noMatch);
+
+    // A folder per id, kept with its cards and its focus; new ones join in
+    // their place, in the Tab order too.
+    QHash<QString, std::shared_ptr<Folder>> gone;
+    for (const auto &folder : std::as_const(m_folders))
+        gone.insert(folder->id, folder);
+    m_folders.clear();
+    for (const IdeaFolders::Folder &data : page.folders) {
+        std::shared_ptr<Folder> folder = gone.take(data.id);
+        const bool made = !folder;
+        if (made)
+            folder = makeFolder(data.id);
+        const int at = 1 + int(m_folders.size());
+        if (m_column->indexOf(folder->box) != at) {
+            m_column->removeWidget(folder->box);
+            m_column->insertWidget(at, folder->box);
+        }
+        if (made) {
+            QWidget *before = m_folders.isEmpty() ? controlBefore(m_content) : m_folders.last()->lastControl();
+            if (before)
+                QWidget::setTabOrder(before, folder->toggle);
+            QWidget::setTabOrder(folder->toggle, folder->add);
+        }
+        m_folders.append(folder);
+        showFolder(*folder, data);
+        folder->box->show();
     }
-    setContent(content);
-    if (refocus)
-        refocus->setFocus(Qt::OtherFocusReason);
+    for (const auto &folder : std::as_const(gone)) {
+        m_column->removeWidget(folder->box);
+        folder->box->hide();
+        folder->box->deleteLater();
+    }
+    queueFill();
+}
+
+QWidget *IdeasView::Folder::lastControl() const
+{
+    if (listing && listing->isVisibleTo(box))
+        if (QWidget *last = listing->lastControl())
+            return last;
+    return add;
 }
 
 void IdeasView::queueFill()
@@ -155,8 +211,8 @@ void IdeasView::queueFill()
 int IdeasView::pendingFolders() const
 {
     int count = 0;
-    for (const Pending &pending : m_pending)
-        count += pending.slot != nullptr;
+    for (const auto &folder : m_folders)
+        count += folder->slot && folder->slot->isVisibleTo(folder->box);
     return count;
 }
 
@@ -188,101 +244,123 @@ void IdeasView::fillViewport()
         return;
     QWidget *viewport = m_scroll->viewport();
     bool made = false;
-    for (Pending &pending : m_pending) {
-        QWidget *slot = pending.slot;
+    for (const auto &folder : std::as_const(m_folders)) {
+        QWidget *slot = folder->slot;
         // Not laid out yet: its place is not known. It calls back once it is.
         if (!slot || !slot->isVisible())
             continue;
         const int top = slot->mapTo(viewport, QPoint(0, 0)).y();
         if (top > viewport->height() + lookahead || top + slot->height() < -lookahead)
             continue;
-        QWidget *box = slot->parentWidget();
-        auto *stack = static_cast<QVBoxLayout *>(box->layout());
-        QWidget *listing = window().listing(pending.ideas, QString(), box);
-        stack->replaceWidget(slot, listing);
+        auto *stack = static_cast<QVBoxLayout *>(folder->box->layout());
+        folder->listing = new EntryListing(window(), folder->ideas, QString(), folder->box);
+        QPushButton *add = folder->add;
+        folder->listing->setControlBefore([add] { return add; });
+        stack->replaceWidget(slot, folder->listing);
         slot->hide();
         slot->deleteLater();
-        pending.slot = nullptr;
-        pending.ideas.clear();
+        folder->slot = nullptr;
+        folder->ideas.clear();
         made = true;
     }
     if (made)
         window().orderFocus();
 }
 
-QWidget *IdeasView::ideaFolder(const IdeaFolders::Folder &folder, QWidget *parent)
+std::shared_ptr<IdeasView::Folder> IdeasView::makeFolder(const QString &id)
 {
     ContentView &w = window();
-    const bool collapsed = w.collapsedIdeaFolders().contains(folder.id);
-    const QColor color = folder.color ? Palette::project(*folder.color) : Palette::secondary();
-
-    auto *box = new RoundedBox(parent);
-    box->setObjectName(QStringLiteral("ideaFolder"));
-    box->setProperty(folderIdProperty.toUtf8(), folder.id);
-    box->setFill(withOpacity(Qt::white, 0.55));
-    box->setRadius(18);
-    auto *stack = new QVBoxLayout(box);
+    auto folder = std::make_shared<Folder>();
+    folder->id = id;
+    folder->box = new RoundedBox(m_content);
+    folder->box->setObjectName(QStringLiteral("ideaFolder"));
+    folder->box->setProperty(folderIdProperty.toUtf8(), id);
+    folder->box->setFill(withOpacity(Qt::white, 0.55));
+    folder->box->setRadius(18);
+    auto *stack = new QVBoxLayout(folder->box);
     stack->setContentsMargins(20, 20, 20, 20);
     stack->setSpacing(14);
 
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
-    auto *toggle = new LayoutButton(box);
-    toggle->setObjectName(QStringLiteral("folderToggle"));
-    toggle->setProperty("toggleOf", folder.id);
-    toggle->setAccessibleName(toggleName(folder.title, collapsed));
-    auto *face = new QHBoxLayout(toggle);
+    folder->toggle = new LayoutButton(folder->box);
+    folder->toggle->setObjectName(QStringLiteral("folderToggle"));
+    folder->toggle->setProperty("toggleOf", id);
+    auto *face = new QHBoxLayout(folder->toggle);
     face->setContentsMargins(4, 2, 4, 2);
     face->setSpacing(10);
-    auto *chevron = new SymbolView(collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"),
-                                   pixelSize(TextStyle::caption) + 2, toggle);
-    chevron->setObjectName(QStringLiteral("chevron"));
-    chevron->setColor(Palette::ink());
-    auto *symbol = new SymbolView(QStringLiteral("folder.fill"), pixelSize(TextStyle::title2) + 3, toggle);
-    symbol->setColor(color);
-    auto *title = new FolderTitle(folder.title, toggle);
-    title->setObjectName(QStringLiteral("folderTitle"));
-    auto *count = new CountBadge(QString::number(folder.ideas.size()), color, toggle);
-    count->setObjectName(QStringLiteral("folderCount"));
-    for (QWidget *part : {static_cast<QWidget *>(chevron), static_cast<QWidget *>(symbol),
-                          static_cast<QWidget *>(title), static_cast<QWidget *>(count)}) {
+    folder->chevron = new SymbolView(QString(), pixelSize(TextStyle::caption) + 2, folder->toggle);
+    folder->chevron->setObjectName(QStringLiteral("chevron"));
+    folder->chevron->setColor(Palette::ink());
+    folder->symbol = new SymbolView(QStringLiteral("folder.fill"), pixelSize(TextStyle::title2) + 3, folder->toggle);
+    folder->title = new FolderTitle(QString(), folder->toggle);
+    folder->title->setObjectName(QStringLiteral("folderTitle"));
+    folder->count = new CountBadge(QString(), Palette::secondary(), folder->toggle);
+    folder->count->setObjectName(QStringLiteral("folderCount"));
+    for (QWidget *part : {static_cast<QWidget *>(folder->chevron), static_cast<QWidget *>(folder->symbol),
+                          static_cast<QWidget *>(folder->title), static_cast<QWidget *>(folder->count)}) {
         LayoutButton::passThrough(part);
         face->addWidget(part, 0, Qt::AlignVCenter);
     }
-    face->setStretchFactor(title, 1);
-    const QString id = folder.id;
-    connect(toggle, &QAbstractButton::clicked, this, [this, id] { toggleFolder(id); });
-    toggle->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    header->addWidget(toggle, 0, Qt::AlignVCenter);
+    face->setStretchFactor(folder->title, 1);
+    connect(folder->toggle, &QAbstractButton::clicked, this, [this, id] { toggleFolder(id); });
+    folder->toggle->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    header->addWidget(folder->toggle, 0, Qt::AlignVCenter);
     header->addStretch(1);
 
-    auto *add = new QPushButton(Symbols::icon(QStringLiteral("plus"), Palette::accent()),
-                                QStringLiteral("Catch a thought"), box);
-    add->setObjectName(QStringLiteral("addIdea"));
-    add->setAccessibleName(QStringLiteral("Catch an idea in ") + folder.title);
-    setPlainToolTip(add, QStringLiteral("Add an idea to ") + folder.title);
-    styleButton(add, ButtonStyle::bordered);
-    connect(add, &QPushButton::clicked, this, [&w, id] {
+    folder->add = new QPushButton(Symbols::icon(QStringLiteral("plus"), Palette::accent()),
+                                  QStringLiteral("Catch a thought"), folder->box);
+    folder->add->setObjectName(QStringLiteral("addIdea"));
+    styleButton(folder->add, ButtonStyle::bordered);
+    connect(folder->add, &QPushButton::clicked, this, [&w, id] {
         w.setComposer(EntryComposition(Kind::idea, true, IdeaFolders::folderProject(id), dateStampNow()));
     });
-    header->addWidget(add, 0, Qt::AlignVCenter);
+    header->addWidget(folder->add, 0, Qt::AlignVCenter);
     stack->addLayout(header);
+    return folder;
+}
 
-    if (!collapsed) {
-        if (folder.ideas.isEmpty()) {
-            auto *first = new PlainLabel(QStringLiteral("Catch your first idea here."), textFont(TextStyle::callout),
-                                         Palette::secondary(), box);
-            first->setObjectName(QStringLiteral("firstIdea"));
-            stack->addWidget(first);
-        } else {
-            // Made when scrolled near: a page of many folders costs what shows.
-            auto *slot = new PendingIdeas([this] { queueFill(); }, box);
-            slot->setFixedHeight(int(std::min<qsizetype>(folder.ideas.size(), 40)) * guessedCard);
-            stack->addWidget(slot);
-            m_pending.append({slot, folder.ideas});
-        }
+void IdeasView::showFolder(Folder &folder, const IdeaFolders::Folder &data)
+{
+    const bool collapsed = window().collapsedIdeaFolders().contains(data.id);
+    const QColor color = data.color ? Palette::project(*data.color) : Palette::secondary();
+    folder.toggle->setAccessibleName(toggleName(data.title, collapsed));
+    folder.chevron->setSymbolName(collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"));
+    folder.symbol->setColor(color);
+    folder.title->setText(data.title);
+    folder.count->setText(QString::number(data.ideas.size()));
+    folder.count->setColor(color);
+    folder.add->setAccessibleName(QStringLiteral("Catch an idea in ") + data.title);
+    setPlainToolTip(folder.add, QStringLiteral("Add an idea to ") + data.title);
+
+    auto *stack = static_cast<QVBoxLayout *>(folder.box->layout());
+    const bool empty = !collapsed && data.ideas.isEmpty();
+    if (empty && !folder.first) {
+        folder.first = new PlainLabel(QStringLiteral("Catch your first idea here."), textFont(TextStyle::callout),
+                                      Palette::secondary(), folder.box);
+        folder.first->setObjectName(QStringLiteral("firstIdea"));
+        stack->insertWidget(1, folder.first);
     }
-    return box;
+    if (folder.first)
+        folder.first->setVisible(empty);
+
+    const bool cards = !collapsed && !data.ideas.isEmpty();
+    if (folder.listing) {
+        if (cards)
+            folder.listing->setEntries(data.ideas);
+        folder.listing->setVisible(cards);
+        return;
+    }
+    if (cards && !folder.slot) {
+        // Made when scrolled near: a page of many folders costs what shows.
+        folder.slot = new PendingIdeas([this] { queueFill(); }, folder.box);
+        stack->addWidget(folder.slot);
+    }
+    if (folder.slot) {
+        folder.slot->setFixedHeight(int(std::min<qsizetype>(data.ideas.size(), 40)) * guessedCard);
+        folder.slot->setVisible(cards);
+    }
+    folder.ideas = cards ? data.ideas : QList<Entry>();
 }
 
 void IdeasView::toggleFolder(const QString &folderId)

@@ -5,9 +5,14 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class QScrollArea;
+class QVBoxLayout;
 
 namespace kesu {
+
+class PlainLabel;
 
 // The Ideas page: one folder per project and one "Unsorted", each with its
 // count, an add button and its ideas newest first. Which folders are
@@ -18,6 +23,7 @@ class IdeasView : public WindowPage
 
 public:
     explicit IdeasView(ContentView &window, QWidget *parent = nullptr);
+    ~IdeasView() override;
 
     void refresh() override;
 
@@ -28,19 +34,20 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *ideaFolder(const IdeaFolders::Folder &folder, QWidget *parent);
+    // A folder shown: kept by its id across refreshes with its cards.
+    struct Folder;
+
+    std::shared_ptr<Folder> makeFolder(const QString &id);
+    void showFolder(Folder &folder, const IdeaFolders::Folder &data);
     void toggleFolder(const QString &folderId);
     void attach();
     void queueFill();
     void fillViewport();
 
-    // Each open folder's ideas, kept only until its cards are made.
-    struct Pending
-    {
-        QPointer<QWidget> slot;
-        QList<Entry> ideas;
-    };
-    QList<Pending> m_pending;
+    QWidget *m_content = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    PlainLabel *m_noMatch = nullptr;
+    QList<std::shared_ptr<Folder>> m_folders;
     QPointer<QScrollArea> m_scroll;
     bool m_fillQueued = false;
 };

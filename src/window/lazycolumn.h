@@ -1,15 +1,34 @@
 #pragma once
 
+#include "journal/records.h"
+
+#include <QHash>
+#include <QList>
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 
+#include <functional>
+
 class QScrollArea;
+class QVBoxLayout;
 
 namespace kesu {
 
-// A column whose rows are made in batches: the next batch comes as the
-// column nears the visible part of the enclosing scroll area, or as the
-// keyboard focus reaches the last rows made.
+class ContentView;
+class EntryCard;
+
+// The last control before the widget in the Tab order, outside it: where
+// controls made later inside it belong. The widget sits in the order where
+// it was made.
+QWidget *controlBefore(QWidget *widget);
+
+// A column of entry cards, one card per entry id, made in batches: the next
+// batch comes as the column nears the visible part of the enclosing scroll
+// area, or as the keyboard focus reaches the last cards made. Given new
+// entries it changes in place: a card whose entry is still listed stays the
+// same widget (with its focus), new cards join in their place, in the Tab
+// order too, and the cards of entries that left go.
 class LazyColumn : public QWidget
 {
     Q_OBJECT
@@ -17,32 +36,52 @@ class LazyColumn : public QWidget
 public:
     ~LazyColumn() override;
 
-    virtual int totalCount() const = 0;
-    virtual int builtCount() const = 0;
+    int totalCount() const { return int(m_entries.size()); }
+    int builtCount() const { return int(m_cards.size()); }
+    // The cards made so far, in the column's order.
+    const QList<EntryCard *> &cards() const { return m_cards; }
+    // The last control of the cards made; none before the first card.
+    QWidget *lastControl() const;
+    // Where the cards go in the Tab order when the column was made after
+    // what follows it: after the control this answers (none: not moved).
+    void setControlBefore(std::function<QWidget *()> before);
 
 protected:
-    // `lookahead`: how far below the visible area rows are made ahead of the scroll.
-    LazyColumn(int lookahead, QWidget *parent);
+    // `lookahead`: how far below the visible area cards are made ahead of the scroll.
+    LazyColumn(ContentView &window, bool showDate, int lookahead, int batch, QWidget *parent);
 
-    // Makes the next rows and adds them to the column's layout.
-    virtual void buildNext() = 0;
+    // Shows these entries in this order, keeping at least `firstBatch` cards
+    // made, and as many as were made before: a refresh never takes back the
+    // batches the user has scrolled through.
+    void place(const QList<Entry> &entries, int firstBatch);
+    const QList<Entry> &entries() const { return m_entries; }
+    QVBoxLayout *cardLayout() const { return m_layout; }
+    ContentView &contentView() const { return m_window; }
+
     // The column's height as far as filling goes.
     virtual int filledHeight() const { return height(); }
 
-    // A keyboard user tabbing into the last rows made gets the next ones.
-    void followFocus();
-    void fillViewport();
-    QScrollArea *scrollArea() const;
-
-    void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void build(int count);
+    EntryCard *makeCard(const Entry &entry);
+    void orderCards(int from);
     void attach();
+    void fillViewport();
 
+    ContentView &m_window;
+    const bool m_showDate;
     const int m_lookahead;
+    const int m_batch;
+    QVBoxLayout *m_layout;
+    QList<Entry> m_entries;
+    QList<EntryCard *> m_cards;
+    QHash<QUuid, EntryCard *> m_byId;
     QMetaObject::Connection m_focus;
     QPointer<QScrollArea> m_scroll;
+    std::function<QWidget *()> m_before;
 };
 
 } // namespace kesu

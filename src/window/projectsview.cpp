@@ -5,7 +5,9 @@
 #include "ui/widgets.h"
 #include "window/contentview.h"
 #include "window/entrycomposition.h"
+#include "window/entrylisting.h"
 #include "window/layoutbutton.h"
+#include "window/lazycolumn.h"
 #include "window/projectstory.h"
 #include "window/segmentedpicker.h"
 
@@ -19,113 +21,164 @@ ProjectsView::ProjectsView(ContentView &window, QWidget *parent)
     : WindowPage(window, parent)
 {
     setObjectName(QStringLiteral("projectsPage"));
+    m_both = new QWidget(this);
+    auto *rows = new QVBoxLayout(m_both);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    setContent(m_both);
 }
 
 void ProjectsView::refresh()
 {
-    setContent(window().projectFilter().isAll() ? overview(this) : story(this));
+    const bool all = window().projectFilter().isAll();
+    if (all)
+        showOverview();
+    else
+        showStory();
+    if (m_overview)
+        m_overview->setVisible(all);
+    if (m_story)
+        m_story->setVisible(!all);
 }
 
-QWidget *ProjectsView::overview(QWidget *parent)
+void ProjectsView::showOverview()
 {
     ContentView &w = window();
-    auto *content = new QWidget(parent);
-    content->setObjectName(QStringLiteral("projectCards"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(18);
+    if (!m_overview) {
+        m_overview = new QWidget(m_both);
+        m_overview->setObjectName(QStringLiteral("projectCards"));
+        auto *column = new QVBoxLayout(m_overview);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(18);
+        m_cardRows = new QVBoxLayout;
+        m_cardRows->setContentsMargins(0, 0, 0, 0);
+        m_cardRows->setSpacing(18);
+        column->addLayout(m_cardRows);
+        auto *create = new QPushButton(QStringLiteral("Create a project"), m_overview);
+        create->setObjectName(QStringLiteral("createProject"));
+        create->setAccessibleName(QStringLiteral("Create a project"));
+        styleButton(create, ButtonStyle::bordered);
+        connect(create, &QPushButton::clicked, &w, [&w] { w.createProject(); });
+        column->addWidget(create, 0, Qt::AlignLeft);
+        m_both->layout()->addWidget(m_overview);
+        m_create = create;
+    }
+    // A card per project id: a card whose project stays keeps its place in
+    // the Tab order and its focus.
     const QHash<QUuid, int> counts = ProjectStory::entryCounts(w.store().entries());
-    for (const Project &project : w.store().projects())
-        column->addWidget(projectCard(project, counts.value(project.id), content));
-    auto *create = new QPushButton(QStringLiteral("Create a project"), content);
-    create->setObjectName(QStringLiteral("createProject"));
-    create->setAccessibleName(QStringLiteral("Create a project"));
-    styleButton(create, ButtonStyle::bordered);
-    connect(create, &QPushButton::clicked, &w, [&w] { w.createProject(); });
-    column->addWidget(create, 0, Qt::AlignLeft);
-    return content;
+    QHash<QUuid, Card> gone = std::exchange(m_cards, {});
+    QWidget *after = controlBefore(m_overview);
+    int index = 0;
+    for (const Project &project : w.store().projects()) {
+        Card card = gone.contains(project.id) ? gone.take(project.id) : projectCard(m_overview);
+        const QString id = uuidText(project.id);
+        card.button->disconnect(this);
+        connect(card.button, &QAbstractButton::clicked, this, [&w, id] { w.setProject(id); });
+        card.button->setAccessibleName(project.name);
+        card.symbol->setSymbolName(project.symbol);
+        card.symbol->setColor(Palette::project(project.color));
+        card.name->setText(project.name);
+        const int count = counts.value(project.id);
+        card.button->setAccessibleDescription(ProjectStory::countText(count));
+        card.count->setText(ProjectStory::countText(count));
+        if (m_cardRows->itemAt(index) == nullptr || m_cardRows->itemAt(index)->widget() != card.button) {
+            m_cardRows->removeWidget(card.button);
+            m_cardRows->insertWidget(index, card.button);
+        }
+        if (after)
+            QWidget::setTabOrder(after, card.button);
+        card.button->show();
+        after = card.button;
+        m_cards.insert(project.id, card);
+        ++index;
+    }
+    if (after)
+        QWidget::setTabOrder(after, m_create);
+    for (const Card &card : std::as_const(gone)) {
+        m_cardRows->removeWidget(card.button);
+        card.button->hide();
+        card.button->deleteLater();
+    }
 }
 
-QWidget *ProjectsView::projectCard(const Project &project, int count, QWidget *parent)
+ProjectsView::Card ProjectsView::projectCard(QWidget *parent)
 {
-    ContentView &w = window();
-    auto *card = new LayoutButton(parent);
-    card->setObjectName(QStringLiteral("projectCard"));
-    card->setFill(withOpacity(Qt::white, 0.7), 16);
-    card->setAccessibleName(project.name);
-    card->setAccessibleDescription(ProjectStory::countText(count));
-    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    auto *row = new QHBoxLayout(card);
+    auto *button = new LayoutButton(parent);
+    button->setObjectName(QStringLiteral("projectCard"));
+    button->setFill(withOpacity(Qt::white, 0.7), 16);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto *row = new QHBoxLayout(button);
     row->setContentsMargins(22, 22, 22, 22);
 
-    auto *symbol = new SymbolView(project.symbol, pixelSize(TextStyle::title) + 4, card);
-    symbol->setColor(Palette::project(project.color));
+    auto *symbol = new SymbolView(QString(), pixelSize(TextStyle::title) + 4, button);
     row->addWidget(symbol, 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
-    auto *name = new PlainLabel(project.name, serifFont(23), Palette::ink(), card);
+    auto *name = new PlainLabel(QString(), serifFont(23), Palette::ink(), button);
     name->setObjectName(QStringLiteral("projectName"));
     name->setWordWrap(true);
     texts->addWidget(name);
-    auto *countLine =
-        new PlainLabel(ProjectStory::countText(count), textFont(TextStyle::body), Palette::secondary(), card);
+    auto *countLine = new PlainLabel(QString(), textFont(TextStyle::body), Palette::secondary(), button);
     countLine->setObjectName(QStringLiteral("projectCount"));
     texts->addWidget(countLine);
     row->addLayout(texts, 1);
 
-    auto *arrow = new SymbolView(QStringLiteral("arrow.right"), 16, card);
+    auto *arrow = new SymbolView(QStringLiteral("arrow.right"), 16, button);
     arrow->setColor(Palette::ink());
     row->addWidget(arrow, 0, Qt::AlignVCenter);
     for (QWidget *part : {static_cast<QWidget *>(symbol), static_cast<QWidget *>(name),
                           static_cast<QWidget *>(countLine), static_cast<QWidget *>(arrow)})
         LayoutButton::passThrough(part);
-
-    const QString id = uuidText(project.id);
-    connect(card, &QAbstractButton::clicked, &w, [&w, id] { w.setProject(id); });
-    return card;
+    return {button, symbol, name, countLine};
 }
 
-QWidget *ProjectsView::story(QWidget *parent)
+void ProjectsView::showStory()
 {
     ContentView &w = window();
-    auto *content = new QWidget(parent);
-    content->setObjectName(QStringLiteral("projectStory"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(18);
+    if (!m_story) {
+        m_story = new QWidget(m_both);
+        m_story->setObjectName(QStringLiteral("projectStory"));
+        auto *column = new QVBoxLayout(m_story);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(18);
 
-    if (const auto project = w.store().project(w.projectFilter().projectID())) {
-        auto *row = new QHBoxLayout;
-        auto *edit = new QPushButton(QStringLiteral("Edit project & shortcuts…"), content);
-        edit->setText(escapeMnemonic(edit->text()));
+        m_storyButtons = new QWidget(m_story);
+        auto *row = new QHBoxLayout(m_storyButtons);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *edit = new QPushButton(escapeMnemonic(QStringLiteral("Edit project & shortcuts…")), m_storyButtons);
         edit->setAccessibleName(QStringLiteral("Edit project & shortcuts…"));
         styleButton(edit, ButtonStyle::bordered);
-        const Project shown = *project;
-        connect(edit, &QPushButton::clicked, &w, [&w, shown] { w.editProject(shown); });
+        connect(edit, &QPushButton::clicked, &w, [this, &w] {
+            if (m_storyProject)
+                w.editProject(*m_storyProject);
+        });
         row->addWidget(edit);
         row->addStretch(1);
-        auto *tasks = new QPushButton(QStringLiteral("Open Tasks"), content);
+        auto *tasks = new QPushButton(QStringLiteral("Open Tasks"), m_storyButtons);
         tasks->setAccessibleName(QStringLiteral("Open Tasks"));
         styleButton(tasks, ButtonStyle::bordered);
         connect(tasks, &QPushButton::clicked, &w, [&w] { w.setSection(Section::tasks); });
         row->addWidget(tasks);
-        column->addLayout(row);
+        column->addWidget(m_storyButtons);
+
+        auto *showRow = new FittingRow(10, m_story);
+        showRow->addWidget(new PlainLabel(QStringLiteral("Show"), m_story));
+        m_picker = new SegmentedPicker(QStringLiteral("Show"), m_story);
+        m_picker->setObjectName(QStringLiteral("showKind"));
+        for (const ProjectStory::KindOption &option : ProjectStory::kindOptions())
+            m_picker->addSegment(option.value, option.label);
+        connect(m_picker, &SegmentedPicker::picked, &w, [&w](const QString &value) { w.setProjectKind(value); });
+        showRow->addWidget(m_picker);
+        column->addWidget(showRow);
+
+        m_listing = new EntryListing(w, {}, QStringLiteral("Your project's story starts with one thought."), m_story);
+        column->addWidget(m_listing);
+        m_both->layout()->addWidget(m_story);
     }
-
-    auto *showRow = new FittingRow(10, content);
-    showRow->addWidget(new PlainLabel(QStringLiteral("Show"), content));
-    auto *picker = new SegmentedPicker(QStringLiteral("Show"), content);
-    picker->setObjectName(QStringLiteral("showKind"));
-    for (const ProjectStory::KindOption &option : ProjectStory::kindOptions())
-        picker->addSegment(option.value, option.label);
-    picker->setValue(w.projectKind());
-    connect(picker, &SegmentedPicker::picked, &w, [&w](const QString &value) { w.setProjectKind(value); });
-    showRow->addWidget(picker);
-    column->addWidget(showRow);
-
-    column->addWidget(w.listing(ProjectStory::story(w.filtered(), w.projectKind()),
-                                QStringLiteral("Your project's story starts with one thought."), content));
-    return content;
+    m_storyProject = w.store().project(w.projectFilter().projectID());
+    m_storyButtons->setVisible(m_storyProject.has_value());
+    m_picker->setValue(w.projectKind());
+    m_listing->setEntries(ProjectStory::story(w.filtered(), w.projectKind()));
 }
 
 } // namespace kesu

@@ -5,6 +5,7 @@
 #include "ui/dogmark.h"
 #include "ui/widgets.h"
 #include "window/contentview.h"
+#include "window/entrylisting.h"
 #include "window/weeksections.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ WeekView::WeekView(ContentView &window, QWidget *parent)
         QWidget *row = now;
         while (row && row->parentWidget() != m_box)
             row = row->parentWidget();
-        if (row && m_rows->indexOf(row) >= m_rows->count() - 1)
+        if (row && !m_shown.isEmpty() && row == m_shown.last().listing)
             buildSection();
     });
 }
@@ -46,7 +47,40 @@ void WeekView::refresh()
 {
     ContentView &w = window();
     const QList<Entry> week = w.week();
+    if (!m_box)
+        build();
+    const bool showFox = w.settings().flag(SettingKeys::showFox);
+    if (showFox && !m_fox) {
+        m_fox = new DogMark(56, m_box);
+        m_header->insertWidget(0, m_fox, 0, Qt::AlignVCenter);
+    } else if (!showFox && m_fox) {
+        delete m_fox.data();
+    }
+    m_sections = weekSections(week);
+    // As many sections stay made as were: a refresh never takes back what
+    // the user has scrolled through. A section keeps its cards by title.
+    const qsizetype keep = std::min(m_sections.size(), std::max<qsizetype>(m_built, 1));
+    QHash<QString, Shown> gone;
+    for (const Shown &shown : std::as_const(m_shown))
+        gone.insert(shown.title->text(), shown);
+    m_shown.clear();
+    for (qsizetype i = 0; i < keep; ++i)
+        showSection(i, gone.take(m_sections.at(i).title));
+    for (const Shown &shown : std::as_const(gone)) {
+        for (QWidget *part : {static_cast<QWidget *>(shown.title), static_cast<QWidget *>(shown.listing)}) {
+            m_rows->removeWidget(part);
+            part->hide();
+            part->deleteLater();
+        }
+    }
+    m_built = keep;
+    m_empty->setVisible(week.isEmpty());
+    if (isVisible())
+        attach();
+}
 
+void WeekView::build()
+{
     auto *content = new RoundedBox(this);
     content->setObjectName(QStringLiteral("weekBox"));
     content->setFill(withOpacity(Qt::white, 0.55));
@@ -57,8 +91,7 @@ void WeekView::refresh()
 
     auto *header = new QHBoxLayout;
     header->setSpacing(20);
-    if (w.settings().flag(SettingKeys::showFox))
-        header->addWidget(new DogMark(56, content), 0, Qt::AlignVCenter);
+    m_header = header;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(8);
     auto *title = new PlainLabel(WeekTexts::title, serifFont(25), Palette::ink(), content);
@@ -75,39 +108,62 @@ void WeekView::refresh()
     connect(copy, &QPushButton::clicked, this, &WeekView::copyMarkdown);
     header->addWidget(copy, 0, Qt::AlignVCenter);
     page->addLayout(header);
+    m_copy = copy;
+
+    m_empty = new PlainLabel(WeekTexts::empty, textFont(TextStyle::body), Palette::secondary(), content);
+    m_empty->setObjectName(QStringLiteral("weekEmpty"));
+    m_empty->setWordWrap(true);
+    page->addWidget(m_empty);
 
     m_box = content;
     m_rows = page;
     content->installEventFilter(this);
-    m_sections = weekSections(week);
-    m_built = 0;
-    buildSection();
-
-    if (week.isEmpty()) {
-        auto *empty = new PlainLabel(WeekTexts::empty, textFont(TextStyle::body), Palette::secondary(), content);
-        empty->setObjectName(QStringLiteral("weekEmpty"));
-        empty->setWordWrap(true);
-        page->addWidget(empty);
-    }
     setContent(content);
-    if (isVisible())
-        attach();
 }
 
 void WeekView::buildSection()
 {
     if (!m_rows || m_built >= m_sections.size())
         return;
-    const WeekSection &section = m_sections.at(m_built++);
-    auto *title = new PlainLabel(section.title, serifFont(section.titleSize), Palette::ink(), m_box);
-    title->setObjectName(QStringLiteral("weekSectionTitle"));
-    title->setWordWrap(true);
-    QWidget *listing = window().listing(section.entries, QString(), m_box);
-    m_rows->addWidget(title);
-    m_rows->addWidget(listing);
+    showSection(m_built++, {});
+    window().orderFocus();
+}
+
+void WeekView::showSection(qsizetype index, Shown shown)
+{
+    const WeekSection &section = m_sections.at(index);
+    if (!shown.title) {
+        shown.title = new PlainLabel(section.title, serifFont(section.titleSize), Palette::ink(), m_box);
+        shown.title->setObjectName(QStringLiteral("weekSectionTitle"));
+        shown.title->setWordWrap(true);
+        shown.listing = new EntryListing(window(), section.entries, QString(), m_box);
+        // Made after the sections below it perhaps: its cards follow the section above.
+        EntryListing *listing = shown.listing;
+        shown.listing->setControlBefore([this, listing]() -> QWidget * {
+            QWidget *before = m_copy;
+            for (const Shown &other : std::as_const(m_shown)) {
+                if (other.listing == listing)
+                    break;
+                if (QWidget *last = other.listing->lastControl())
+                    before = last;
+            }
+            return before;
+        });
+    } else {
+        shown.listing->setEntries(section.entries);
+    }
+    // Sections follow the header, each a title and its cards.
+    const int at = 1 + 2 * int(index);
+    if (m_rows->indexOf(shown.title) != at) {
+        m_rows->removeWidget(shown.title);
+        m_rows->removeWidget(shown.listing);
+        m_rows->insertWidget(at, shown.title);
+        m_rows->insertWidget(at + 1, shown.listing);
+    }
     // Shown now rather than on the next turn, so the layout counts them at once.
-    title->show();
-    listing->show();
+    shown.title->show();
+    shown.listing->show();
+    m_shown.append(shown);
 }
 
 void WeekView::showEvent(QShowEvent *event)

@@ -5,13 +5,19 @@
 
 #include <QPointer>
 
+class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace kesu {
 
+class DogMark;
+class EntryListing;
+class PlainLabel;
+
 // The window's page for "Your week": the week's entries by kind, its tasks
-// done and still open, and the week copied as Markdown.
+// done and still open, and the week copied as Markdown. Made once; a
+// refresh changes the sections and their cards in place.
 class WeekView : public WindowPage
 {
     Q_OBJECT
@@ -32,12 +38,26 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A section made: its title and its cards.
+    struct Shown
+    {
+        PlainLabel *title = nullptr;
+        EntryListing *listing = nullptr;
+    };
+
+    void build();
     void buildSection();
+    void showSection(qsizetype index, Shown shown);
     void fillViewport();
     void attach();
 
     QList<WeekSection> m_sections;
+    QList<Shown> m_shown;
     qsizetype m_built = 0;
+    QPointer<DogMark> m_fox;
+    QHBoxLayout *m_header = nullptr;
+    QWidget *m_copy = nullptr;
+    PlainLabel *m_empty = nullptr;
     QPointer<QWidget> m_box;
     QPointer<QVBoxLayout> m_rows;
     QPointer<QScrollArea> m_scroll;

@@ -21,9 +21,9 @@ QWidget *entryCard(const WindowServices &services, const Entry &entry, bool show
 {
     auto *card = new EntryCard(services.store, entry, showDate, parent);
     card->setObjectName(QStringLiteral("entryCard"));
-    QObject::connect(card, &EntryCard::edit, card, actions.edit);
-    QObject::connect(card, &EntryCard::follow, card, actions.follow);
-    QObject::connect(card, &EntryCard::thread, card, actions.thread);
+    QObject::connect(card, &EntryCard::edit, card, [card, f = actions.edit] { f(card->entry()); });
+    QObject::connect(card, &EntryCard::follow, card, [card, f = actions.follow] { f(card->entry()); });
+    QObject::connect(card, &EntryCard::thread, card, [card, f = actions.thread] { f(card->entry()); });
     return card;
 }
 

@@ -31,12 +31,13 @@ struct WindowServices
     FilePicker &files;
 };
 
-// What an entry card's menu asks of the window; the card does the rest itself.
+// What an entry card's menu asks of the window, about the entry the card
+// shows then (a card stays while its entry changes); the card does the rest.
 struct CardActions
 {
-    std::function<void()> edit;
-    std::function<void()> follow;
-    std::function<void()> thread;
+    std::function<void(const Entry &)> edit;
+    std::function<void(const Entry &)> follow;
+    std::function<void(const Entry &)> thread;
 };
 
 // How the entry sheet opens: an entry to edit, a parent to continue, or

@@ -463,12 +463,11 @@ private Q_SLOTS:
         QVERIFY(built < 300);
         QScrollBar *bar = window.findChild<QScrollArea *>(QStringLiteral("pageScroll"))->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
+        // To the bottom, again once the cards made last are laid out.
         while (built < 300) {
-            const int bottom = bar->maximum();
-            bar->setValue(bottom);
-            QTRY_VERIFY(shown->builtCount() > built);
+            bar->setValue(bar->maximum());
+            QTRY_VERIFY(shown->builtCount() > built || bar->value() < bar->maximum());
             built = shown->builtCount();
-            QTRY_VERIFY(bar->maximum() > bottom);
         }
         QCOMPARE(built, 300);
     }

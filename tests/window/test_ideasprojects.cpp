@@ -3,6 +3,7 @@
 #include "journal/uuidtext.h"
 #include "ui/widgets.h"
 #include "window/entrycard.h"
+#include "window/lazycolumn.h"
 #include "window/ideasview.h"
 #include "window/segmentedpicker.h"
 #include "windowfixture.h"
@@ -51,18 +52,25 @@ QWidget *folder(ContentView &window, const QString &id)
     return nullptr;
 }
 
+// The shown label of that name; pages change in place and hide what they do not show.
 QString child(QWidget *root, const QString &name)
 {
-    auto *label = root ? root->findChild<QLabel *>(name) : nullptr;
-    return label ? label->text() : QStringLiteral("<none>");
+    if (root)
+        for (auto *label : root->findChildren<QLabel *>(name))
+            if (label->isVisibleTo(root))
+                return label->text();
+    return QStringLiteral("<none>");
 }
 
+// The shown cards in their lists' order.
 QStringList cardTexts(QWidget *root)
 {
     QStringList texts;
     if (root)
-        for (auto *card : root->findChildren<QWidget *>(QStringLiteral("entryCard")))
-            texts << qobject_cast<EntryCard *>(card)->entry().text;
+        for (auto *column : root->findChildren<LazyColumn *>())
+            if (column->isVisibleTo(root))
+                for (EntryCard *card : column->cards())
+                    texts << card->entry().text;
     return texts;
 }
 

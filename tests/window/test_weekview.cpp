@@ -183,19 +183,10 @@ private Q_SLOTS:
         showAt(window, 1150);
         auto *week = qobject_cast<WeekView *>(window.page());
         QCOMPARE(week->sectionCount(), 5);
-        QVERIFY(week->builtSections() < 5);
-        revealAll(window);
-        QVERIFY(!QTest::currentTestFailed());
-        QCOMPARE(sectionTitles(box(window)),
-                 (QStringList{"23 Done", "23 Experiment", "23 Idea", "23 Continue from here",
-                              "22 Still open — keep, move or let go."}));
-
-        // Tab from the last card made so far reaches the next section.
-        window.setDate(at("2026-06-11T12:00"));
-        settle();
-        week = qobject_cast<WeekView *>(window.page());
         const int before = week->builtSections();
         QVERIFY(before < 5);
+
+        // Tab from the last card made so far reaches the next section.
         QList<QWidget *> cards = box(window)->findChildren<QWidget *>(QStringLiteral("entryCard"));
         QWidget *last = cards.last();
         for (QWidget *w : last->findChildren<QWidget *>())
@@ -205,6 +196,18 @@ private Q_SLOTS:
             }
         QVERIFY(last->isAncestorOf(QApplication::focusWidget()));
         QTRY_VERIFY(week->builtSections() > before);
+
+        revealAll(window);
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(sectionTitles(box(window)),
+                 (QStringList{"23 Done", "23 Experiment", "23 Idea", "23 Continue from here",
+                              "22 Still open — keep, move or let go."}));
+
+        // A refresh keeps what the user has scrolled through.
+        window.setDate(at("2026-06-11T12:00"));
+        settle();
+        QCOMPARE(qobject_cast<WeekView *>(window.page()), week);
+        QCOMPARE(week->builtSections(), 5);
     }
 
     void onlyNotesShowTheHeaderAlone()

@@ -164,12 +164,26 @@ private Q_SLOTS:
         auto *search = window.findChild<QWidget *>(QStringLiteral("search"));
         search->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(search->hasFocus());
-        for (int card = 0; card < 4; ++card) {
+        // Through the page, reaching each card once, in the order they show.
+        QList<QWidget *> cards;
+        QWidget *focus = search;
+        for (int step = 0; step < 30; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QTRY_VERIFY(window.page()->isAncestorOf(QApplication::focusWidget()));
+            QTRY_VERIFY(QApplication::focusWidget() != focus);
+            focus = QApplication::focusWidget();
+            if (!window.page()->isAncestorOf(focus))
+                break;
+            QWidget *card = focus->parentWidget();
+            if (card->objectName() == QLatin1String("entryCard") && !cards.contains(card))
+                cards.append(card);
         }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Catch a thought"));
+        QCOMPARE(focus->accessibleName(), QStringLiteral("Catch a thought"));
+        QCOMPARE(cards.size(), 4);
+        for (int i = 1; i < cards.size(); ++i) {
+            const QPoint at = cards.at(i)->mapTo(&window, QPoint());
+            const QPoint before = cards.at(i - 1)->mapTo(&window, QPoint());
+            QVERIFY(at.y() > before.y() || at.x() > before.x());
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_COMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Open floating capture · ⌥F"));
     }

@@ -231,8 +231,9 @@ private Q_SLOTS:
         } else {
             QCOMPARE(window.section(), QStringLiteral("Tasks"));
             QCOMPARE(f.store.taskBoard(*garden)->cards.size(), 1);
-            QTRY_VERIFY(!page);
             QTRY_COMPARE(window.page()->objectName(), QStringLiteral("tasksPage"));
+            // The day's page is kept, hidden, for the way back.
+            QVERIFY(page && !page->isVisible());
         }
     }
 };
