@@ -292,6 +292,8 @@ void DayView::showReflections(const QList<Entry> &reflections)
             QWidget::setTabOrder(before, edit);
         QWidget::setTabOrder(edit, p.meaningful);
         p.reflectionRows.append({label, edit});
+        // Assistive tools read the children in their order: the page's order.
+        p.meaningful->raise();
     }
     for (qsizetype i = 0; i < p.reflectionRows.size(); ++i) {
         const bool shown = i < reflections.size();

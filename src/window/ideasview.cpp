@@ -184,6 +184,9 @@ void IdeasView::refresh()
         showFolder(*folder, data);
         folder->box->show();
     }
+    // Assistive tools read the children in their order: the page's order.
+    for (const auto &folder : std::as_const(m_folders))
+        folder->box->raise();
     for (const auto &folder : std::as_const(gone)) {
         m_column->removeWidget(folder->box);
         folder->box->hide();

@@ -128,8 +128,12 @@ void LazyColumn::place(const QList<Entry> &entries, int firstBatch)
     }
     const bool changed = unordered < keep || !gone.isEmpty() || keep != builtCount();
     m_cards = cards;
-    if (unordered < keep)
+    if (unordered < keep) {
         orderCards(unordered);
+        // Assistive tools read the children in their order: the cards' order.
+        for (int i = unordered; i < keep; ++i)
+            m_cards.at(i)->raise();
+    }
     if (changed && m_scroll)
         QMetaObject::invokeMethod(this, &LazyColumn::fillViewport, Qt::QueuedConnection);
     else if (isVisible())

@@ -94,6 +94,10 @@ void ProjectsView::showOverview()
     }
     if (after)
         QWidget::setTabOrder(after, m_create);
+    // Assistive tools read the children in their order: the page's order.
+    for (const Project &project : w.store().projects())
+        m_cards.value(project.id).button->raise();
+    m_create->raise();
     for (const Card &card : std::as_const(gone)) {
         m_cardRows->removeWidget(card.button);
         card.button->hide();

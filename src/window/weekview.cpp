@@ -75,6 +75,11 @@ void WeekView::refresh()
     }
     m_built = keep;
     m_empty->setVisible(week.isEmpty());
+    // Assistive tools read the children in their order: the page's order.
+    for (const Shown &shown : std::as_const(m_shown)) {
+        shown.title->raise();
+        shown.listing->raise();
+    }
     if (isVisible())
         attach();
 }
