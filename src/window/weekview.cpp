@@ -59,10 +59,15 @@ void WeekView::refresh()
     m_sections = weekSections(week);
     // As many sections stay made as were: a refresh never takes back what
     // the user has scrolled through. A section keeps its cards by title.
-    const qsizetype keep = std::min(m_sections.size(), std::max<qsizetype>(m_built, 1));
     QHash<QString, Shown> gone;
     for (const Shown &shown : std::as_const(m_shown))
         gone.insert(shown.title->text(), shown);
+    qsizetype keep = std::min(m_sections.size(), std::max<qsizetype>(m_built, 1));
+    // A section made before stays made, also when a new one comes before it.
+    for (qsizetype i = keep; i < m_sections.size(); ++i) {
+        if (gone.contains(m_sections.at(i).title))
+            keep = i + 1;
+    }
     m_shown.clear();
     for (qsizetype i = 0; i < keep; ++i)
         showSection(i, gone.take(m_sections.at(i).title));

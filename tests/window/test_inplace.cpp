@@ -1,0 +1,191 @@
+// Pages change in place, offscreen: after each change of a table, a page's
+// cards are exactly what the entry filters give, and the cards of entries
+// the change left alone are the same widgets as before.
+#include "journal/uuidtext.h"
+#include "pagetesthelpers.h"
+#include "window/daygroups.h"
+#include "window/entrycard.h"
+#include "window/ideafolders.h"
+#include "window/lazycolumn.h"
+#include "window/projectstory.h"
+#include "window/weeksections.h"
+#include "windowfixture.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+
+using namespace kesu;
+using testsupport::WindowFixture;
+using namespace testsupport::pages;
+
+namespace {
+
+using Lists = QList<QList<Entry>>;
+
+// Each shown list of cards, as the entries its cards show.
+Lists shownLists(QWidget *page)
+{
+    Lists lists;
+    for (LazyColumn *column : page->findChildren<LazyColumn *>()) {
+        if (!column->isVisibleTo(page) || column->cards().isEmpty())
+            continue;
+        QList<Entry> list;
+        for (EntryCard *card : column->cards())
+            list.append(card->entry());
+        lists.append(list);
+    }
+    return lists;
+}
+
+Lists sorted(Lists lists)
+{
+    lists.removeIf([](const QList<Entry> &list) { return list.isEmpty(); });
+    std::sort(lists.begin(), lists.end(), [](const QList<Entry> &a, const QList<Entry> &b) {
+        return a.first().id.toString() < b.first().id.toString();
+    });
+    return lists;
+}
+
+QHash<QUuid, EntryCard *> cardsOf(QWidget *page)
+{
+    QHash<QUuid, EntryCard *> cards;
+    for (LazyColumn *column : page->findChildren<LazyColumn *>())
+        if (column->isVisibleTo(page))
+            for (EntryCard *card : column->cards())
+                cards.insert(card->entry().id, card);
+    return cards;
+}
+
+// What each page must show, from the filters alone.
+Lists expected(const QString &section, ContentView &window)
+{
+    const QList<Entry> filtered = window.filtered();
+    Lists lists;
+    if (section == QLatin1String("Your day")) {
+        const DayGroups groups =
+            dayGroups(EntryFilters::daily(filtered, window.date()), filtered, window.date(), false);
+        lists = {groups.threads, groups.planned, groups.unfolded, groups.nextThreads};
+    } else if (section == QLatin1String("Your week")) {
+        for (const WeekSection &part : weekSections(EntryFilters::week(filtered, window.date())))
+            lists.append(EntryFilters::latestFirst(part.entries));
+    } else if (section == QLatin1String("Archive")) {
+        lists = {EntryFilters::latestFirst(EntryFilters::archived(filtered))};
+    } else if (section == QLatin1String("Ideas")) {
+        const IdeaFolders::Page page = IdeaFolders::page(filtered, window.store().projects(),
+                                                         window.projectFilter(), window.query());
+        for (const IdeaFolders::Folder &folder : page.folders)
+            lists.append(EntryFilters::latestFirst(folder.ideas));
+    } else if (section == QLatin1String("Projects")) {
+        lists = {EntryFilters::latestFirst(ProjectStory::story(filtered, window.projectKind()))};
+    }
+    return sorted(lists);
+}
+
+Entry find(const Store &store, const QString &text)
+{
+    for (const Entry &e : store.entries())
+        if (e.text == text)
+            return e;
+    return {};
+}
+
+} // namespace
+
+class TestInPlace : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void pagesFollowTheFiltersAndKeepTheirCards_data()
+    {
+        QTest::addColumn<QString>("section");
+        for (const char *section : {"Your day", "Your week", "Archive", "Ideas", "Projects"})
+            QTest::newRow(section) << QString::fromLatin1(section);
+    }
+
+    void pagesFollowTheFiltersAndKeepTheirCards()
+    {
+        QFETCH(QString, section);
+        WindowFixture f;
+        const QUuid garden = *f.store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
+        const QUuid lab = *f.store.addProject(QStringLiteral("Lab"), 1, QStringLiteral("hammer"));
+        // Friday 2026-06-12 and its week.
+        const struct
+        {
+            const char *text;
+            Kind kind;
+            const char *when;
+            std::optional<QUuid> project;
+        } rows[] = {
+            {"Sow the beans", Kind::task, "2026-06-12T08:00", garden},
+            {"Water the seedlings", Kind::task, "2026-06-12T09:00", garden},
+            {"Order the sieve", Kind::task, "2026-06-12T10:00", lab},
+            {"Sow a second row", Kind::idea, "2026-06-12T11:00", garden},
+            {"A rain sensor", Kind::idea, "2026-06-10T12:00", lab},
+            {"Mulch with straw", Kind::experiment, "2026-06-12T13:00", garden},
+            {"Built the trellis", Kind::done, "2026-06-11T14:00", garden},
+            {"Pick the thread up", Kind::resume, "2026-06-12T07:00", garden},
+            {"Check the straw", Kind::resume, "2026-06-15T08:00", garden},
+            {"Old sowing plan", Kind::task, "2026-06-09T08:00", garden},
+            {"Loose note", Kind::note, "2026-06-12T15:00", std::nullopt},
+        };
+        for (const auto &row : rows)
+            f.store.add(QString::fromUtf8(row.text), row.kind, at(QString::fromLatin1(row.when)), row.project);
+        f.store.update(find(f.store, QStringLiteral("Old sowing plan")), [](Entry &e) { e.archived = true; });
+
+        ContentView &window = f.make();
+        window.setDate(at("2026-06-12T12:00"));
+        window.setSection(section);
+        if (section == QLatin1String("Projects"))
+            window.setProject(uuidText(garden));
+        showAt(window, 1150);
+
+        const auto update = [&f](const char *text, const std::function<void(Entry &)> &edit) {
+            return [&f, text, edit] { QVERIFY(f.store.update(find(f.store, QString::fromUtf8(text)), edit)); };
+        };
+        const struct
+        {
+            const char *name;
+            std::function<void()> change;
+        } changes[] = {
+            {"tick", update("Sow the beans", [](Entry &e) { e.completed = true; })},
+            {"move to tomorrow", update("Water the seedlings", [](Entry &e) { e.date = at("2026-06-13T09:00"); })},
+            {"archive", update("Sow a second row", [](Entry &e) { e.archived = true; })},
+            {"restore", update("Old sowing plan", [](Entry &e) { e.archived = false; })},
+            {"edit", update("Mulch with straw", [](Entry &e) { e.text = QStringLiteral("Mulch with hay"); })},
+            {"to another project", update("A rain sensor", [garden](Entry &e) { e.projectID = garden; })},
+            {"capture", [&f] { f.store.add(QStringLiteral("Sow late"), Kind::idea, at("2026-06-12T16:00"), std::nullopt); }},
+            {"search", [&window] { window.setQuery(QStringLiteral("sow")); }},
+            {"search cleared", [&window] { window.setQuery(QString()); }},
+            {"untick", update("Sow the beans", [](Entry &e) { e.completed = false; })},
+        };
+        QWidget *page = window.page();
+        QCOMPARE(sorted(shownLists(page)), expected(section, window));
+        for (const auto &change : changes) {
+            const QHash<QUuid, EntryCard *> before = cardsOf(page);
+            QHash<QUuid, Entry> entriesBefore;
+            for (const Entry &e : f.store.entries())
+                entriesBefore.insert(e.id, e);
+            change.change();
+            if (QTest::currentTestFailed())
+                return;
+            settle();
+            QCOMPARE(window.page(), page);
+            QVERIFY2(sorted(shownLists(page)) == expected(section, window), change.name);
+            const QHash<QUuid, EntryCard *> after = cardsOf(page);
+            for (auto it = after.cbegin(); it != after.cend(); ++it) {
+                if (before.contains(it.key()) && entriesBefore.value(it.key()) == it.value()->entry())
+                    QVERIFY2(before.value(it.key()) == it.value(),
+                             qPrintable(QStringLiteral("%1: %2 was made anew")
+                                            .arg(QString::fromUtf8(change.name), it.value()->entry().text)));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestInPlace)
+#include "test_inplace.moc"
