@@ -1,0 +1,213 @@
+// A long "Your day" and a long "Your week" on a real X server, scrolled
+// down: a tick, an archive from the card's menu by keyboard and an edit in
+// the sheet each leave the page where it was and the focus on the control
+// the user was on, or on the next card's when the card left.
+// KESU_SCREENSHOT=/some/folder keeps a picture before and after the tick.
+#include "pagetesthelpers.h"
+#include "window/entrycard.h"
+#include "window/entryeditor.h"
+#include "window/lazycolumn.h"
+#include "windowfixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QPointer>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+using namespace kesu;
+using testsupport::WindowFixture;
+using namespace testsupport::pages;
+
+namespace {
+
+EntryCard *cardFor(QWidget *page, const QUuid &id)
+{
+    for (LazyColumn *column : page->findChildren<LazyColumn *>())
+        if (column->isVisibleTo(page))
+            for (EntryCard *card : column->cards())
+                if (card->entry().id == id)
+                    return card;
+    return nullptr;
+}
+
+Entry stored(const Store &store, const QUuid &id)
+{
+    for (const Entry &e : store.entries())
+        if (e.id == id)
+            return e;
+    return {};
+}
+
+// A card wholly in view that the test may pick.
+EntryCard *cardInView(QScrollArea *scroll, QWidget *page, const std::function<bool(const Entry &)> &wanted)
+{
+    QWidget *viewport = scroll->viewport();
+    for (LazyColumn *column : page->findChildren<LazyColumn *>()) {
+        if (!column->isVisibleTo(page))
+            continue;
+        for (EntryCard *card : column->cards()) {
+            const int top = card->mapTo(viewport, QPoint()).y();
+            if (top >= 0 && top + card->height() <= viewport->height() && wanted(card->entry()))
+                return card;
+        }
+    }
+    return nullptr;
+}
+
+// The card the Tab key reaches after this one.
+QUuid nextCard(EntryCard *card)
+{
+    for (QWidget *w = card->menuButton()->nextInFocusChain(); w && !w->isWindow(); w = w->nextInFocusChain()) {
+        auto *other = qobject_cast<EntryCard *>(w->parentWidget());
+        if (other && other != card && other->isVisible() && (w->focusPolicy() & Qt::TabFocus))
+            return other->entry().id;
+    }
+    return {};
+}
+
+void keep(ContentView &window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("KESU_SCREENSHOT");
+    if (!folder.isEmpty())
+        window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+QString longText(int i)
+{
+    return QStringLiteral("Entry %1: water the long southern bed, then the seedlings along the fence, "
+                          "and write down which of them took the heat of the afternoon")
+               .arg(i);
+}
+
+} // namespace
+
+class TestHoldStillX11 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void changesLeaveThePageWhereItWas_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("day 1150") << "Your day" << QSize(1150, 800);
+        QTest::newRow("day 720") << "Your day" << QSize(720, 540);
+        QTest::newRow("week 1150") << "Your week" << QSize(1150, 800);
+        QTest::newRow("week 720") << "Your week" << QSize(720, 540);
+    }
+
+    void changesLeaveThePageWhereItWas()
+    {
+        QFETCH(QString, section);
+        QFETCH(QSize, size);
+        WindowFixture f;
+        const QUuid garden = *f.store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
+        // Thirty plans and twenty notes on Friday, half the plans done, and ideas on Wednesday.
+        for (int i = 0; i < 50; ++i) {
+            const QString text = longText(i);
+            const Kind kind = i < 30 ? Kind::task : i < 40 ? Kind::note : Kind::idea;
+            const QString when = i < 40 ? QStringLiteral("2026-06-12T%1:00").arg(6 + i % 12, 2, 10, QLatin1Char('0'))
+                                        : QStringLiteral("2026-06-10T12:00");
+            f.store.add(text, kind, at(when), garden);
+            if (kind == Kind::task && i % 2)
+                f.store.update(f.store.entries().last(), [](Entry &e) { e.completed = true; });
+        }
+        ContentView &window = f.make();
+        window.setDate(at("2026-06-12T12:00"));
+        window.setSection(section);
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+        auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 800);
+        QWidget *page = window.page();
+        // Down by half a view at a time until open tasks are in view, a long way down.
+        const auto open = [](const Entry &e) { return e.kind == Kind::task && !e.completed; };
+        bar->setValue(bar->maximum() / 2);
+        settle();
+        for (int step = 0; step < 40 && !(bar->value() > 1000 && cardInView(scroll, page, open)); ++step) {
+            bar->setValue(bar->value() + scroll->viewport()->height() / 2);
+            settle();
+        }
+        QVERIFY(bar->value() < bar->maximum() - 200);
+        const int scrolled = bar->value();
+        const QString shot = QStringLiteral("holdstill-%1-%2").arg(section == QLatin1String("Your day") ? "day" : "week").arg(size.width());
+
+        // 1. A tick on an open task, by keyboard.
+        EntryCard *card = cardInView(scroll, page, open);
+        QVERIFY(card);
+        const QUuid ticked = card->entry().id;
+        card->iconButton()->setFocus(Qt::TabFocusReason);
+        keep(window, shot + QStringLiteral("-before"));
+        QTest::keyClick(card->iconButton(), Qt::Key_Space);
+        QTRY_VERIFY(stored(f.store, ticked).completed);
+        QTRY_VERIFY(cardFor(page, ticked) && cardFor(page, ticked)->entry().completed);
+        settle();
+        QCOMPARE(bar->value(), scrolled);
+        QCOMPARE(QApplication::focusWidget(), cardFor(page, ticked)->iconButton());
+        keep(window, shot + QStringLiteral("-after"));
+
+        // 2. "Archive" from the card's menu, by keyboard: the next card takes the focus.
+        card = cardInView(scroll, page, [ticked](const Entry &e) { return e.id != ticked; });
+        QVERIFY(card);
+        const QUuid archived = card->entry().id;
+        const QUuid next = nextCard(card);
+        QVERIFY(!next.isNull());
+        card->menuButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(card->menuButton(), Qt::Key_Space);
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QTest::keyClick(menu, Qt::Key_Up);
+        QTRY_COMPARE(menu->activeAction() ? menu->activeAction()->text() : QString(), QStringLiteral("Archive"));
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_VERIFY(stored(f.store, archived).archived);
+        QTRY_VERIFY(!cardFor(page, archived));
+        settle();
+        QCOMPARE(bar->value(), scrolled);
+        QVERIFY(cardFor(page, next));
+        QCOMPARE(QApplication::focusWidget(), cardFor(page, next)->menuButton());
+
+        // 3. "Edit…" from the menu and the sheet's save: back on the same card's menu.
+        card = cardInView(scroll, page, [ticked](const Entry &e) { return e.id != ticked; });
+        QVERIFY(card);
+        const QUuid edited = card->entry().id;
+        card->menuButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(card->menuButton(), Qt::Key_Space);
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTRY_COMPARE(menu->activeAction() ? menu->activeAction()->text() : QString(), QStringLiteral("Edit…"));
+        QTest::keyClick(menu, Qt::Key_Return);
+        QPointer<EntryEditor> sheet;
+        QTRY_VERIFY((sheet = window.findChild<EntryEditor *>()) && sheet->isVisible());
+        sheet->textArea()->setPlainText(QStringLiteral("Edited in the sheet"));
+        QTRY_VERIFY(sheet->isVisible());
+        QAbstractButton *save = nullptr;
+        for (auto *b : sheet->findChildren<QAbstractButton *>())
+            if (b->text() == QLatin1String("Save") && b->isVisible())
+                save = b;
+        QVERIFY(save && save->isEnabled());
+        save->click();
+        QTRY_COMPARE(stored(f.store, edited).text, QStringLiteral("Edited in the sheet"));
+        QTRY_VERIFY(!sheet || !sheet->isVisible());
+        QTRY_VERIFY(window.isActiveWindow());
+        settle();
+        QCOMPARE(bar->value(), scrolled);
+        QVERIFY(cardFor(page, edited));
+        QCOMPARE(cardFor(page, edited)->entry().text, QStringLiteral("Edited in the sheet"));
+        QTRY_COMPARE(QApplication::focusWidget(), cardFor(page, edited)->menuButton());
+    }
+};
+
+QTEST_MAIN(TestHoldStillX11)
+#include "test_holdstill_x11.moc"
