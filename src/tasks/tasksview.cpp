@@ -4,12 +4,14 @@
 #include "journal/uuidtext.h"
 #include "tasks/boardrules.h"
 #include "tasks/cardtravel.h"
+#include "tasks/dragedgescroll.h"
 #include "tasks/projectselection.h"
 #include "tasks/removetaskcolumn.h"
 #include "tasks/taskcardsarea.h"
 #include "tasks/taskcardview.h"
 #include "tasks/taskcolumneditor.h"
 #include "tasks/taskcolumnview.h"
+#include "tasks/taskdrag.h"
 #include "tasks/taskeditor.h"
 #include "ui/fieldname.h"
 #include "ui/look.h"
@@ -121,6 +123,8 @@ TasksView::TasksView(Store &store, ProjectSelection &selection, QWidget *parent)
     // itself would be a nameless one.
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setMinimumHeight(boardMinimumHeight);
+    // A dragged card nearing the board's side scrolls it to the lists out of sight.
+    new DragEdgeScroll(m_scroll, TaskDragPayload::type, this);
     boardLayout->addWidget(m_scroll);
     layout->addWidget(m_boardView);
 

@@ -228,13 +228,16 @@ void ProjectSuggestions::render()
         for (const ProjectMatch &match : found) {
             auto *chip = new QPushButton(m_chipRow);
             const QColor tint = Palette::project(match.project.color);
-            chip->setText(escapeMnemonic(match.project.name + QStringLiteral(" · ") + match.keyword));
+            chip->setProperty("projectName", match.project.name);
+            chip->setProperty("keyword", match.keyword);
+            chip->setAccessibleName(match.project.name + QStringLiteral(" · ") + match.keyword);
             chip->setProperty("projectID", uuidText(match.id()));
             chip->setProperty("projectSymbol", match.project.symbol);
             chip->setProperty("tint", tint);
             chip->setFocusPolicy(Qt::NoFocus);
             chip->setIconSize(QSize(14, 14));
             styleButton(chip, ButtonStyle::bordered, tint);
+            fitChip(chip);
             const QUuid id = match.id();
             connect(chip, &QPushButton::clicked, this, [this, id] { choose(id); });
             m_chipLayout->insertWidget(m_chipLayout->count() - 1, chip);
@@ -258,6 +261,37 @@ void ProjectSuggestions::render()
     m_hasContent = content;
     if (!isWindow())
         setVisible(content);
+}
+
+void ProjectSuggestions::fitChip(QPushButton *chip) const
+{
+    // A name that alone would be wider than the row is shortened with "…",
+    // the keyword kept, so no chip runs out of sight.
+    const QString name = chip->property("projectName").toString();
+    const QString tail = QStringLiteral(" · ") + chip->property("keyword").toString();
+    chip->setText(escapeMnemonic(name + tail));
+    // Until the row is laid out on screen its width means nothing.
+    const int room = m_scroller->viewport()->width();
+    if (!m_scroller->isVisible() || room <= 0 || chip->sizeHint().width() <= room)
+        return;
+    const QFontMetrics metrics = chip->fontMetrics();
+    const int chrome = chip->sizeHint().width() - metrics.horizontalAdvance(name + tail);
+    const int nameRoom = std::max(0, room - chrome - metrics.horizontalAdvance(tail));
+    chip->setText(escapeMnemonic(metrics.elidedText(name, Qt::ElideRight, nameRoom) + tail));
+}
+
+void ProjectSuggestions::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (QPushButton *chip : std::as_const(m_chips))
+        fitChip(chip);
+}
+
+void ProjectSuggestions::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    for (QPushButton *chip : std::as_const(m_chips))
+        fitChip(chip);
 }
 
 } // namespace kesu

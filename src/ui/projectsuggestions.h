@@ -99,7 +99,12 @@ public:
 Q_SIGNALS:
     void selectionChanged(const QString &selection);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void fitChip(QPushButton *chip) const;
     void write(const QString &selection);
     void route();
     void render();

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void looksAsDescribedAtTheDefaultSize();
     void tabIsTakenOnlyInThePanelWhileItIsShown();
+    void longProjectNamesStayInsideTheCard();
 
 private:
     FloatingCapture *view() const
@@ -217,6 +218,53 @@ void TestFloatingCaptureX11::tabIsTakenOnlyInThePanelWhileItIsShown()
     showPanel();
     card->setDraft(QString());
     m_capture->dismiss();
+}
+
+void TestFloatingCaptureX11::longProjectNamesStayInsideTheCard()
+{
+    const QString longName = QString(90, QLatin1Char('x'));
+    QVERIFY(m_store->addProject(longName, 3, QStringLiteral("star"), {QStringLiteral("lw")}));
+    QVERIFY(m_store->addProject(QStringLiteral("Roses") + longName, 4, QStringLiteral("leaf"),
+                                              {QStringLiteral("lw")}));
+    showPanel();
+    CapturePanel *panel = m_capture->panel();
+    FloatingCapture *card = view();
+    typeText(QStringLiteral("lw sow"));
+    QTRY_COMPARE(card->draft(), QStringLiteral("lw sow"));
+    QTRY_VERIFY(card->suggestions()->isVisible());
+    QCOMPARE(card->suggestions()->chips().size(), 2);
+
+    // Each chip fits the row on its own, shortened with "…", its keyword kept.
+    auto inside = [card](const QWidget *w, const QRect &area) {
+        return area.contains(QRect(w->mapTo(card, QPoint(0, 0)), w->size()));
+    };
+    const QRect inner = card->rect().adjusted(22, 22, -22, -22);
+    const QWidget *row = card->suggestions();
+    const QRect rowBox(row->mapTo(card, QPoint(0, 0)), row->size());
+    QVERIFY(inner.contains(rowBox));
+    for (const QPushButton *chip : card->suggestions()->chips()) {
+        QTRY_VERIFY(chip->text().contains(QStringLiteral("…")));
+        QVERIFY(chip->text().endsWith(QStringLiteral(" · lw")));
+        QVERIFY2(chip->width() <= rowBox.width(), qPrintable(QString::number(chip->width())));
+        QVERIFY(chip->accessibleName().startsWith(chip->property("projectName").toString()));
+    }
+    QVERIFY(inside(card->suggestions()->chips().first(), rowBox));
+    QTest::qWait(200);
+    keepScreenshot(panel, QStringLiteral("capture-long-project-names"));
+
+    // Chosen, the long name in the project menu pushes nothing out either.
+    const QString firstShown = card->suggestions()->chips().first()->property("projectID").toString();
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    QTRY_COMPARE(card->project(), firstShown);
+    for (QWidget *w : {static_cast<QWidget *>(card->projectMenu()), static_cast<QWidget *>(card->typeMenu()),
+                       static_cast<QWidget *>(card->saveButton()), static_cast<QWidget *>(card->editor())})
+        QVERIFY2(inside(w, inner), qPrintable(w->metaObject()->className()));
+    QTest::qWait(200);
+    keepScreenshot(panel, QStringLiteral("capture-long-project-chosen"));
+
+    card->setDraft(QString());
+    m_capture->dismiss();
+    QTRY_VERIFY(!panel->isVisible());
 }
 
 QTEST_MAIN(TestFloatingCaptureX11)

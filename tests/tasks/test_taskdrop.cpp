@@ -3,10 +3,12 @@
 // while a drag hovers, and that a move never runs inside its drop event.
 #include "boardfixture.h"
 #include "tasks/boardrules.h"
+#include "tasks/dragedgescroll.h"
 #include "tasks/taskdrag.h"
 
 #include <QApplication>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace kesu;
@@ -63,6 +65,43 @@ QWidget *targetWidget(TasksView *view, const QUuid &column, Target target, const
     }
     return nullptr;
 }
+
+// A drag over the board's viewport as the platform sends it: the widget
+// that takes drops under the pointer gets an enter when the pointer reaches
+// it, the one it left a leave, then the move.
+struct BoardDrag
+{
+    QAbstractScrollArea *area;
+    const QMimeData *data;
+    QPointer<QWidget> current;
+
+    void moveTo(const QPoint &at)
+    {
+        QWidget *viewport = area->viewport();
+        QWidget *target = viewport->childAt(at);
+        while (target && !target->acceptDrops())
+            target = target->parentWidget();
+        if (!target)
+            target = viewport;
+        const QPoint local = target->mapFrom(viewport, at);
+        if (target != current) {
+            leave();
+            current = target;
+            QDragEnterEvent enter(local, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+        }
+        QDragMoveEvent move(local, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+    }
+    void leave()
+    {
+        if (!current)
+            return;
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(current, &leave);
+        current = nullptr;
+    }
+};
 
 } // namespace
 
@@ -317,6 +356,68 @@ private Q_SLOTS:
         QTRY_COMPARE(list->cardsArea()->indicatorOpacity(), 0.0);
         QTRY_COMPARE(titles(b.board().liveCards(b.column(0))),
                      (QStringList{QStringLiteral("one"), QStringLiteral("moving"), QStringLiteral("two")}));
+    }
+
+    // A drag lingering near the board's side scrolls it, back and forth, and
+    // stops once the pointer moves inwards or leaves; other drags never do.
+    void nearingTheSideScrollsTheBoard()
+    {
+        Board b;
+        for (int i = 0; i < 12; ++i)
+            b.store.addTaskColumn(b.project, QStringLiteral("List %1").arg(i), false);
+        const QUuid card = b.add(0, QStringLiteral("Seed the beds"));
+        BoardHost host(b.store);
+        host.resize(1150, 800);
+        host.show();
+        TasksView *view = showBoard(host, b.project);
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QScrollArea *area = view->boardScroller();
+        QScrollBar *bar = area->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 400);
+        auto *edge = view->findChild<DragEdgeScroll *>();
+        QVERIFY(edge);
+        const auto data = payload(TaskDragPayload::bytes(card));
+        const int w = area->viewport()->width();
+        const int mid = area->viewport()->height() / 2;
+
+        BoardDrag drag{area, data.get()};
+        drag.moveTo({w / 2, mid});
+        QVERIFY(!edge->scrolling());
+        drag.moveTo({w - 5, mid});
+        QTRY_VERIFY(bar->value() > 200);
+        // Wherever the pointer rests, over a list or a gap, it goes on.
+        drag.moveTo({w - 5, mid});
+        const int further = bar->value();
+        QTRY_VERIFY(bar->value() > further);
+
+        drag.moveTo({w / 2, mid});
+        QVERIFY(!edge->scrolling());
+        const int stopped = bar->value();
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), stopped);
+
+        drag.moveTo({5, mid});
+        QTRY_VERIFY(bar->value() < stopped);
+        drag.leave();
+        QVERIFY(!edge->scrolling());
+
+        // Nearer the edge is faster; inside the margins nothing moves.
+        QCOMPARE(DragEdgeScroll::stepFor(w - 1, w), DragEdgeScroll::fastestStep);
+        QCOMPARE(DragEdgeScroll::stepFor(0, w), -DragEdgeScroll::fastestStep);
+        QVERIFY(DragEdgeScroll::stepFor(w - DragEdgeScroll::margin, w) > 0);
+        QVERIFY(DragEdgeScroll::stepFor(w - DragEdgeScroll::margin, w) < DragEdgeScroll::stepFor(w - 10, w));
+        QCOMPARE(DragEdgeScroll::stepFor(DragEdgeScroll::margin, w), 0);
+        QCOMPARE(DragEdgeScroll::stepFor(w - DragEdgeScroll::margin - 1, w), 0);
+
+        // A drag of plain text is not a card and moves nothing.
+        bar->setValue(0);
+        QMimeData text;
+        text.setText(QStringLiteral("kesu-task:"));
+        BoardDrag other{area, &text};
+        other.moveTo({w - 5, mid});
+        QVERIFY(!edge->scrolling());
+        QCOMPARE(bar->value(), 0);
+        other.leave();
     }
 };
 
