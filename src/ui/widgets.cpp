@@ -84,15 +84,31 @@ QStringList PlainLabel::shownLines() const
 {
     if (!wordWrap())
         return {text()};
-    return TextLines::layout(text(), font(), textRect().width(), m_maximumLines).lines;
+    return laidOut(textRect().width()).lines;
+}
+
+const TextLines &PlainLabel::laidOut(int width) const
+{
+    if (m_laidOutLines != m_maximumLines || m_laidOutFont != font() || m_laidOutText != text()) {
+        m_laidOut.clear();
+        m_laidOutText = text();
+        m_laidOutFont = font();
+        m_laidOutLines = m_maximumLines;
+    }
+    auto it = m_laidOut.constFind(width);
+    if (it == m_laidOut.constEnd()) {
+        if (m_laidOut.size() >= 16)
+            m_laidOut.clear();
+        it = m_laidOut.insert(width, TextLines::layout(text(), font(), width, m_maximumLines));
+    }
+    return *it;
 }
 
 int PlainLabel::heightForWidth(int width) const
 {
     if (!wordWrap())
         return QLabel::heightForWidth(width);
-    const int lines = qMax<qsizetype>(1, TextLines::layout(text(), font(), width - extraWidth(), m_maximumLines)
-                                             .lines.size());
+    const int lines = qMax<qsizetype>(1, laidOut(width - extraWidth()).lines.size());
     return lines * fontMetrics().lineSpacing() + extraHeight();
 }
 
@@ -103,7 +119,7 @@ QSize PlainLabel::sizeHint() const
     // As a wrapped label sizes itself: up to eighty characters wide, and
     // narrower for a text of few lines, so a short text keeps a short line.
     const int widest = qMin(80 * fontMetrics().averageCharWidth(), maximumWidth());
-    const auto fitted = [this](int width) { return TextLines::layout(text(), font(), width, m_maximumLines); };
+    const auto fitted = [this](int width) { return laidOut(width); };
     TextLines lines = fitted(widest);
     if (lines.lines.size() < 4 && lines.widest > widest / 2.0)
         lines = fitted(widest / 2);
@@ -141,7 +157,7 @@ void PlainLabel::paintEvent(QPaintEvent *event)
         return QLabel::paintEvent(event);
     }
     const QRect box = textRect();
-    const QStringList lines = TextLines::layout(text(), font(), box.width(), m_maximumLines).lines;
+    const QStringList lines = laidOut(box.width()).lines;
     const int lineHeight = fontMetrics().lineSpacing();
     const int total = int(lines.size()) * lineHeight;
     int y = box.top();

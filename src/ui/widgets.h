@@ -1,8 +1,11 @@
 #pragma once
 
 #include "ui/look.h"
+#include "ui/textlines.h"
 
+#include <QFont>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QToolButton>
 #include <QWidget>
@@ -47,8 +50,15 @@ private:
     QRect textRect() const;
     int extraWidth() const;
     int extraHeight() const;
+    // Layouts asked of one label by nested layouts, kept while its text, font
+    // and line limit stay: shaping the text again for each ask is what costs.
+    const TextLines &laidOut(int width) const;
 
     int m_maximumLines = 0;
+    mutable QString m_laidOutText;
+    mutable QFont m_laidOutFont;
+    mutable int m_laidOutLines = -1;
+    mutable QHash<int, TextLines> m_laidOut;
 };
 
 // One system symbol, drawn in one colour. The name stays readable as the
