@@ -30,13 +30,11 @@
 using namespace kesu;
 using testsupport::allShown;
 using testsupport::keepScreenshot;
+using testsupport::sidebarSections;
 using testsupport::WindowFixture;
 using testsupport::wrappedTextFits;
 
 namespace {
-
-const QStringList sections = {"Your day", "Your week", "Fetch",   "Tasks",    "Ideas",
-                              "Projects", "History",   "Archive", "Meet Kesu"};
 
 const QString longUrl = QStringLiteral("https://example.org/") + QString(90, QLatin1Char('a')) +
                         QStringLiteral("/roses-and-other-flowers-that-never-stop");
@@ -305,7 +303,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE(window.size(), size);
         const QString garden = uuidText(f.store.projects().first().id);
-        QStringList shown = sections;
+        QStringList shown = sidebarSections;
         shown.append(QStringLiteral("Project")); // one project's page
         for (const QString &section : std::as_const(shown)) {
             // The board is the garden's; every other page shows all projects but one.

@@ -15,13 +15,11 @@
 using namespace kesu;
 using testsupport::allShown;
 using testsupport::keepScreenshot;
+using testsupport::sidebarSections;
 using testsupport::WindowFixture;
 using testsupport::wrappedTextFits;
 
 namespace {
-
-const QStringList sections = {"Your day", "Your week", "Fetch",   "Tasks",    "Ideas",
-                              "Projects", "History",   "Archive", "Meet Kesu"};
 
 void settle()
 {
@@ -94,7 +92,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE(window.width(), width);
-        for (const QString &section : sections) {
+        for (const QString &section : sidebarSections) {
             window.setSection(section);
             settle();
             QTRY_VERIFY(window.page() && window.page()->isVisible());

@@ -17,6 +17,11 @@
 
 namespace testsupport {
 
+// The sidebar's sections, top to bottom.
+inline const QStringList sidebarSections = {kesu::Section::day,      kesu::Section::week,    kesu::Section::fetch,
+                                            kesu::Section::tasks,    kesu::Section::ideas,   kesu::Section::projects,
+                                            kesu::Section::history,  kesu::Section::archive, kesu::Section::guide};
+
 // The window with its four services, fake outside facilities and a scratch
 // journal. The guide counts as seen unless a test says otherwise.
 struct WindowFixture
