@@ -146,10 +146,17 @@ void PlainLabel::paintEvent(QPaintEvent *event)
     if (selectable(this)) {
         // Selection needs the label's own text document, which wraps at
         // words only: lay it out first, then let long words break too.
-        QLabel::heightForWidth(width());
-        if (auto *document = findChild<QTextDocument *>()) {
-            QTextOption option = document->defaultTextOption();
-            if (option.wrapMode() != QTextOption::WrapAtWordBoundaryOrAnywhere) {
+        // Laying it out asks for another paint, so only while the document
+        // still wraps its own way: every paint would otherwise ask for the
+        // next, and the label would repaint for as long as it is shown.
+        const auto breaksWords = [](const QTextDocument *document) {
+            return document &&
+                   document->defaultTextOption().wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
+        };
+        if (!breaksWords(findChild<QTextDocument *>())) {
+            QLabel::heightForWidth(width());
+            if (auto *document = findChild<QTextDocument *>(); document && !breaksWords(document)) {
+                QTextOption option = document->defaultTextOption();
                 option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
                 document->setDefaultTextOption(option);
             }

@@ -18,6 +18,7 @@ private Q_SLOTS:
     void breaksOnlyWhereItMust();
     void aLimitEndsInAnEllipsis();
     void labelNeverWidensPastItsBox();
+    void selectableLabelStopsPainting();
 };
 
 namespace {
@@ -127,6 +128,43 @@ void TestTextLines::labelNeverWidensPastItsBox()
     label.setMaximumLines(2);
     QCOMPARE(label.heightForWidth(narrow), 2 * QFontMetrics(body()).lineSpacing());
     QVERIFY(label.shownLines().last().endsWith(QStringLiteral("…")));
+}
+
+// A label whose text can be selected lays out its own text document, which
+// asks for a paint: laid out at every paint, it would repaint for as long as
+// it is shown, and a page under the pointer would never hold still.
+void TestTextLines::selectableLabelStopsPainting()
+{
+    struct Paints : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    PlainLabel label(QStringLiteral("A few words, then %1 and more").arg(QString(80, QLatin1Char('x'))), body(),
+                     Qt::black);
+    label.setWordWrap(true);
+    label.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label.resize(widthOf(20), 200);
+    label.installEventFilter(&paints);
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    QTRY_VERIFY(paints.count > 0);
+    // A repaint is a posted request: one the paint itself asks for is
+    // always waiting when the queue is emptied.
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    paints.count = 0;
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(paints.count, 0);
 }
 
 QTEST_MAIN(TestTextLines)
