@@ -208,4 +208,14 @@ enum class ControlSize { regular, large };
 void styleButton(QAbstractButton *button, ButtonStyle style, const QColor &tint = Palette::accent(),
                  ControlSize size = ControlSize::regular);
 
+// Lays out now what changes left for the next turn of the event loop, so
+// places and scroll ranges can be read at once.
+void settleLayouts();
+
+// After a change that kept the keyboard focus: each scroll area around the
+// focused widget, innermost first, stays where it is in each direction that
+// shows the widget whole, else scrolls by the least amount that does.
+// `whole` (the card around a control) comes into view with it where it fits.
+void keepFocusInView(QWidget *focus, QWidget *whole = nullptr);
+
 } // namespace kesu

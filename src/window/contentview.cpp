@@ -610,7 +610,18 @@ void ContentView::holdStill(const std::function<void()> &change)
     } else if (page && (!spot.widget || !spot.widget->isVisibleTo(page))) {
         page->setFocus(Qt::OtherFocusReason);
     }
+    settleLayouts();
     bar->setValue(scrolled);
+    // The page holds still unless the focus would be out of sight: a card
+    // that moved to another part of the page, ticked into "done" above.
+    showFocus();
+}
+
+void ContentView::showFocus()
+{
+    QWidget *focus = focusWidget();
+    if (m_page && focus && focus != m_page && m_page->isAncestorOf(focus))
+        keepFocusInView(focus, cardOf(focus, m_page));
 }
 
 QWidget *ContentView::makePage()

@@ -117,6 +117,9 @@ public:
     QWidget *page() const { return m_page; }
     // Runs a pending refresh now (the benchmark measures it).
     void refreshNow();
+    // After a change a page made by itself (a banner coming): the focus
+    // stays, and the page scrolls the least that keeps it in sight.
+    void showFocus();
     // Keeps the action row after the page in Tab order; a page's widgets
     // are made later and would otherwise come last.
     void orderFocus();
@@ -144,9 +147,10 @@ private:
     void runRefresh();
     void switchPage();
     void refreshPage();
-    // Runs a change of the page in place; after it the page has the same
-    // scroll position and the keyboard focus is where it was, or on the
-    // card that took the place of the one that left.
+    // Runs a change of the page in place; after it the keyboard focus is
+    // where it was, or on the card that took the place of the one that
+    // left, and the page has the same scroll position unless that would
+    // leave the focus out of sight: then it scrolls the least that shows it.
     void holdStill(const std::function<void()> &change);
     QWidget *makePage();
     void showErrors();

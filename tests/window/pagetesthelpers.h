@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace testsupport::pages {
@@ -31,4 +33,30 @@ inline void showAt(kesu::ContentView &window, int width)
     settle();
 }
 
+// After a change that kept the focus on `control`: where the control is in
+// sight at the scroll value `before`, the page held still; else the page
+// scrolled the least that shows it, so the control is in sight in the half
+// of the view on the side it came from. `moved` tells which it was.
+inline void checkFocusInSight(QScrollArea *scroll, int before, QWidget *control, bool *moved = nullptr)
+{
+    QScrollBar *bar = scroll->verticalScrollBar();
+    const int top = control->mapTo(scroll->widget(), QPoint()).y();
+    const int bottom = top + control->height();
+    const int height = scroll->viewport()->height();
+    const bool inSight = top >= before && bottom <= before + height;
+    if (moved)
+        *moved = !inSight;
+    if (inSight) {
+        QCOMPARE(bar->value(), before);
+        return;
+    }
+    const int now = bar->value();
+    QVERIFY2(top >= now && bottom <= now + height, "the focused control is out of sight");
+    if (top < before)
+        QVERIFY2(top - now < height / 2, "the page scrolled further up than the focus needs");
+    else
+        QVERIFY2(bottom - now > height / 2, "the page scrolled further down than the focus needs");
+}
+
 } // namespace testsupport::pages
+

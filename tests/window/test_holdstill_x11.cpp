@@ -1,7 +1,8 @@
 // A long "Your day" and a long "Your week" on a real X server, scrolled
 // down: a tick, an archive from the card's menu by keyboard and an edit in
 // the sheet each leave the page where it was and the focus on the control
-// the user was on, or on the next card's when the card left.
+// the user was on, or on the next card's when the card left; a card the
+// change carried out of sight is followed by the least scroll.
 // KESU_SCREENSHOT=/some/folder keeps a picture before and after the tick.
 #include "pagetesthelpers.h"
 #include "window/entrycard.h"
@@ -140,7 +141,7 @@ private Q_SLOTS:
             settle();
         }
         QVERIFY(bar->value() < bar->maximum() - 200);
-        const int scrolled = bar->value();
+        int scrolled = bar->value();
         const QString shot = QStringLiteral("holdstill-%1-%2").arg(section == QLatin1String("Your day") ? "day" : "week").arg(size.width());
 
         // 1. A tick on an open task, by keyboard.
@@ -153,8 +154,13 @@ private Q_SLOTS:
         QTRY_VERIFY(stored(f.store, ticked).completed);
         QTRY_VERIFY(cardFor(page, ticked) && cardFor(page, ticked)->entry().completed);
         settle();
-        QCOMPARE(bar->value(), scrolled);
         QCOMPARE(QApplication::focusWidget(), cardFor(page, ticked)->iconButton());
+        // The week moves a ticked plan up into "Plans brought to life": the
+        // page follows it only when it left the view.
+        bool moved = false;
+        checkFocusInSight(scroll, scrolled, cardFor(page, ticked)->iconButton(), &moved);
+        QCOMPARE(moved && section == QLatin1String("Your day"), false);
+        scrolled = bar->value();
         keep(window, shot + QStringLiteral("-after"));
 
         // 2. "Archive" from the card's menu, by keyboard: the next card takes the focus.
