@@ -448,6 +448,8 @@ void FetchView::refreshInbox()
 
 void FetchView::placeCards()
 {
+    const HeldFocus held = heldFocus();
+    m_holdingFocus = true;
     m_placeQueued = false;
     // Unchanged excerpts keep their cards. At most one batch is made per turn
     // of the event loop, so a long inbox shows its first cards at once and
@@ -503,10 +505,63 @@ void FetchView::placeCards()
     }
     m_cards = std::move(kept);
     m_cardOrder = std::move(order);
+    m_holdingFocus = false;
+    restoreFocus(held);
     if (!complete && !m_placeQueued) {
         m_placeQueued = true;
         QMetaObject::invokeMethod(this, &FetchView::placeCards, Qt::QueuedConnection);
     }
+}
+
+FetchView::HeldFocus FetchView::heldFocus() const
+{
+    HeldFocus held;
+    QWidget *focus = window()->focusWidget();
+    if (!focus || !m_cardColumn->isAncestorOf(focus))
+        return held;
+    for (const QPointer<QWidget> &card : m_cardOrder) {
+        if (!card)
+            continue;
+        const QString id = card->property("ideaID").toString();
+        held.order.append(id);
+        if (card->isAncestorOf(focus)) {
+            held.idea = id;
+            held.control = focus->objectName();
+        }
+    }
+    return held;
+}
+
+void FetchView::restoreFocus(const HeldFocus &held)
+{
+    if (held.idea.isEmpty())
+        return;
+    const auto shown = [this](const QString &id) -> QWidget * {
+        const auto found = m_cards.constFind(id);
+        QWidget *card = found != m_cards.constEnd() ? found->second.data() : nullptr;
+        return card && m_cardOrder.contains(card) ? card : nullptr;
+    };
+    QWidget *card = shown(held.idea);
+    const qsizetype at = held.order.indexOf(held.idea);
+    for (qsizetype i = at + 1; !card && at >= 0 && i < held.order.size(); ++i)
+        card = shown(held.order.at(i));
+    for (qsizetype i = at - 1; !card && i >= 0; --i)
+        card = shown(held.order.at(i));
+    QWidget *focus = this;
+    if (card) {
+        focus = held.control.isEmpty() ? nullptr : card->findChild<QWidget *>(held.control);
+        if (!focus || !focus->isVisibleTo(card))
+            focus = card->findChild<QWidget *>(QStringLiteral("reviewButton"));
+    }
+    if (window()->focusWidget() != focus)
+        focus->setFocus(Qt::OtherFocusReason);
+    if (card)
+        keepFocusInView(focus, card);
+}
+
+bool FetchView::focusNextPrevChild(bool next)
+{
+    return m_holdingFocus || QWidget::focusNextPrevChild(next);
 }
 
 void FetchView::refreshHistory()

@@ -56,8 +56,20 @@ public:
     QList<QWidget *> cards() const;
     QList<QWidget *> historyRows() const;
 
+protected:
+    bool focusNextPrevChild(bool next) override;
+
 private:
     enum Part { SetupPart = 1, InboxPart = 2, MenuPart = 4 };
+
+    // Where the keyboard focus is among the cards, told by what outlasts a
+    // refresh: the excerpt, which of its buttons, and the excerpts in order.
+    struct HeldFocus
+    {
+        QString idea;
+        QString control;
+        QStringList order;
+    };
 
     void build();
     QWidget *buildSetup();
@@ -66,6 +78,10 @@ private:
     void refreshMenu();
     void refreshInbox();
     void placeCards();
+    HeldFocus heldFocus() const;
+    // The same button of the same card, else of the next card, else of the
+    // one before, else the page; brought into view if it left it.
+    void restoreFocus(const HeldFocus &held);
     void refreshHistory();
     void orderFocus(const QList<QPointer<QWidget>> &order, qsizetype from);
     QWidget *makeCard(const FetchedIdea &idea);
@@ -103,6 +119,9 @@ private:
     int m_dirty = 0;
     bool m_queued = false;
     bool m_placeQueued = false;
+    // While cards change, one leaving with the focus must not pass it on
+    // (and scroll the page after it): the refresh places it.
+    bool m_holdingFocus = false;
 };
 
 } // namespace kesu

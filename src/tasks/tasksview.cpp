@@ -302,14 +302,67 @@ void TasksView::refresh()
     m_noProject->setVisible(!shown);
     m_boardView->setVisible(shown && !archived);
     m_archivedView->setVisible(archived);
-    if (shown && !archived)
+    if (shown && !archived) {
+        const HeldFocus held = heldFocus();
+        m_holdingFocus = true;
         syncBoard(*shown);
+        m_holdingFocus = false;
+        restoreFocus(held);
+    }
     if (archived)
         rebuildArchived(*shown);
 
     const std::optional<QString> &error = m_store.error();
     m_error->setText(error.value_or(QString()));
     m_error->setVisible(error.has_value());
+}
+
+TasksView::HeldFocus TasksView::heldFocus() const
+{
+    HeldFocus held;
+    for (QWidget *w = window()->focusWidget(); w && w != m_row; w = w->parentWidget()) {
+        auto *view = qobject_cast<TaskCardView *>(w);
+        if (!view)
+            continue;
+        for (TaskColumnView *list : std::as_const(m_orderedLists)) {
+            if (list->cardView(view->card().id) != view)
+                continue;
+            held.card = view->card().id;
+            for (TaskCardView *other : list->cardsArea()->cardViews())
+                held.list.append(other->card().id);
+        }
+        break;
+    }
+    return held;
+}
+
+void TasksView::restoreFocus(const HeldFocus &held)
+{
+    if (!held.card)
+        return;
+    const auto shownView = [this](const QUuid &id) -> TaskCardView * {
+        for (TaskColumnView *list : std::as_const(m_orderedLists)) {
+            if (TaskCardView *view = list->cardView(id))
+                return view;
+        }
+        return nullptr;
+    };
+    TaskCardView *target = shownView(*held.card);
+    const qsizetype at = held.list.indexOf(*held.card);
+    for (qsizetype i = at + 1; !target && at >= 0 && i < held.list.size(); ++i)
+        target = shownView(held.list.at(i));
+    for (qsizetype i = at - 1; !target && i >= 0; --i)
+        target = shownView(held.list.at(i));
+    QWidget *focus = target ? static_cast<QWidget *>(target) : this;
+    if (window()->focusWidget() != focus)
+        focus->setFocus(Qt::OtherFocusReason);
+    if (target)
+        keepFocusInView(target);
+}
+
+bool TasksView::focusNextPrevChild(bool next)
+{
+    return m_holdingFocus || QWidget::focusNextPrevChild(next);
 }
 
 TaskColumnView *TasksView::makeList(const TaskBoard &board, const TaskColumn &column)

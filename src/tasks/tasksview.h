@@ -87,8 +87,23 @@ Q_SIGNALS:
     // One of the sheet states above changed.
     void sheetsChanged();
 
+protected:
+    bool focusNextPrevChild(bool next) override;
+
 private:
+    // Where the keyboard focus is on the board, told by what outlasts a
+    // refresh: the card it is on and the cards of its list in order.
+    struct HeldFocus
+    {
+        std::optional<QUuid> card;
+        QList<QUuid> list;
+    };
+
     void scheduleRefresh();
+    HeldFocus heldFocus() const;
+    // The same card, wherever it went, else the next one of its list, else
+    // the one before, else the board; brought into view if it left it.
+    void restoreFocus(const HeldFocus &held);
     void presentSheets();
     void refresh();
     void refreshPicker();
@@ -131,6 +146,9 @@ private:
     QHash<QUuid, TaskColumnView *> m_lists;
     QList<TaskColumnView *> m_orderedLists;
     bool m_refreshPending = false;
+    // While the board changes, a card leaving with the focus must not pass
+    // it on (and scroll the board after it): the refresh places it.
+    bool m_holdingFocus = false;
     QPointer<QDialog> m_sheet;
 };
 

@@ -130,7 +130,13 @@ DayView::DayView(ContentView &window, QWidget *parent)
         if (m_bannerQueued)
             return;
         m_bannerQueued = true;
-        QMetaObject::invokeMethod(this, &DayView::updateBanner, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                updateBanner();
+                this->window().showFocus();
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -1,6 +1,7 @@
 // The board screen and its lists, hosted as the window hosts them: preparing
 // the selection, the request road, cards, menus, moves, the archived view,
-// refreshes that never pull a widget from under its own call, and motion.
+// refreshes that never pull a widget from under its own call, the focus
+// after a move, and motion.
 #include "boardfixture.h"
 #include "tasks/boardrules.h"
 #include "tasks/cardtravel.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -549,6 +551,93 @@ private Q_SLOTS:
             QCOMPARE(list->countText(), QStringLiteral("1"));
         }
         QTRY_VERIFY(!menu);
+    }
+
+    void aMovedCardKeepsTheFocus_data()
+    {
+        QTest::addColumn<QString>("change");   // on the focused card
+        QTest::addColumn<QString>("focused");  // its title
+        QTest::addColumn<QString>("after");    // the card with the focus after; "" for the board itself
+        QTest::addColumn<bool>("boardMoves");  // the board scrolls sideways to show it
+        QTest::addColumn<bool>("motion");
+        // The board is scrolled to its right end: the first list is partly out of sight.
+        QTest::newRow("move to a list out of sight") << "to 0" << "d" << "d" << true << false;
+        QTest::newRow("move to a list out of sight, moving") << "to 0" << "d" << "d" << true << true;
+        QTest::newRow("move to a list in sight") << "to 2" << "d" << "d" << false << false;
+        QTest::newRow("move down") << "down" << "d" << "d" << false << false;
+        QTest::newRow("archive") << "archive" << "d" << "e" << false << false;
+        QTest::newRow("archive, moving") << "archive" << "d" << "e" << false << true;
+        QTest::newRow("archive the last") << "archive" << "e" << "d" << false << false;
+        QTest::newRow("archive the only one") << "archive" << "f" << "" << false << false;
+    }
+
+    void aMovedCardKeepsTheFocus()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, focused);
+        QFETCH(QString, after);
+        QFETCH(bool, boardMoves);
+        QFETCH(bool, motion);
+        setReduceMotion(!motion);
+        Board b;
+        QHash<QString, QUuid> ids;
+        for (const char *title : {"a", "b", "c"})
+            ids.insert(QString::fromLatin1(title), b.add(0, QString::fromLatin1(title)));
+        ids.insert(QStringLiteral("f"), b.add(2, QStringLiteral("f")));
+        for (const char *title : {"d", "e"})
+            ids.insert(QString::fromLatin1(title), b.add(3, QString::fromLatin1(title)));
+        BoardHost host(b.store);
+        host.resize(1150, 800);
+        host.selection.setText(uuidText(b.project));
+        host.showSection(QStringLiteral("Tasks"));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        host.activateWindow();
+        QTRY_VERIFY(host.isActiveWindow());
+        TasksView *view = host.view();
+        QScrollBar *sideways = view->boardScroller()->horizontalScrollBar();
+        QTRY_VERIFY(sideways->maximum() > 0);
+        sideways->setValue(sideways->maximum());
+        const int scrolled = sideways->value();
+        const QUuid id = ids.value(focused);
+        const auto shownView = [view](const QUuid &card) -> TaskCardView * {
+            for (TaskColumnView *list : view->columnViews())
+                if (TaskCardView *v = list->cardView(card))
+                    return v;
+            return nullptr;
+        };
+        TaskColumnView *list = nullptr;
+        for (TaskColumnView *l : view->columnViews())
+            if (l->cardView(id))
+                list = l;
+        QPointer<TaskCardView> before = shownView(id);
+        before->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), before.data());
+
+        if (change.startsWith(QLatin1String("to ")))
+            list->moveTo(id, b.column(change.mid(3).toInt()));
+        else if (change == QLatin1String("down"))
+            list->moveDown(id);
+        else
+            list->archive(id);
+        settle(view);
+        QWidget *expected = after.isEmpty() ? static_cast<QWidget *>(view) : shownView(ids.value(after));
+        QVERIFY(expected);
+        QCOMPARE(QApplication::focusWidget(), expected);
+        QWidget *viewport = view->boardScroller()->viewport();
+        if (boardMoves) {
+            QVERIFY(sideways->value() < scrolled);
+            QVERIFY(viewport->rect().contains(QRect(expected->mapTo(viewport, QPoint()), expected->size())));
+        } else {
+            QCOMPARE(sideways->value(), scrolled);
+        }
+        // Once the motion has ended and the old widget is gone, the focus is still there.
+        QTRY_VERIFY(!view->findChild<CardTravel *>()->travelling());
+        if (change != QLatin1String("down"))
+            QTRY_VERIFY(!before);
+        QTRY_COMPARE(QApplication::focusWidget(), expected);
+        if (!boardMoves)
+            QCOMPARE(sideways->value(), scrolled);
     }
 
     void aFailedSaveShowsInRedAndKeepsTheBoard()

@@ -1,0 +1,276 @@
+// Changes that come while the user is down a long page, offscreen: a tick
+// that carries a card into the week's done plans above brings it into sight
+// by the least scroll, one that leaves it in sight moves nothing; a Fetch
+// delivery leaves "Your day" and the Fetch page where they were, with the
+// focus on the same control, and a card set aside on the Fetch page hands
+// its button's focus to the next card's.
+#include "fetch/fetchrecords.h"
+#include "fetch/fetchview.h"
+#include "pagetesthelpers.h"
+#include "window/entrycard.h"
+#include "window/lazycolumn.h"
+#include "windowfixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
+#include <QtTest>
+
+using namespace kesu;
+using testsupport::WindowFixture;
+using namespace testsupport::pages;
+
+namespace {
+
+QScrollArea *pageScroll(ContentView &window)
+{
+    return window.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
+}
+
+EntryCard *cardFor(QWidget *page, const QString &text)
+{
+    for (LazyColumn *column : page->findChildren<LazyColumn *>())
+        if (column->isVisibleTo(page))
+            for (EntryCard *card : column->cards())
+                if (card->entry().text == text)
+                    return card;
+    return nullptr;
+}
+
+// Scrolls so the widget's top, or its bottom, stands at this share of the view.
+void scrollTo(QScrollArea *scroll, QWidget *widget, double share, bool bottom = false)
+{
+    const int y = widget->mapTo(scroll->widget(), QPoint(0, bottom ? widget->height() : 0)).y();
+    scroll->verticalScrollBar()->setValue(y - int(scroll->viewport()->height() * share));
+    settle();
+}
+
+bool inSight(QScrollArea *scroll, QWidget *widget)
+{
+    return scroll->viewport()->rect().contains(QRect(widget->mapTo(scroll->viewport(), QPoint()), widget->size()));
+}
+
+void showActive(ContentView &window, QSize size)
+{
+    window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QTRY_VERIFY(window.isActiveWindow());
+    settle();
+}
+
+FetchedIdea fetched(int n, DateStamp capturedAt)
+{
+    FetchedIdea idea;
+    idea.id = QStringLiteral("%1").arg(n, 64, 10, QLatin1Char('0'));
+    idea.source = QStringLiteral("chatgpt");
+    idea.sourceURL = QStringLiteral("https://chatgpt.com/c/%1").arg(n);
+    idea.title = QStringLiteral("Conversation %1").arg(n);
+    idea.text = QStringLiteral("Excerpt %1: the seedlings took the afternoon heat better under the cloth").arg(n);
+    idea.capturedAt = capturedAt;
+    return idea;
+}
+
+FetchPayload delivery()
+{
+    FetchPayload p;
+    p.source = QStringLiteral("chatgpt");
+    p.url = QStringLiteral("https://chatgpt.com/c/live");
+    p.title = QStringLiteral("A live chat");
+    p.messages.append({QStringLiteral("user"), QStringLiteral("Arrived while the user was reading")});
+    return p;
+}
+
+// The window with Fetch on for ChatGPT (never listening), over this inbox.
+struct FetchFixture
+{
+    explicit FetchFixture(const QList<FetchedIdea> &inbox)
+        : written(testsupport::writeAll(f.store.folder() + QStringLiteral("/fetched-ideas.json"),
+                                        *encodeInbox(inbox)))
+    {
+    }
+
+    ContentView &make()
+    {
+        window = std::make_unique<ContentView>(f.store, f.voice, f.capture, fetch, f.settings, f.files);
+        return *window;
+    }
+
+    WindowFixture f;
+    bool written;
+    bool enabled = (f.settings.setFlag(QStringLiteral("fetchEnabled"), true),
+                    f.settings.setTexts(QStringLiteral("fetchSources"), {QStringLiteral("chatgpt")}), true);
+    FakeCredentialStore credentials;
+    FetchService fetch{f.store, f.settings, credentials, false};
+    std::unique_ptr<ContentView> window;
+};
+
+} // namespace
+
+class TestFocusInSight : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void aTickIntoTheDonePlansFollowsTheCardOnlyOutOfSight_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("ticked");
+        QTest::addColumn<bool>("moves");
+        for (const QSize size : {QSize(1150, 800), QSize(720, 540)}) {
+            const QByteArray width = QByteArray::number(size.width());
+            // The latest plan heads the done plans, a long way up; the
+            // earliest one ends them, just above where it stood.
+            QTest::newRow("to the top of the done plans " + width) << size << "Saturday plan" << true;
+            QTest::newRow("to the end of the done plans " + width) << size << "Wednesday plan 11" << false;
+        }
+    }
+
+    void aTickIntoTheDonePlansFollowsTheCardOnlyOutOfSight()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, ticked);
+        QFETCH(bool, moves);
+        WindowFixture f;
+        for (int i = 0; i < 12; ++i) {
+            const QString hour = QStringLiteral("%1:00").arg(8 + i, 2, 10, QLatin1Char('0'));
+            f.store.add(QStringLiteral("Friday plan %1: the long southern bed watered, then the seedlings along "
+                                       "the fence, and which of them took the heat")
+                            .arg(i),
+                        Kind::task, at(QStringLiteral("2026-06-12T") + hour));
+            f.store.update(f.store.entries().last(), [](Entry &e) { e.completed = true; });
+            f.store.add(QStringLiteral("Wednesday plan %1").arg(i), Kind::task,
+                        at(QStringLiteral("2026-06-10T") + hour));
+        }
+        f.store.add(QStringLiteral("Saturday plan"), Kind::task, at("2026-06-13T09:00"));
+        ContentView &window = f.make();
+        window.setDate(at("2026-06-12T12:00"));
+        window.setSection(QStringLiteral("Your week"));
+        showActive(window, size);
+        QScrollArea *scroll = pageScroll(window);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QWidget *page = window.page();
+        QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), cardFor(page, ticked)), 5000);
+        EntryCard *card = cardFor(page, ticked);
+        scrollTo(scroll, card, 0.5);
+        QVERIFY(inSight(scroll, card));
+        const int scrolled = bar->value();
+        QVERIFY(scrolled > 1000);
+
+        card->iconButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(card->iconButton(), Qt::Key_Space);
+        QTRY_VERIFY(cardFor(page, ticked) && cardFor(page, ticked)->entry().completed);
+        settle();
+        QAbstractButton *tick = cardFor(page, ticked)->iconButton();
+        QCOMPARE(QApplication::focusWidget(), tick);
+        QCOMPARE(tick->accessibleName(), QStringLiteral("Mark “%1” not done").arg(ticked));
+        bool moved = false;
+        checkFocusInSight(scroll, scrolled, tick, &moved);
+        QCOMPARE(moved, moves);
+        // The whole card came into sight with its button.
+        QVERIFY(inSight(scroll, cardFor(page, ticked)));
+    }
+
+    void aFetchDeliveryLeavesTheDayWhereItWas_data()
+    {
+        QTest::addColumn<double>("share"); // where the focused card's bottom stands in the view
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("card in the middle") << 0.5 << false;
+        // The banner coming above pushes it out at the bottom: the page follows.
+        QTest::newRow("card at the bottom") << 0.99 << true;
+    }
+
+    void aFetchDeliveryLeavesTheDayWhereItWas()
+    {
+        QFETCH(double, share);
+        QFETCH(bool, moves);
+        const QDate today = QDate::currentDate();
+        const DateStamp noon = dateStampFrom(QDateTime(today, QTime(12, 0)));
+        FetchFixture b({});
+        for (int i = 0; i < 30; ++i)
+            b.f.store.add(QStringLiteral("Plan %1 of a long day").arg(i), Kind::task, noon + i);
+        ContentView &window = b.make();
+        window.setDate(noon);
+        showActive(window, QSize(1150, 800));
+        QScrollArea *scroll = pageScroll(window);
+        QWidget *page = window.page();
+        EntryCard *card = cardFor(page, QStringLiteral("Plan 20 of a long day"));
+        QVERIFY(card);
+        scrollTo(scroll, card, share, true);
+        QVERIFY(inSight(scroll, card));
+        const int scrolled = scroll->verticalScrollBar()->value();
+        QVERIFY(scrolled > 400);
+        QPointer<QWidget> focused = card->menuButton();
+        focused->setFocus(Qt::TabFocusReason);
+
+        QCOMPARE(b.fetch.receive(delivery()).value_or(-1), 1);
+        if (QDate::currentDate() != today)
+            QSKIP("the day turned during the test; the excerpt belongs to the next");
+        QAbstractButton *banner = page->findChild<QAbstractButton *>(QStringLiteral("fetchedBanner"));
+        QTRY_VERIFY(banner->isVisibleTo(page));
+        settle();
+        QVERIFY(focused);
+        QCOMPARE(QApplication::focusWidget(), focused.data());
+        bool moved = false;
+        checkFocusInSight(scroll, scrolled, focused, &moved);
+        QCOMPARE(moved, moves);
+    }
+
+    void theFetchPageHoldsStillWhileExcerptsComeAndGo_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("next"); // which card's "Dismiss" has the focus after, counted from the focused one
+        QTest::newRow("a delivery") << "delivery" << 0;
+        QTest::newRow("set aside") << "dismiss" << 1;
+    }
+
+    void theFetchPageHoldsStillWhileExcerptsComeAndGo()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, next);
+        QList<FetchedIdea> inbox;
+        const DateStamp yesterday = dateStampNow() - 86400;
+        for (int i = 0; i < 12; ++i)
+            inbox.append(fetched(i, yesterday - 60 * i));
+        FetchFixture b(inbox);
+        QVERIFY(b.written);
+        ContentView &window = b.make();
+        window.setSection(QStringLiteral("Fetch"));
+        showActive(window, QSize(1150, 800));
+        auto *page = qobject_cast<FetchView *>(window.page());
+        QVERIFY(page);
+        QScrollArea *scroll = pageScroll(window);
+        const QList<QWidget *> cards = page->cards();
+        QCOMPARE(cards.size(), 12);
+        const qsizetype at = 6;
+        scrollTo(scroll, cards.at(at), 0.3);
+        QVERIFY(inSight(scroll, cards.at(at)));
+        const int scrolled = scroll->verticalScrollBar()->value();
+        QVERIFY(scrolled > 1000);
+        const QString expected = cards.at(at + next)->property("ideaID").toString();
+        QPointer<QAbstractButton> dismiss = cards.at(at)->findChild<QAbstractButton *>(QStringLiteral("dismissButton"));
+        dismiss->setFocus(Qt::TabFocusReason);
+
+        if (change == QLatin1String("delivery")) {
+            QCOMPARE(b.fetch.receive(delivery()).value_or(-1), 1);
+            QTRY_COMPARE(page->cards().size(), 13);
+        } else {
+            QTest::keyClick(dismiss, Qt::Key_Space);
+            QTRY_COMPARE(page->cards().size(), 11);
+        }
+        settle();
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QCOMPARE(focus->objectName(), QStringLiteral("dismissButton"));
+        QCOMPARE(focus->parentWidget()->property("ideaID").toString(), expected);
+        if (next == 0)
+            QCOMPARE(focus, dismiss.data());
+        checkFocusInSight(scroll, scrolled, focus);
+    }
+};
+
+QTEST_MAIN(TestFocusInSight)
+#include "test_focusinsight.moc"
