@@ -2,8 +2,12 @@
 // down: a tick, an archive from the card's menu by keyboard and an edit in
 // the sheet each leave the page where it was and the focus on the control
 // the user was on, or on the next card's when the card left; a card the
-// change carried out of sight is followed by the least scroll.
+// change carried out of sight is followed by the least scroll. A thought
+// caught in the capture panel meanwhile leaves the day as it was.
 // KESU_SCREENSHOT=/some/folder keeps a picture before and after the tick.
+#include "capture/capturepanel.h"
+#include "capture/floatingcapture.h"
+#include "capture/captureeditor.h"
 #include "pagetesthelpers.h"
 #include "window/entrycard.h"
 #include "window/entryeditor.h"
@@ -212,6 +216,65 @@ private Q_SLOTS:
         QVERIFY(cardFor(page, edited));
         QCOMPARE(cardFor(page, edited)->entry().text, QStringLiteral("Edited in the sheet"));
         QTRY_COMPARE(QApplication::focusWidget(), cardFor(page, edited)->menuButton());
+    }
+
+    void aCaptureFromThePanelLeavesTheDayWhereItWas_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1150") << QSize(1150, 800);
+        QTest::newRow("720") << QSize(720, 540);
+    }
+
+    // The panel takes the keyboard and gives it back once the thought is
+    // saved; the day gains the new card below and stays put under the user.
+    void aCaptureFromThePanelLeavesTheDayWhereItWas()
+    {
+        QFETCH(QSize, size);
+        WindowFixture f;
+        for (int i = 0; i < 40; ++i)
+            f.store.add(longText(i), i < 30 ? Kind::task : Kind::note,
+                        at(QStringLiteral("2026-06-12T%1:00").arg(6 + i % 12, 2, 10, QLatin1Char('0'))));
+        f.capture.prepare();
+        auto *capture = qobject_cast<FloatingCapture *>(f.capture.panel()->hostingView()->rootView());
+        QVERIFY(capture);
+        capture->setClock([] { return QDateTime::fromString(QStringLiteral("2026-06-12T18:30"), Qt::ISODate); });
+        ContentView &window = f.make();
+        window.setDate(at("2026-06-12T12:00"));
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+        auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 800);
+        QWidget *page = window.page();
+        bar->setValue(bar->maximum() / 2);
+        settle();
+        const int scrolled = bar->value();
+        // A thought below the place the new one takes, else a plan beside it.
+        EntryCard *card = cardInView(scroll, page, [](const Entry &e) { return e.kind == Kind::note; });
+        if (!card)
+            card = cardInView(scroll, page, [](const Entry &e) { return e.kind == Kind::task; });
+        QVERIFY(card);
+        QPointer<QWidget> control = card->menuButton();
+        control->setFocus(Qt::TabFocusReason);
+
+        f.capture.show();
+        QVERIFY(QTest::qWaitForWindowActive(f.capture.panel()));
+        QTRY_VERIFY(capture->editor()->textView()->hasFocus());
+        QTest::keyClicks(capture->editor()->textView(), QStringLiteral("Caught while reading the day"));
+        QTest::keyClick(capture->editor()->textView(), Qt::Key_Return);
+        QTRY_VERIFY(!f.capture.panel()->isVisible());
+        QCOMPARE(f.store.entries().last().text, QStringLiteral("Caught while reading the day"));
+        QTRY_VERIFY(cardFor(page, f.store.entries().last().id));
+        // Back in the window, as the window manager or the user brings it.
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+        settle();
+        QVERIFY(control);
+        QTRY_COMPARE(QApplication::focusWidget(), control.data());
+        checkFocusInSight(scroll, scrolled, control);
     }
 };
 
