@@ -4,6 +4,7 @@
 // each beside the same thing done by a trivial Qt program (kesu_floor) in the
 // same run. Needs an X server with a window manager and xdotool:
 //   tests/run-x11.sh build/bench/kesu_appbench [entries ...]
+// (KESU_BENCH_ONLY=launch for the launch figures alone)
 #include "journal/journalcoding.h"
 #include "platform/fileio.h"
 #include "platform/settings.h"
@@ -312,7 +313,9 @@ int main(int argc, char *argv[])
         std::vector<double> launches, floorLaunches;
         Program kesu;
         double peak = 0;
-        for (int i = 0; i < 3; ++i) {
+        const bool onlyLaunch = qEnvironmentVariable("KESU_BENCH_ONLY") == QLatin1String("launch");
+        const int launchRuns = onlyLaunch ? 7 : 3;
+        for (int i = 0; i < launchRuns; ++i) {
             Program floor = start(x, floorProgram, {QStringLiteral("label"), journalPath}, env);
             floorLaunches.push_back(floor.launch.lastPaint);
             stop(floor);
@@ -323,8 +326,15 @@ int main(int argc, char *argv[])
             }
             launches.push_back(kesu.launch.lastPaint);
             peak = statusField(kesu.process->processId(), "VmHWM:").split(' ').first().toDouble() / 1024.0;
-            if (i < 2)
+            if (i < launchRuns - 1)
                 stop(kesu);
+        }
+        // KESU_BENCH_ONLY=launch measures the launch alone, more often.
+        if (onlyLaunch) {
+            stop(kesu);
+            row("launch → \"Your day\" painted (floor: label of the file)", median(launches), median(floorLaunches));
+            std::fflush(stdout);
+            continue;
         }
         const QPoint origin = kesu.window.topLeft();
         const QRect sidebar(origin, QSize(sidebarWidth, kesu.window.height()));

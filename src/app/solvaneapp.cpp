@@ -28,15 +28,50 @@ SolvaneApp::SolvaneApp(std::unique_ptr<CredentialStore> credentials, QObject *pa
     m_window->installEventFilter(this);
 }
 
+namespace {
+
+// Delivered after every repaint already asked for (those go at
+// Qt::LowEventPriority), so the work it starts never holds one back.
+const QEvent::Type afterRepaints = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+} // namespace
+
 bool SolvaneApp::eventFilter(QObject *watched, QEvent *event)
 {
-    // Once the window has painted, the rest of the launch's work runs on the
-    // next turn: it never stands between the user and the first picture.
-    if (watched == m_window.get() && event->type() == QEvent::Paint) {
-        m_window->removeEventFilter(this);
-        QTimer::singleShot(0, this, [this] { m_runtime->capture().prepare(); });
+    // The rest of the launch's work waits until the window has painted as
+    // the user first sees it: focused, with the focus drawn when the desktop
+    // activates it. A window left inactive gets the work a moment later.
+    if (watched == m_window.get() && !m_launchFinishing) {
+        if (event->type() == QEvent::Paint && !m_painted) {
+            m_painted = true;
+            QTimer::singleShot(1000, this, &SolvaneApp::finishLaunch);
+        }
+        if (m_painted && (event->type() == QEvent::Paint || event->type() == QEvent::WindowActivate)
+            && m_window->isActiveWindow()) {
+            m_launchFinishing = true;
+            QCoreApplication::postEvent(this, new QEvent(afterRepaints), Qt::LowEventPriority - 1);
+        }
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool SolvaneApp::event(QEvent *event)
+{
+    if (event->type() == afterRepaints) {
+        finishLaunch();
+        return true;
+    }
+    return QObject::event(event);
+}
+
+void SolvaneApp::finishLaunch()
+{
+    if (m_launchFinished)
+        return;
+    m_launchFinished = true;
+    m_launchFinishing = true;
+    m_window->removeEventFilter(this);
+    m_runtime->capture().prepare();
 }
 
 SolvaneApp::~SolvaneApp() = default;

@@ -38,10 +38,13 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void buildTray();
     void updateCaptureTitle();
+    // Builds what the window's first picture does not need.
+    void finishLaunch();
 
     std::unique_ptr<Runtime> m_runtime;
     std::unique_ptr<ContentView> m_window;
@@ -49,6 +52,9 @@ private:
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     QAction *m_captureAction = nullptr;
+    bool m_painted = false;
+    bool m_launchFinishing = false;
+    bool m_launchFinished = false;
 };
 
 } // namespace kesu
