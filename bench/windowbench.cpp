@@ -246,6 +246,8 @@ int ideasAndProjects()
                                                                                           : QStringLiteral("all"));
                    });
                }));
+        std::printf("  (cards made on the project's page: %lld)\n",
+                    static_cast<long long>(window.page()->findChildren<QWidget *>(QStringLiteral("entryCard")).size()));
     }
     return 0;
 }

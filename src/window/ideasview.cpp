@@ -243,7 +243,8 @@ void IdeasView::attach()
 void IdeasView::fillViewport()
 {
     m_fillQueued = false;
-    if (!m_scroll || !isVisible())
+    // Squeezed by a layout still under way: the slots call back once placed.
+    if (!m_scroll || !isVisible() || !laidOutIn(m_content, m_scroll))
         return;
     QWidget *viewport = m_scroll->viewport();
     bool made = false;

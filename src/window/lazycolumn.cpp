@@ -37,6 +37,21 @@ QWidget *controlBefore(QWidget *widget)
     return nullptr;
 }
 
+bool laidOutIn(const QWidget *widget, const QScrollArea *scroll)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (const QLayout *layout = w->layout()) {
+            const int wish =
+                layout->hasHeightForWidth() ? w->heightForWidth(w->width()) : w->minimumSizeHint().height();
+            if (w->height() < wish)
+                return false;
+        }
+        if (w == scroll->widget())
+            break;
+    }
+    return true;
+}
+
 LazyColumn::LazyColumn(ContentView &window, bool showDate, int lookahead, int batch, QWidget *parent)
     : QWidget(parent)
     , m_window(window)
@@ -209,7 +224,8 @@ void LazyColumn::attach()
 
 void LazyColumn::fillViewport()
 {
-    if (!m_scroll || builtCount() >= totalCount() || !isVisible())
+    // Squeezed by a layout still under way: the scroll area calls back once it grows the content.
+    if (!m_scroll || builtCount() >= totalCount() || !isVisible() || !laidOutIn(this, m_scroll))
         return;
     QWidget *viewport = m_scroll->viewport();
     const int bottom = mapTo(viewport, QPoint(0, filledHeight())).y();

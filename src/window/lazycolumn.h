@@ -23,6 +23,12 @@ class EntryCard;
 // it was made.
 QWidget *controlBefore(QWidget *widget);
 
+// Whether the layouts from the widget up to the scroll area's content have
+// given each its height. A page shown again or just made is first laid out
+// within the content's old height, squeezed, and only then does the scroll
+// area grow the content: until then a part seems in view that is not.
+bool laidOutIn(const QWidget *widget, const QScrollArea *scroll);
+
 // A column of entry cards, one card per entry id, made in batches: the next
 // batch comes as the column nears the visible part of the enclosing scroll
 // area, or as the keyboard focus reaches the last cards made. Given new

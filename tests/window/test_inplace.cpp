@@ -1,16 +1,19 @@
 // Pages change in place, offscreen: after each change of a table, a page's
 // cards are exactly what the entry filters give, and the cards of entries
 // the change left alone are the same widgets as before.
+#include "journal/journalcoding.h"
 #include "journal/uuidtext.h"
 #include "pagetesthelpers.h"
 #include "window/daygroups.h"
 #include "window/entrycard.h"
+#include "window/entrylisting.h"
 #include "window/ideafolders.h"
 #include "window/lazycolumn.h"
 #include "window/projectstory.h"
 #include "window/weeksections.h"
 #include "windowfixture.h"
 
+#include <QScrollArea>
 #include <QtTest>
 
 #include <algorithm>
@@ -81,6 +84,69 @@ Lists expected(const QString &section, ContentView &window)
         lists = {EntryFilters::latestFirst(ProjectStory::story(filtered, window.projectKind()))};
     }
     return sorted(lists);
+}
+
+// Twelve projects of thirty ideas each, a day apart.
+QByteArray manyIdeas()
+{
+    Journal journal;
+    const DateStamp now = dateStampNow();
+    for (int p = 0; p < 12; ++p) {
+        Project project;
+        project.id = QUuid::createUuid();
+        project.name = QStringLiteral("Project %1").arg(p);
+        project.color = p;
+        journal.projects.append(project);
+        for (int i = 0; i < 30; ++i) {
+            Entry e;
+            e.id = QUuid::createUuid();
+            e.text = QStringLiteral("Idea %1 of project %2").arg(i).arg(p);
+            e.kind = Kind::idea;
+            e.date = now - (p * 30 + i + 1) * 86400.0;
+            e.projectID = project.id;
+            journal.entries.append(e);
+        }
+    }
+    QString error;
+    return encodeJournal(journal, &error).value_or(QByteArray());
+}
+
+// Cards a page made that its lists do not need: each list may make the
+// cards down to a little beyond the view and one batch more, and a list
+// with nothing near the view none at all.
+QString cardsBeyondNeed(QWidget *page, QScrollArea *scroll)
+{
+    QWidget *viewport = scroll->viewport();
+    // The look-ahead of every list is within two viewports below the view.
+    const int near = 3 * viewport->height();
+    int made = 0;
+    int allowed = 0;
+    for (LazyColumn *column : page->findChildren<LazyColumn *>()) {
+        if (!column->isVisibleTo(page))
+            continue;
+        int shown = 0;
+        for (EntryCard *card : column->cards())
+            shown += card->mapTo(viewport, QPoint(0, 0)).y() < near;
+        made += column->builtCount();
+        allowed += shown > 0 ? shown + EntryListing::batch : 0;
+    }
+    return made <= allowed ? QString() : QStringLiteral("%1 cards made, %2 needed").arg(made).arg(allowed);
+}
+
+// Turns of the event loop until the lists stop making cards: each batch
+// made may ask for a look at the view again.
+void settleCards(QWidget *page)
+{
+    int before = -1;
+    for (int turn = 0; turn < 50; ++turn) {
+        settle();
+        int made = 0;
+        for (LazyColumn *column : page->findChildren<LazyColumn *>())
+            made += column->builtCount();
+        if (made == before)
+            return;
+        before = made;
+    }
 }
 
 Entry find(const Store &store, const QString &text)
@@ -158,7 +224,8 @@ private Q_SLOTS:
             {"restore", update("Old sowing plan", [](Entry &e) { e.archived = false; })},
             {"edit", update("Mulch with straw", [](Entry &e) { e.text = QStringLiteral("Mulch with hay"); })},
             {"to another project", update("A rain sensor", [garden](Entry &e) { e.projectID = garden; })},
-            {"capture", [&f] { f.store.add(QStringLiteral("Sow late"), Kind::idea, at("2026-06-12T16:00"), std::nullopt); }},
+            {"capture",
+             [&f] { f.store.add(QStringLiteral("Sow late"), Kind::idea, at("2026-06-12T16:00"), std::nullopt); }},
             {"search", [&window] { window.setQuery(QStringLiteral("sow")); }},
             {"search cleared", [&window] { window.setQuery(QString()); }},
             {"untick", update("Sow the beans", [](Entry &e) { e.completed = false; })},
@@ -183,6 +250,64 @@ private Q_SLOTS:
                              qPrintable(QStringLiteral("%1: %2 was made anew")
                                             .arg(QString::fromUtf8(change.name), it.value()->entry().text)));
             }
+        }
+    }
+
+    // A kept page makes what fills the view, also when it is shown again:
+    // the lists must not judge the view by the page squeezed into the last
+    // page's height while the window lays it out anew.
+    void keptPagesMakeOnlyWhatFillsTheView_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<bool>("story");
+        QTest::newRow("Ideas") << QStringLiteral("Ideas") << false;
+        QTest::newRow("a project's story") << QStringLiteral("Projects") << true;
+    }
+
+    void keptPagesMakeOnlyWhatFillsTheView()
+    {
+        QFETCH(QString, section);
+        QFETCH(bool, story);
+        WindowFixture f(true, {}, manyIdeas());
+        const QUuid project = f.store.projects().at(3).id;
+        ContentView &window = f.make();
+        if (story)
+            window.setProject(uuidText(project));
+        showAt(window, 1150);
+        auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
+        // Back from a short page, laid out before the kept one shows again.
+        const auto leaveAndReturn = [&window, section] {
+            window.setSection(QStringLiteral("Your day"));
+            settleCards(window.page());
+            window.setSection(section);
+        };
+        const struct
+        {
+            const char *name;
+            std::function<void()> change;
+        } steps[] = {
+            {"first show", [&window, section] { window.setSection(section); }},
+            {"a refresh",
+             [&f] { f.store.add(QStringLiteral("A new idea"), Kind::idea, dateStampNow(), std::nullopt); }},
+            {"left and shown again", leaveAndReturn},
+            {"left and shown again, changed meanwhile",
+             [&] {
+                 window.setSection(QStringLiteral("Your day"));
+                 f.store.add(QStringLiteral("Another idea"), Kind::idea, dateStampNow(), project);
+                 leaveAndReturn();
+             }},
+            {"left and shown again once more", leaveAndReturn},
+        };
+        QWidget *page = nullptr;
+        for (const auto &step : steps) {
+            step.change();
+            settleCards(window.page());
+            if (!page)
+                page = window.page();
+            QCOMPARE(window.page(), page);
+            QVERIFY(!cardsOf(page).isEmpty());
+            const QString beyond = cardsBeyondNeed(page, scroll);
+            QVERIFY2(beyond.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(step.name), beyond)));
         }
     }
 };
