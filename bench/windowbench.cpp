@@ -210,6 +210,14 @@ int ideasAndProjects()
             window.refreshNow();
             settle();
         };
+        // A window of its own each time, so the page is made, not shown again.
+        report(QStringLiteral("first visit of \"Ideas\" (the page made)"), medianTiming(5, [&] {
+                   ContentView fresh(store, voice, capture, fetch, settings, files);
+                   fresh.resize(1150, 800);
+                   fresh.show();
+                   settle();
+                   return timed(fresh, [&] { fresh.setSection(QStringLiteral("Ideas")); });
+               }));
         report(QStringLiteral("switch to \"Ideas\" (%1 ideas, 40 folders)").arg(ideas), medianTiming(7, [&] {
                    away();
                    return timed(window, [&] { window.setSection(QStringLiteral("Ideas")); });

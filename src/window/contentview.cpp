@@ -275,6 +275,17 @@ QList<Entry> ContentView::week() const
     return kept;
 }
 
+QList<Entry> ContentView::ideas() const
+{
+    const EntryFilters::Filter filter(m_project, m_query);
+    QList<Entry> kept;
+    for (const Entry &entry : store().entries()) {
+        if (entry.kind == Kind::idea && !entry.archived && filter.passes(entry))
+            kept.append(entry);
+    }
+    return kept;
+}
+
 QString ContentView::headerTitle(const QString &section)
 {
     if (section == Section::week)

@@ -88,6 +88,8 @@ public:
     QList<Entry> filtered() const;
     QList<Entry> daily() const;
     QList<Entry> week() const;
+    // The ideas not archived among filtered().
+    QList<Entry> ideas() const;
 
     // ---- Sheet triggers: setting one presents its sheet, closing clears it ----
     void compose(Kind kind);

@@ -2,6 +2,7 @@
 
 #include "journal/uuidtext.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace kesu {
@@ -32,28 +33,28 @@ Page page(const QList<Entry> &filtered, const QList<Project> &projects, const Pr
     for (const Project &p : projects)
         known.insert(p.id);
 
+    // One pass over the ideas, not one per folder.
+    QHash<QUuid, QList<Entry>> byProject;
+    QList<Entry> unsorted;
+    for (const Entry &idea : all) {
+        if (idea.projectID && known.contains(*idea.projectID))
+            byProject[*idea.projectID].append(idea);
+        else
+            unsorted.append(idea);
+    }
     for (const Project &p : projects) {
         const QString id = uuidText(p.id);
         if (!everyProject && project.text() != id)
             continue;
-        Folder folder{p.name, id, p.color, {}};
-        for (const Entry &idea : all) {
-            if (idea.projectID == p.id)
-                folder.ideas.append(idea);
-        }
+        Folder folder{p.name, id, p.color, byProject.value(p.id)};
         if (searching && folder.ideas.isEmpty())
             continue;
         result.folders.append(folder);
     }
 
     if (everyProject || project.isUnsorted()) {
-        Folder folder{unsortedTitle, unsortedId, std::nullopt, {}};
-        for (const Entry &idea : all) {
-            if (!idea.projectID || !known.contains(*idea.projectID))
-                folder.ideas.append(idea);
-        }
-        if (!searching || !folder.ideas.isEmpty())
-            result.folders.append(folder);
+        if (!searching || !unsorted.isEmpty())
+            result.folders.append(Folder{unsortedTitle, unsortedId, std::nullopt, unsorted});
     }
     return result;
 }

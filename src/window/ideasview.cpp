@@ -144,7 +144,7 @@ IdeasView::~IdeasView() = default;
 void IdeasView::refresh()
 {
     ContentView &w = window();
-    const IdeaFolders::Page page = IdeaFolders::page(w.filtered(), w.store().projects(), w.projectFilter(), w.query());
+    const IdeaFolders::Page page = IdeaFolders::page(w.ideas(), w.store().projects(), w.projectFilter(), w.query());
     if (!m_content) {
         m_content = new QWidget(this);
         m_column = new QVBoxLayout(m_content);
