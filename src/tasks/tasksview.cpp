@@ -480,9 +480,27 @@ void TasksView::applyLayers()
 
 void TasksView::rebuildArchived(const TaskBoard &board)
 {
+    // The row whose "Restore" has the focus, and the rows in order: the
+    // focus goes to the same row's button, else the next row's, else the
+    // one before, else the board.
+    QString heldRow;
+    QStringList rowOrder;
+    QWidget *focus = window()->focusWidget();
+    if (m_archivedRows && focus && m_archivedRows->isAncestorOf(focus)) {
+        for (QObject *child : m_archivedRows->children()) {
+            auto *row = qobject_cast<QWidget *>(child);
+            if (!row || row->objectName().isEmpty())
+                continue;
+            rowOrder.append(row->objectName());
+            if (row->isAncestorOf(focus))
+                heldRow = row->objectName();
+        }
+    }
     if (m_archivedRows) {
         m_archivedLayout->removeWidget(m_archivedRows);
+        m_holdingFocus = true;
         m_archivedRows->hide();
+        m_holdingFocus = false;
         m_archivedRows->deleteLater();
     }
     m_archivedRows = new QWidget;
@@ -517,6 +535,22 @@ void TasksView::rebuildArchived(const TaskBoard &board)
             new PlainLabel(QStringLiteral("Nothing archived yet."), textFont(TextStyle::body), Palette::secondary()));
     m_archivedLayout->addWidget(m_archivedRows);
     m_archivedRows->show();
+
+    if (heldRow.isEmpty())
+        return;
+    const auto restoreButton = [this](const QString &row) -> QWidget * {
+        QWidget *shown = m_archivedRows->findChild<QWidget *>(row, Qt::FindDirectChildrenOnly);
+        return shown ? shown->findChild<QPushButton *>() : nullptr;
+    };
+    QWidget *target = restoreButton(heldRow);
+    const qsizetype at = rowOrder.indexOf(heldRow);
+    for (qsizetype i = at + 1; !target && at >= 0 && i < rowOrder.size(); ++i)
+        target = restoreButton(rowOrder.at(i));
+    for (qsizetype i = at - 1; !target && i >= 0; --i)
+        target = restoreButton(rowOrder.at(i));
+    (target ? target : this)->setFocus(Qt::OtherFocusReason);
+    if (target)
+        keepFocusInView(target, target->parentWidget());
 }
 
 void TasksView::updateScrollerHeight()

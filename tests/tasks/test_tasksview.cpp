@@ -1,7 +1,7 @@
 // The board screen and its lists, hosted as the window hosts them: preparing
 // the selection, the request road, cards, menus, moves, the archived view,
 // refreshes that never pull a widget from under its own call, the focus
-// after a move, and motion.
+// after a move or a restore, and motion.
 #include "boardfixture.h"
 #include "tasks/boardrules.h"
 #include "tasks/cardtravel.h"
@@ -41,6 +41,18 @@ QStringList actionTexts(QMenu *menu)
             texts << a->text();
     }
     return texts;
+}
+
+// The project's board in a shown and active host of the window's usual size.
+TasksView *showActive(BoardHost &host, const QUuid &project)
+{
+    host.resize(1150, 800);
+    TasksView *view = showBoard(host, project);
+    host.show();
+    host.activateWindow();
+    if (!QTest::qWaitForWindowExposed(&host) || !QTest::qWaitFor([&host] { return host.isActiveWindow(); }))
+        return nullptr;
+    return view;
 }
 
 } // namespace
@@ -587,14 +599,8 @@ private Q_SLOTS:
         for (const char *title : {"d", "e"})
             ids.insert(QString::fromLatin1(title), b.add(3, QString::fromLatin1(title)));
         BoardHost host(b.store);
-        host.resize(1150, 800);
-        host.selection.setText(uuidText(b.project));
-        host.showSection(QStringLiteral("Tasks"));
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
-        host.activateWindow();
-        QTRY_VERIFY(host.isActiveWindow());
-        TasksView *view = host.view();
+        TasksView *view = showActive(host, b.project);
+        QVERIFY(view);
         QScrollBar *sideways = view->boardScroller()->horizontalScrollBar();
         QTRY_VERIFY(sideways->maximum() > 0);
         sideways->setValue(sideways->maximum());
@@ -638,6 +644,66 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), expected);
         if (!boardMoves)
             QCOMPARE(sideways->value(), scrolled);
+    }
+
+    void restoringKeepsTheFocus_data()
+    {
+        QTest::addColumn<int>("count");    // archived cards, in one list
+        QTest::addColumn<int>("restored"); // the card whose "Restore" has the focus
+        QTest::addColumn<int>("after");    // the card whose "Restore" has it after; -1: the board
+        QTest::addColumn<bool>("holds");   // the page keeps its scroll value (at the end it gets shorter)
+        QTest::newRow("a card in the middle") << 40 << 15 << 16 << true;
+        QTest::newRow("the last card") << 40 << 39 << 38 << false;
+        QTest::newRow("the only card") << 1 << 0 << -1 << true;
+    }
+
+    void restoringKeepsTheFocus()
+    {
+        QFETCH(int, count);
+        QFETCH(int, restored);
+        QFETCH(int, after);
+        QFETCH(bool, holds);
+        Board b;
+        QList<QUuid> ids;
+        for (int i = 0; i < count; ++i) {
+            ids.append(b.add(0, QStringLiteral("card %1").arg(i)));
+            b.store.archiveTask(b.project, ids.last(), true);
+        }
+        BoardHost host(b.store);
+        TasksView *view = showActive(host, b.project);
+        QVERIFY(view);
+        view->archivedToggle()->click();
+        settle(view);
+        const auto restoreOf = [view](const QUuid &id) -> QPushButton * {
+            for (QPushButton *button : view->archivedView()->findChildren<QPushButton *>())
+                if (button->parentWidget()->objectName() == uuidText(id) && button->isVisibleTo(view))
+                    return button;
+            return nullptr;
+        };
+        auto *page = host.findChild<QScrollArea *>();
+        QScrollBar *bar = page->verticalScrollBar();
+        QPushButton *button = restoreOf(ids.at(restored));
+        QVERIFY(button);
+        QCOMPARE(button->accessibleName(), QStringLiteral("Restore “card %1”").arg(restored));
+        // The button in the middle of the view, or as near as the page
+        // goes, once the rows are laid out.
+        QWidget *column = page->widget();
+        QTRY_VERIFY(column->height() >= column->sizeHint().height() &&
+                    view->archivedView()->height() >= view->archivedView()->sizeHint().height());
+        bar->setValue(button->mapTo(column, QPoint()).y() - page->viewport()->height() / 2);
+        const int scrolled = bar->value();
+        QVERIFY(count < 10 || scrolled > 0);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        QVERIFY(!b.card(ids.at(restored)).archived);
+        settle(view);
+        QWidget *expected = after < 0 ? static_cast<QWidget *>(view) : restoreOf(ids.at(after));
+        QVERIFY(expected);
+        QCOMPARE(QApplication::focusWidget(), expected);
+        if (holds)
+            QCOMPARE(bar->value(), scrolled);
+        QVERIFY(page->viewport()->rect().contains(QRect(expected->mapTo(page->viewport(), QPoint()), expected->size())) ||
+                after < 0);
     }
 
     void aFailedSaveShowsInRedAndKeepsTheBoard()
