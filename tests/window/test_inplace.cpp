@@ -14,6 +14,7 @@
 #include "windowfixture.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <algorithm>
@@ -131,6 +132,29 @@ QString cardsBeyondNeed(QWidget *page, QScrollArea *scroll)
         allowed += shown > 0 ? shown + EntryListing::batch : 0;
     }
     return made <= allowed ? QString() : QStringLiteral("%1 cards made, %2 needed").arg(made).arg(allowed);
+}
+
+// What is in sight without its cards: a folder still waiting, or a list
+// that stops short of the view's bottom with cards left to make.
+QString sightUnfilled(QWidget *page, QScrollArea *scroll)
+{
+    QWidget *viewport = scroll->viewport();
+    const auto inSight = [viewport](QWidget *w) {
+        return QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()).intersects(viewport->rect());
+    };
+    for (QWidget *slot : page->findChildren<QWidget *>(QStringLiteral("pendingIdeas")))
+        if (slot->isVisibleTo(page) && inSight(slot))
+            return QStringLiteral("a folder in sight waits for its cards");
+    for (LazyColumn *column : page->findChildren<LazyColumn *>()) {
+        if (!column->isVisibleTo(page) || !inSight(column) || column->builtCount() == column->totalCount())
+            continue;
+        EntryCard *last = column->cards().isEmpty() ? nullptr : column->cards().last();
+        if (!last || last->mapTo(viewport, QPoint(0, last->height())).y() < viewport->height())
+            return QStringLiteral("a list stops at %1 of %2 cards in sight")
+                .arg(column->builtCount())
+                .arg(column->totalCount());
+    }
+    return {};
 }
 
 // Turns of the event loop until the lists stop making cards: each batch
@@ -253,9 +277,9 @@ private Q_SLOTS:
         }
     }
 
-    // A kept page makes what fills the view, also when it is shown again:
-    // the lists must not judge the view by the page squeezed into the last
-    // page's height while the window lays it out anew.
+    // A kept page makes what fills the view and little more, also when it
+    // is shown again: the lists must not judge the view by the page squeezed
+    // into the last page's height while the window lays it out anew.
     void keptPagesMakeOnlyWhatFillsTheView_data()
     {
         QTest::addColumn<QString>("section");
@@ -297,6 +321,13 @@ private Q_SLOTS:
                  leaveAndReturn();
              }},
             {"left and shown again once more", leaveAndReturn},
+            {"scrolled past a few folders",
+             [scroll] {
+                 QScrollBar *bar = scroll->verticalScrollBar();
+                 bar->setValue(bar->value() + 10 * scroll->viewport()->height());
+             }},
+            {"a refresh, scrolled",
+             [&f] { f.store.add(QStringLiteral("Late idea"), Kind::idea, dateStampNow(), std::nullopt); }},
         };
         QWidget *page = nullptr;
         for (const auto &step : steps) {
@@ -308,6 +339,9 @@ private Q_SLOTS:
             QVERIFY(!cardsOf(page).isEmpty());
             const QString beyond = cardsBeyondNeed(page, scroll);
             QVERIFY2(beyond.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(step.name), beyond)));
+            const QString unfilled = sightUnfilled(page, scroll);
+            QVERIFY2(unfilled.isEmpty(),
+                     qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(step.name), unfilled)));
         }
     }
 };
