@@ -371,6 +371,13 @@ int main(int argc, char *argv[])
         for (const uint32_t key : {uint32_t('t'), uint32_t('h'), uint32_t('o'), bench::keysym::backSpace,
                                    bench::keysym::backSpace, bench::keysym::backSpace})
             keystrokes.push_back(press(x, key).lastPaint);
+        // Keystrokes that change the cards: "5" keeps 14 of the day's 50
+        // entries, and erasing it brings the others back.
+        std::vector<double> narrowing, widening;
+        for (int i = 0; i < 3; ++i) {
+            narrowing.push_back(press(x, '5').lastPaint);
+            widening.push_back(press(x, bench::keysym::backSpace).lastPaint);
+        }
 
         // A task ticked and unticked: the journal replaced, then the page still.
         std::vector<double> tickSaves, tickSettles;
@@ -437,6 +444,8 @@ int main(int argc, char *argv[])
         }
         row("later visits of Fetch … Archive", median(revisits), stackSwitch);
         row("search keystroke on \"Your day\"", median(keystrokes), stackSwitch);
+        row("  … one that hides most cards (\"5\")", median(narrowing), stackSwitch);
+        row("  … erasing it, the cards back", median(widening), stackSwitch);
         row("task tick → entries.json replaced (floor: raw write)", median(tickSaves), median(rawWrites));
         row("  … then the page settled", median(tickSettles), 0);
         row("shortcut → first capture panel mapped", maps[0], 0);

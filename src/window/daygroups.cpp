@@ -44,12 +44,18 @@ DayGroups dayGroups(const QList<Entry> &daily, const QList<Entry> &filtered, Dat
                      [](const Entry &a, const Entry &b) { return a.date < b.date; });
 
     groups.nextDay = ThreadSchedule::nextDate(dateTimeFrom(date, zone), includeWeekends, zone);
-    const auto next = EntryFilters::dayInterval(dateStampFrom(groups.nextDay), zone);
+    const auto next = nextThreadDay(date, includeWeekends, zone);
     for (const Entry &entry : filtered) {
         if (!entry.archived && entry.kind == Kind::resume && next.contains(entry.date))
             groups.nextThreads.append(entry);
     }
     return groups;
+}
+
+EntryFilters::Interval nextThreadDay(DateStamp date, bool includeWeekends, const QTimeZone &zone)
+{
+    return EntryFilters::dayInterval(
+        dateStampFrom(ThreadSchedule::nextDate(dateTimeFrom(date, zone), includeWeekends, zone)), zone);
 }
 
 QString dayCounts(const DayGroups &groups)

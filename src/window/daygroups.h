@@ -50,9 +50,14 @@ struct DayGroups
 };
 
 // daily: the filtered, non-archived entries of the day; filtered: every
-// entry passing the filter and search, archived ones included.
+// entry passing the filter and search, archived ones included (only its
+// resume entries of the next thread day are read).
 DayGroups dayGroups(const QList<Entry> &daily, const QList<Entry> &filtered, DateStamp date, bool includeWeekends,
                     const QTimeZone &zone = QTimeZone::systemTimeZone());
+
+// The next thread day after the date's day, midnight to midnight.
+EntryFilters::Interval nextThreadDay(DateStamp date, bool includeWeekends,
+                                     const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 // "1 planned tasks completed · 0 ideas · …": the words never change with the numbers.
 QString dayCounts(const DayGroups &groups);

@@ -147,12 +147,15 @@ void DayView::refresh()
     const bool showFox = w.settings().flag(SettingKeys::showFox);
     const bool weekends = w.settings().flag(SettingKeys::threadIncludeWeekends);
     const QList<Entry> daily = w.daily();
-    // Only live resume entries can be the next day's threads: hand over those
-    // of the filtered journal, not a copy of all of it.
+    // Only live resume entries of the next thread day can be its threads:
+    // hand over those of the filtered journal, not a copy of all of it. The
+    // search comes last: a journal holds thousands of resume entries, and
+    // searching them all would cost a keystroke more than the rest of the page.
     const EntryFilters::Filter filter(w.projectFilter(), w.query());
+    const EntryFilters::Interval nextDay = nextThreadDay(date, weekends);
     QList<Entry> resumes;
     for (const Entry &entry : w.store().entries()) {
-        if (entry.kind == Kind::resume && !entry.archived && filter.passes(entry))
+        if (entry.kind == Kind::resume && !entry.archived && nextDay.contains(entry.date) && filter.passes(entry))
             resumes.append(entry);
     }
     const DayGroups groups = dayGroups(daily, resumes, date, weekends);
