@@ -51,6 +51,7 @@ public:
         return m_data + m_length;
     }
     void commit(const char *end) { m_length = end - m_data; }
+    qsizetype length() const { return m_length; }
     void put(char c) { *room(1) = c, ++m_length; }
     void put(const char *bytes, qsizetype n)
     {
@@ -364,9 +365,7 @@ private:
     qsizetype m_length = 0;
 };
 
-} // namespace
-
-bool encodeJournal(const Journal &journal, QByteArray &buffer, QString *error)
+bool encodeJournal(const Journal &journal, QByteArray &buffer, EntrySpans *spans, QString *error)
 {
     // What the entries will take, near enough that the buffer rarely grows:
     // their fixed keys and ids, and their texts as mostly ASCII.
@@ -382,7 +381,17 @@ bool encodeJournal(const Journal &journal, QByteArray &buffer, QString *error)
     {
         JsonWriter::Object root(w);
         root["version"].integer(journal.version);
-        root["entries"].list(journal.entries, [&w](const Entry &e) { w.entry(e); });
+        if (spans) {
+            spans->starts.clear();
+            spans->starts.reserve(journal.entries.size());
+        }
+        root["entries"].list(journal.entries, [&w, spans](const Entry &e) {
+            if (spans)
+                spans->starts.append(w.length());
+            w.entry(e);
+        });
+        if (spans)
+            spans->end = w.length() - 1;
         root["projects"].list(journal.projects, [&w](const Project &p) { w.project(p); });
         if (journal.boards)
             root["boards"].list(*journal.boards, [&w](const TaskBoard &b) { w.board(b); });
@@ -393,6 +402,52 @@ bool encodeJournal(const Journal &journal, QByteArray &buffer, QString *error)
             *error = w.problem + QLatin1Char('.');
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool encodeJournal(const Journal &journal, QByteArray &buffer, QString *error)
+{
+    return encodeJournal(journal, buffer, nullptr, error);
+}
+
+bool encodeJournal(const Journal &journal, QByteArray &buffer, EntrySpans &spans, QString *error)
+{
+    if (encodeJournal(journal, buffer, &spans, error))
+        return true;
+    spans = {};
+    return false;
+}
+
+bool encodeEntryInPlace(QByteArray &buffer, EntrySpans &spans, qsizetype at, const Entry &entry, QString *error)
+{
+    const qsizetype count = spans.starts.size();
+    Q_ASSERT(at >= 0 && at <= count && spans.end >= 0);
+    const bool added = at == count;
+    JsonWriter w(QByteArray(), 512);
+    if (added && count > 0)
+        w.put(',');
+    w.entry(entry);
+    if (!w.problem.isEmpty()) {
+        if (error)
+            *error = w.problem + QLatin1Char('.');
+        return false;
+    }
+    const QByteArray encoded = w.take();
+    // An added entry goes before the bracket; a changed one replaces its
+    // object, whose end is the next one's comma or the bracket.
+    const qsizetype from = added ? spans.end : spans.starts.at(at);
+    qsizetype to = spans.end;
+    if (!added && at + 1 < count)
+        to = spans.starts.at(at + 1) - 1;
+    buffer.replace(from, to - from, encoded);
+    const qsizetype shift = encoded.size() - (to - from);
+    if (added)
+        spans.starts.append(from + (count > 0 ? 1 : 0));
+    for (qsizetype i = at + 1; i < spans.starts.size(); ++i)
+        spans.starts[i] += shift;
+    spans.end += shift;
     return true;
 }
 

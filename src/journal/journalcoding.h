@@ -32,4 +32,21 @@ std::optional<QByteArray> encodeJournal(const Journal &journal, QString *error);
 // journal. False, with *error set, where the other answers none.
 bool encodeJournal(const Journal &journal, QByteArray &buffer, QString *error);
 
+// Where each entry's object lies in an encoded journal, so that one changed
+// or added entry can be written into the bytes without encoding the rest:
+// entry i starts at starts[i] and ends before the comma of the next one, the
+// last before the bracket at `end`.
+struct EntrySpans
+{
+    QList<qsizetype> starts;
+    qsizetype end = -1;
+};
+// encodeJournal, noting where the entries went.
+bool encodeJournal(const Journal &journal, QByteArray &buffer, EntrySpans &spans, QString *error);
+// Puts the entry's encoding in place of entry `at` of the encoded journal,
+// or after the last one when `at` is the number of entries. The bytes come
+// out as encodeJournal would write the journal so changed. On failure (the
+// answer and *error as encodeJournal's) the bytes and spans are unchanged.
+bool encodeEntryInPlace(QByteArray &buffer, EntrySpans &spans, qsizetype at, const Entry &entry, QString *error);
+
 } // namespace kesu

@@ -154,18 +154,33 @@ void Store::failLoad(const QString &description)
     m_error = loadFailurePrefix + description;
 }
 
-bool Store::write(QString *description) const
+bool Store::write(QString *description, std::optional<qsizetype> changed) const
 {
-    // Copies of the lists share their data: nothing is duplicated here.
-    Journal journal;
-    journal.version = 2;
-    journal.entries = m_journal.entries;
-    journal.projects = m_journal.projects;
-    journal.boards = m_journal.boards;
+    // One changed or appended entry goes into the last save's bytes, which
+    // match the rest of the journal: at 100,000 entries encoding them all
+    // would cost a tick a good part of the write itself.
+    const qsizetype saved = m_spans.starts.size();
+    const qsizetype count = m_journal.entries.size();
+    const bool inPlace = changed && m_spans.end >= 0 &&
+                         ((*changed < saved && count == saved) || (*changed == saved && count == saved + 1));
+    bool encoded = false;
+    if (inPlace) {
+        encoded = encodeEntryInPlace(m_encoded, m_spans, *changed, m_journal.entries.at(*changed), description);
+    } else {
+        // Copies of the lists share their data: nothing is duplicated here.
+        Journal journal;
+        journal.version = 2;
+        journal.entries = m_journal.entries;
+        journal.projects = m_journal.projects;
+        journal.boards = m_journal.boards;
+        encoded = encodeJournal(journal, m_encoded, m_spans, description);
+    }
     // The description is the system's own text, so the message reads
     // "Could not save: No space left on device".
-    if (encodeJournal(journal, m_encoded, description) && writeFileAtomically(url(), m_encoded, description))
+    if (encoded && writeFileAtomically(url(), m_encoded, description))
         return true;
+    // The journal is put back as it was, and the bytes no longer match it.
+    m_spans = {};
     // Also on the log, for whoever finds the journal older than they thought.
     qWarning().noquote() << saveFailurePrefix + *description;
     return false;
@@ -219,14 +234,14 @@ bool Store::append(Entry entry)
     // list as it was without copying it, which at 100,000 entries would
     // cost more than the write.
     m_journal.entries.append(std::move(entry));
-    return commitEntries([this] { m_journal.entries.removeLast(); });
+    return commitEntries(m_journal.entries.size() - 1, [this] { m_journal.entries.removeLast(); });
 }
 
-bool Store::commitEntries(const std::function<void()> &undo)
+bool Store::commitEntries(qsizetype changed, const std::function<void()> &undo)
 {
     const std::optional<QString> errorBefore = m_error;
     QString description;
-    const bool written = write(&description);
+    const bool written = write(&description, changed);
     if (written) {
         m_error.reset();
         Q_EMIT entriesChanged();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "journal/journalcoding.h"
 #include "journal/records.h"
 
 #include <QList>
@@ -162,14 +163,17 @@ private:
     // The change `add` makes: one entry at the end, saved, or removed again
     // when the save fails.
     bool append(Entry entry);
-    // Saves an edit already made to the entries in place: publishes it, or
-    // runs the undo and sets the error when the save fails.
-    bool commitEntries(const std::function<void()> &undo);
+    // Saves an edit already made in place to the entry at `changed` (or the
+    // one appended there): publishes it, or runs the undo and sets the error
+    // when the save fails.
+    bool commitEntries(qsizetype changed, const std::function<void()> &undo);
     void load();
     void prepareSaving(QByteArray bytes);
     void failLoad(const QString &description);
     // Encodes and writes; on failure answers false with *description set.
-    bool write(QString *description) const;
+    // With `changed`, the journal differs from the last save only in the
+    // entry at that place, changed or appended.
+    bool write(QString *description, std::optional<qsizetype> changed = std::nullopt) const;
     void setError(std::optional<QString> error);
     void publish(const Lists &before, const std::optional<QString> &errorBefore);
 
@@ -188,6 +192,9 @@ private:
     // The last save's bytes, kept for their memory: the next save encodes
     // into it instead of into megabytes of fresh pages.
     mutable QByteArray m_encoded;
+    // Where the entries lie in m_encoded while it holds the last save, so a
+    // save of one changed entry encodes that entry alone; end < 0 otherwise.
+    mutable EntrySpans m_spans;
     std::optional<QString> m_error;
     bool m_readOnly = false;
 };

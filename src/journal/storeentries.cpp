@@ -76,7 +76,7 @@ bool Store::update(const Entry &entry, const std::function<void(Entry &)> &edit)
     // change() makes, would cost a tick at 100,000 entries a good part of
     // the write itself.
     Entry before = std::exchange(m_journal.entries[at], std::move(edited));
-    return commitEntries([&] { m_journal.entries[at] = std::move(before); });
+    return commitEntries(at, [&] { m_journal.entries[at] = std::move(before); });
 }
 
 std::optional<QUuid> Store::addProject(const QString &name, qint64 color, const QString &symbol,

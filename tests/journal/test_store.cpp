@@ -49,6 +49,17 @@ public:
     }
 };
 
+// What the whole journal encodes to, as a save writes it.
+QByteArray encoded(const Store &store)
+{
+    Journal journal;
+    journal.version = 2;
+    journal.entries = store.entries();
+    journal.projects = store.projects();
+    journal.boards = store.boards();
+    return *encodeJournal(journal, nullptr);
+}
+
 QJsonObject savedRoot(const QString &path)
 {
     return QJsonDocument::fromJson(readAll(path)).object();
@@ -73,6 +84,7 @@ private Q_SLOTS:
     void failedSaveUndoesTheChangeAndKeepsTheFile();
     void nonFiniteNumbersAreRefusedNotWrittenAsNull();
     void refusedChangeWritesNothingAndPublishesNothing();
+    void everySaveWritesTheWholeJournal();
     void leftoverTemporariesGoAtLoad_data();
     void leftoverTemporariesGoAtLoad();
 };
@@ -323,6 +335,61 @@ void TestStore::refusedChangeWritesNothingAndPublishesNothing()
     QVERIFY(store.entries().isEmpty());
     QCOMPARE(entries.count(), 0);
     QVERIFY(!QFile::exists(store.url()));
+}
+
+// A tick or a capture writes its one entry into the last save's bytes; the
+// file must still be exactly the whole journal's encoding, whatever came
+// before: a file read as it was, an empty list, a project, a failed save.
+void TestStore::everySaveWritesTheWholeJournal()
+{
+    QTemporaryDir tmp;
+    QVERIFY(writeAll(tmp.filePath(QStringLiteral("entries.json")), oneEntryV2));
+    OpenStore store(tmp.path());
+    const auto entry = [&store](int at) { return store.entries().at(at < 0 ? store.entries().size() + at : at); };
+    const auto setText = [](const QString &text) { return [text](Entry &e) { e.text = text; }; };
+    const auto tick = [](Entry &e) { e.completed = !e.completed; };
+    const auto blockFile = [&store](bool blocked) {
+        // A folder where the temporary file would go makes the write fail even as root.
+        const QString aside = store.url() + QStringLiteral(".aside");
+        return blocked ? QFile::rename(store.url(), aside) && QDir().mkpath(store.url())
+                       : QDir(store.url()).removeRecursively() && QFile::rename(aside, store.url());
+    };
+    const struct
+    {
+        const char *name;
+        std::function<bool()> step;
+    } steps[] = {
+        {"tick in the file as read", [&] { return store.update(entry(0), tick); }},
+        {"capture", [&] { return store.add(QStringLiteral("Ünï — \"quoted\"\n\ttab"), Kind::task, 7.25); }},
+        {"capture with every field",
+         [&] {
+             return store.add(QStringLiteral("linked"), Kind::note, 8, QUuid::createUuid(), entry(0).id,
+                              QStringLiteral("https://example.org"), QStringLiteral("a.png"), QStringLiteral("f1"));
+         }},
+        {"untick the first", [&] { return store.update(entry(0), tick); }},
+        {"longer text in the middle", [&] { return store.update(entry(1), setText(QString(300, u'é'))); }},
+        {"shorter text at the end", [&] { return store.update(entry(-1), setText(QStringLiteral("x"))); }},
+        {"a project", [&] { return store.addProject(QStringLiteral("Garden"), 1, QStringLiteral("leaf")).has_value(); }},
+        {"capture after the project", [&] { return store.add(QStringLiteral("after"), Kind::idea, 9); }},
+        {"failed tick", [&] { return blockFile(true) && !store.update(entry(1), tick) && blockFile(false); }},
+        {"tick after the failure", [&] { return store.update(entry(2), tick); }},
+        {"failed capture", [&] { return blockFile(true) && !store.add(QStringLiteral("lost"), Kind::note) && blockFile(false); }},
+        {"capture after the failure", [&] { return store.add(QStringLiteral("found"), Kind::note, 10); }},
+        {"refused date", [&] { return !store.update(entry(0), [](Entry &e) { e.date = std::nan(""); }); }},
+        {"tick after the refusal", [&] { return store.update(entry(-1), tick); }},
+    };
+    for (const auto &step : steps) {
+        QVERIFY2(step.step(), step.name);
+        QVERIFY2(readAll(store.url()) == encoded(store), step.name);
+    }
+
+    // A journal whose last save held no entries takes its first one in place too.
+    QTemporaryDir empty;
+    OpenStore fresh(empty.path());
+    QVERIFY(fresh.addProject(QStringLiteral("Lab"), 2, QStringLiteral("hammer")));
+    QVERIFY(fresh.add(QStringLiteral("first"), Kind::note, 1));
+    QVERIFY(fresh.add(QStringLiteral("second"), Kind::note, 2));
+    QCOMPARE(readAll(fresh.url()), encoded(fresh));
 }
 
 void TestStore::leftoverTemporariesGoAtLoad_data()
