@@ -338,8 +338,13 @@ TasksView::HeldFocus TasksView::heldFocus() const
 
 void TasksView::restoreFocus(const HeldFocus &held)
 {
-    if (!held.card)
+    if (!held.card) {
+        // A list's own control keeps the focus as its list moves: the board follows it out of sight.
+        QWidget *focus = window()->focusWidget();
+        if (focus && m_row->isAncestorOf(focus))
+            keepFocusInView(focus);
         return;
+    }
     const auto shownView = [this](const QUuid &id) -> TaskCardView * {
         for (TaskColumnView *list : std::as_const(m_orderedLists)) {
             if (TaskCardView *view = list->cardView(id))

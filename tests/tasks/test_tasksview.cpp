@@ -646,6 +646,37 @@ private Q_SLOTS:
             QCOMPARE(sideways->value(), scrolled);
     }
 
+    void aMovedListKeepsItsMenuInSight()
+    {
+        Board b;
+        BoardHost host(b.store);
+        TasksView *view = showActive(host, b.project);
+        QVERIFY(view);
+        QScrollBar *sideways = view->boardScroller()->horizontalScrollBar();
+        QTRY_VERIFY(sideways->maximum() > 0);
+        QCOMPARE(sideways->value(), 0);
+        QWidget *viewport = view->boardScroller()->viewport();
+        const auto inSight = [viewport](QWidget *w) {
+            return viewport->rect().contains(QRect(w->mapTo(viewport, QPoint()), w->size()));
+        };
+        // The third list's menu is in sight; moved right, its list is the last, partly out of sight.
+        QWidget *menu = view->columnView(b.column(2))->menuButton();
+        QVERIFY(inSight(menu));
+        menu->setFocus(Qt::TabFocusReason);
+        b.store.reorderTaskColumn(b.project, b.column(2), 1);
+        settle(view);
+        QCOMPARE(view->columnViews().last()->menuButton(), menu);
+        QCOMPARE(QApplication::focusWidget(), menu);
+        QVERIFY(sideways->value() > 0);
+        QVERIFY(inSight(menu));
+        // Moved back left, it is in sight where it lands: the board holds still.
+        const int scrolled = sideways->value();
+        b.store.reorderTaskColumn(b.project, view->columnViews().last()->column().id, -1);
+        settle(view);
+        QCOMPARE(QApplication::focusWidget(), menu);
+        QCOMPARE(sideways->value(), scrolled);
+    }
+
     void restoringKeepsTheFocus_data()
     {
         QTest::addColumn<int>("count");    // archived cards, in one list
