@@ -3,12 +3,17 @@
 // the sheet each leave the page where it was and the focus on the control
 // the user was on, or on the next card's when the card left; a card the
 // change carried out of sight is followed by the least scroll. A thought
-// caught in the capture panel meanwhile leaves the day as it was.
+// caught in the capture panel meanwhile leaves the day as it was, and a
+// card moved on the board by its menu keeps the focus in its new list.
 // KESU_SCREENSHOT=/some/folder keeps a picture before and after the tick.
 #include "capture/capturepanel.h"
 #include "capture/floatingcapture.h"
 #include "capture/captureeditor.h"
+#include "journal/uuidtext.h"
 #include "pagetesthelpers.h"
+#include "tasks/taskcardview.h"
+#include "tasks/taskcolumnview.h"
+#include "tasks/tasksview.h"
 #include "window/entrycard.h"
 #include "window/entryeditor.h"
 #include "window/lazycolumn.h"
@@ -216,6 +221,68 @@ private Q_SLOTS:
         QVERIFY(cardFor(page, edited));
         QCOMPARE(cardFor(page, edited)->entry().text, QStringLiteral("Edited in the sheet"));
         QTRY_COMPARE(QApplication::focusWidget(), cardFor(page, edited)->menuButton());
+    }
+
+    void aCardMovedByKeyboardOnTheBoardKeepsTheFocus_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("boardMoves"); // the receiving list is out of sight sideways
+        QTest::newRow("1150") << QSize(1150, 800) << false;
+        QTest::newRow("720") << QSize(720, 540) << true;
+    }
+
+    // The card's menu by the Menu key, "Move to" and the third list by the
+    // arrows: the focus follows the card into its new list.
+    void aCardMovedByKeyboardOnTheBoardKeepsTheFocus()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, boardMoves);
+        WindowFixture f;
+        const QUuid garden = *f.store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
+        QVERIFY(f.store.ensureTaskBoard(garden));
+        const QList<TaskColumn> columns = f.store.taskBoard(garden)->columns;
+        QList<QUuid> cards;
+        for (int i = 0; i < 3; ++i)
+            cards.append(*f.store.addTask(garden, columns.at(0).id, QStringLiteral("Card %1").arg(i), QString()));
+        ContentView &window = f.make();
+        window.setProject(uuidText(garden));
+        window.setSection(QStringLiteral("Tasks"));
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+        auto *board = qobject_cast<TasksView *>(window.page());
+        QVERIFY(board);
+        QTRY_VERIFY(board->columnView(columns.at(0).id) && board->columnView(columns.at(0).id)->cardView(cards.at(1)));
+        QScrollBar *sideways = board->boardScroller()->horizontalScrollBar();
+        const int scrolled = sideways->value();
+        TaskCardView *card = board->columnView(columns.at(0).id)->cardView(cards.at(1));
+        card->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), card);
+
+        QTest::keyClick(card, Qt::Key_Menu);
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTRY_COMPARE(menu->activeAction() ? menu->activeAction()->text() : QString(), QStringLiteral("Move to"));
+        QTest::keyClick(menu, Qt::Key_Right);
+        QTRY_VERIFY(QApplication::activePopupWidget() && QApplication::activePopupWidget() != menu);
+        auto *lists = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        for (int i = 0; i < 3 && !(lists->activeAction() && lists->activeAction()->text() == columns.at(2).title); ++i)
+            QTest::keyClick(lists, Qt::Key_Down);
+        QTRY_COMPARE(lists->activeAction() ? lists->activeAction()->text() : QString(), columns.at(2).title);
+        QTest::keyClick(lists, Qt::Key_Return);
+
+        QTRY_VERIFY(board->columnView(columns.at(2).id)->cardView(cards.at(1)));
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        settle();
+        TaskCardView *moved = board->columnView(columns.at(2).id)->cardView(cards.at(1));
+        QTRY_COMPARE(QApplication::focusWidget(), moved);
+        QWidget *viewport = board->boardScroller()->viewport();
+        QVERIFY(viewport->rect().contains(QRect(moved->mapTo(viewport, QPoint()), moved->size())));
+        QCOMPARE(sideways->value() != scrolled, boardMoves);
     }
 
     void aCaptureFromThePanelLeavesTheDayWhereItWas_data()
