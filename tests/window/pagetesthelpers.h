@@ -25,6 +25,17 @@ inline void settle()
         QCoreApplication::processEvents();
 }
 
+// Shown at this size and active, so the keyboard focus is the window's.
+inline void showActive(kesu::ContentView &window, QSize size)
+{
+    window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QTRY_VERIFY(window.isActiveWindow());
+    settle();
+}
+
 inline void showAt(kesu::ContentView &window, int width)
 {
     window.resize(width, 800);

@@ -50,16 +50,6 @@ bool inSight(QScrollArea *scroll, QWidget *widget)
     return scroll->viewport()->rect().contains(QRect(widget->mapTo(scroll->viewport(), QPoint()), widget->size()));
 }
 
-void showActive(ContentView &window, QSize size)
-{
-    window.resize(size);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    QTRY_VERIFY(window.isActiveWindow());
-    settle();
-}
-
 FetchedIdea fetched(int n, DateStamp capturedAt)
 {
     FetchedIdea idea;
@@ -150,6 +140,8 @@ private Q_SLOTS:
         window.setDate(at("2026-06-12T12:00"));
         window.setSection(QStringLiteral("Your week"));
         showActive(window, size);
+        if (QTest::currentTestFailed())
+            return;
         QScrollArea *scroll = pageScroll(window);
         QScrollBar *bar = scroll->verticalScrollBar();
         QWidget *page = window.page();
@@ -195,6 +187,8 @@ private Q_SLOTS:
         ContentView &window = b.make();
         window.setDate(noon);
         showActive(window, QSize(1150, 800));
+        if (QTest::currentTestFailed())
+            return;
         QScrollArea *scroll = pageScroll(window);
         QWidget *page = window.page();
         EntryCard *card = cardFor(page, QStringLiteral("Plan 20 of a long day"));
@@ -240,6 +234,8 @@ private Q_SLOTS:
         ContentView &window = b.make();
         window.setSection(QStringLiteral("Fetch"));
         showActive(window, QSize(1150, 800));
+        if (QTest::currentTestFailed())
+            return;
         auto *page = qobject_cast<FetchView *>(window.page());
         QVERIFY(page);
         QScrollArea *scroll = pageScroll(window);

@@ -132,11 +132,9 @@ private Q_SLOTS:
         ContentView &window = f.make();
         window.setDate(at("2026-06-12T12:00"));
         window.setSection(section);
-        window.resize(size);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.activateWindow();
-        QTRY_VERIFY(window.isActiveWindow());
+        showActive(window, size);
+        if (QTest::currentTestFailed())
+            return;
         auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
         QScrollBar *bar = scroll->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 800);
@@ -247,11 +245,9 @@ private Q_SLOTS:
         ContentView &window = f.make();
         window.setProject(uuidText(garden));
         window.setSection(QStringLiteral("Tasks"));
-        window.resize(size);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.activateWindow();
-        QTRY_VERIFY(window.isActiveWindow());
+        showActive(window, size);
+        if (QTest::currentTestFailed())
+            return;
         auto *board = qobject_cast<TasksView *>(window.page());
         QVERIFY(board);
         QTRY_VERIFY(board->columnView(columns.at(0).id) && board->columnView(columns.at(0).id)->cardView(cards.at(1)));
@@ -307,11 +303,9 @@ private Q_SLOTS:
         capture->setClock([] { return QDateTime::fromString(QStringLiteral("2026-06-12T18:30"), Qt::ISODate); });
         ContentView &window = f.make();
         window.setDate(at("2026-06-12T12:00"));
-        window.resize(size);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.activateWindow();
-        QTRY_VERIFY(window.isActiveWindow());
+        showActive(window, size);
+        if (QTest::currentTestFailed())
+            return;
         auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
         QScrollBar *bar = scroll->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 800);
