@@ -17,7 +17,9 @@ namespace kesu {
 // A journal file's bytes: the journal object. Invalid JSON fails with what
 // is wrong and the byte where it is; a file that is not JSON at all says so
 // before any complaint about its records.
-std::optional<Journal> decodeJournal(QByteArrayView bytes, QString *error);
+// A journal of more than twice pieceBytes has its entry list read in pieces
+// of about that many bytes on threads of their own; the answer is the same.
+std::optional<Journal> decodeJournal(QByteArrayView bytes, QString *error, qsizetype pieceBytes = 256 << 10);
 // The version-1 journal: a bare list of entries.
 std::optional<QList<Entry>> decodeEntryList(QByteArrayView bytes, QString *error);
 // Whether the bytes hold a JSON object (which a version-1 file never is).

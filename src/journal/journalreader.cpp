@@ -3,11 +3,18 @@
 
 #include <QLatin1StringView>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <memory>
+#include <thread>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -293,6 +300,14 @@ public:
     // Calls item() at each element, which reads it whole.
     template <typename Item> void array(Item item)
     {
+        array(item, [](const char *) { return std::optional<std::pair<const char *, qsizetype>>(); });
+    }
+
+    // As array(), but before each element ahead(at) may answer that the
+    // elements from `at` on were read elsewhere: how many, and where the
+    // reader goes on (the start of the next element, or the closing bracket).
+    template <typename Item, typename Ahead> void array(Item item, Ahead ahead)
+    {
         enter();
         ++m_at; // [
         if (next() == ']') {
@@ -300,8 +315,18 @@ public:
             --m_depth;
             return;
         }
-        for (qsizetype index = 0;; ++index) {
-            item(index);
+        for (qsizetype index = 0;;) {
+            next();
+            while (const auto taken = ahead(m_at)) {
+                m_at = taken->first;
+                index += taken->second;
+                if (m_at < m_end && *m_at == ']') {
+                    ++m_at;
+                    --m_depth;
+                    return;
+                }
+            }
+            item(index++);
             const char c = next();
             if (c == ']') {
                 ++m_at;
@@ -313,6 +338,29 @@ public:
             ++m_at;
         }
     }
+
+    // Reads elements of the list it is inside of from an element's start
+    // until the first element that starts at or past `until`, or the list's
+    // end; answers where it stopped.
+    template <typename Item> const char *run(const char *from, int depth, const char *until, Item item)
+    {
+        m_at = from;
+        m_depth = depth;
+        for (;;) {
+            item();
+            const char c = next();
+            if (c == ']')
+                return m_at;
+            if (c != ',')
+                syntax(c ? "missing value separator" : "unterminated array");
+            ++m_at;
+            next();
+            if (m_at >= until)
+                return m_at;
+        }
+    }
+
+    int depth() const { return m_depth; }
 
     // Calls member(key) at each member, which reads its value whole.
     template <typename Member> void object(Member member)
@@ -704,11 +752,14 @@ private:
     const Place &m_place;
 };
 
+class EntryPieces;
+
 class JournalReader
 {
 public:
-    explicit JournalReader(QByteArrayView bytes)
+    explicit JournalReader(QByteArrayView bytes, EntryPieces *pieces = nullptr)
         : m_in(bytes)
+        , m_pieces(pieces)
     {
     }
 
@@ -726,7 +777,7 @@ public:
             static const Place boardsPlace{nullptr, "boards"};
             switch (key) {
             case entries:
-                j.entries = list<Entry>(entriesPlace, &JournalReader::entry);
+                j.entries = m_pieces ? entriesInPieces(entriesPlace) : list<Entry>(entriesPlace, &JournalReader::entry);
                 return true;
             case projects:
                 j.projects = list<Project>(projectsPlace, &JournalReader::project);
@@ -764,7 +815,25 @@ public:
         return entries;
     }
 
+    // The entries of the list being read from `from` (an entry's start)
+    // until the first entry that starts at or past `until`, or the list's
+    // end; answers where it stopped. Throws as the list's own reading would.
+    const char *entryRun(const char *from, const char *until, QList<Entry> &out, const std::atomic<bool> &stop)
+    {
+        static const Place place{nullptr, "entries"};
+        return m_in.run(from, entryListDepth, until, [&] {
+            if (stop.load(std::memory_order_relaxed))
+                throw FormatFailure{};
+            out.append(entry(place));
+        });
+    }
+
+    // An entry of the journal's own list sits in the list, in the journal.
+    static constexpr int entryListDepth = 2;
+
 private:
+    QList<Entry> entriesInPieces(const Place &place);
+
     // For a record without lists, which has every value in a slot.
     struct NoLists
     {
@@ -939,13 +1008,160 @@ private:
     }
 
     Reader m_in;
+    EntryPieces *m_pieces;
 };
 
-template <typename T, typename Read> std::optional<T> decoded(QByteArrayView bytes, QString *error, Read read)
+// A large journal's entry list read in pieces at once: helper threads each
+// take the next piece nobody has taken, while the reader reads on from the
+// start. A piece starts where an entry appears to start ("{"id":" after a
+// comma: inside a text every quote is escaped, so only a record can start
+// so). The reader takes a piece only when it arrives at exactly that start
+// inside the entry list, so the piece holds what it would have read itself;
+// a piece nobody took yet, or one that failed, it reads itself, and so fails
+// with the same message.
+class EntryPieces
+{
+public:
+    EntryPieces(QByteArrayView bytes, qsizetype pieceBytes)
+    {
+        const qsizetype size = bytes.size();
+        if (pieceBytes <= 0 || size < 2 * pieceBytes)
+            return;
+        const qsizetype count = std::min(size / pieceBytes, qsizetype(256));
+        static constexpr char opening[] = "{\"id\":\"";
+        const char *const begin = bytes.data();
+        const char *const end = begin + size;
+        const char *at = begin;
+        for (qsizetype k = 1; k < count; ++k) {
+            at = std::max(at, begin + size * k / count);
+            for (;;) {
+                at = std::search(at, end, opening, opening + sizeof opening - 1);
+                if (at == end)
+                    break;
+                const char *before = at;
+                while (before > begin && (before[-1] == ' ' || before[-1] == '\n' || before[-1] == '\r' ||
+                                          before[-1] == '\t'))
+                    --before;
+                if (before > begin && before[-1] == ',')
+                    break;
+                ++at;
+            }
+            if (at == end)
+                break;
+            m_pieces.push_back(std::make_unique<Piece>());
+            m_pieces.back()->start = at++;
+        }
+        for (std::size_t k = 0; k < m_pieces.size(); ++k)
+            m_pieces[k]->until = k + 1 < m_pieces.size() ? m_pieces[k + 1]->start : end;
+        const auto helpers = std::min(std::size_t(std::max(2u, std::thread::hardware_concurrency()) - 1),
+                                      m_pieces.size());
+        for (std::size_t i = 0; i < helpers; ++i)
+            m_helpers.emplace_back([this, bytes] { help(bytes); });
+    }
+
+    ~EntryPieces()
+    {
+        m_stop = true;
+        for (std::thread &helper : m_helpers)
+            helper.join();
+    }
+
+    EntryPieces(const EntryPieces &) = delete;
+    EntryPieces &operator=(const EntryPieces &) = delete;
+
+    bool empty() const { return m_pieces.empty(); }
+
+    // At an entry's start in the list: the piece read from there, with where
+    // the reader goes on; none when no piece starts there, when nobody took
+    // it (the reader now has it) or when it failed.
+    std::optional<std::pair<QList<Entry>, const char *>> take(const char *at)
+    {
+        while (m_next < m_pieces.size() && m_pieces[m_next]->start < at)
+            ++m_next;
+        if (m_next == m_pieces.size() || m_pieces[m_next]->start != at)
+            return std::nullopt;
+        Piece &piece = *m_pieces[m_next++];
+        if (!piece.taken.exchange(true))
+            return std::nullopt;
+        piece.done.get_future().wait();
+        if (!piece.read)
+            return std::nullopt;
+        return std::pair(std::move(piece.entries), piece.stop);
+    }
+
+private:
+    struct Piece
+    {
+        const char *start = nullptr;
+        const char *until = nullptr;
+        std::atomic<bool> taken = false;
+        std::promise<void> done;
+        QList<Entry> entries;
+        const char *stop = nullptr;
+        bool read = false;
+    };
+
+    void help(QByteArrayView bytes)
+    {
+        for (;;) {
+            const std::size_t k = m_handedOut.fetch_add(1);
+            if (k >= m_pieces.size() || m_stop)
+                return;
+            Piece &piece = *m_pieces[k];
+            if (piece.taken.exchange(true))
+                continue;
+            try {
+                JournalReader reader(bytes);
+                piece.stop = reader.entryRun(piece.start, piece.until, piece.entries, m_stop);
+                piece.read = true;
+            } catch (...) {
+                piece.entries.clear();
+            }
+            piece.done.set_value();
+        }
+    }
+
+    std::vector<std::unique_ptr<Piece>> m_pieces;
+    std::vector<std::thread> m_helpers;
+    std::atomic<std::size_t> m_handedOut = 0;
+    std::size_t m_next = 0;
+    std::atomic<bool> m_stop = false;
+};
+
+QList<Entry> JournalReader::entriesInPieces(const Place &place)
+{
+    std::vector<QList<Entry>> runs(1);
+    m_in.array([&](qsizetype index) { runs.back().append(entry(Place{place.parent, place.name, index})); },
+               [&](const char *at) -> std::optional<std::pair<const char *, qsizetype>> {
+                   if (m_in.depth() != entryListDepth)
+                       return std::nullopt;
+                   auto piece = m_pieces->take(at);
+                   if (!piece)
+                       return std::nullopt;
+                   const qsizetype count = piece->first.size();
+                   runs.push_back(std::move(piece->first));
+                   runs.emplace_back();
+                   return std::pair(piece->second, count);
+               });
+    if (runs.size() == 1)
+        return std::move(runs.front());
+    qsizetype total = 0;
+    for (const QList<Entry> &run : runs)
+        total += run.size();
+    QList<Entry> entries;
+    entries.reserve(total);
+    for (QList<Entry> &run : runs)
+        entries.append(std::move(run));
+    return entries;
+}
+
+template <typename T, typename Read>
+std::optional<T> decoded(QByteArrayView bytes, QString *error, Read read, qsizetype pieceBytes = 0)
 {
     QString description;
     try {
-        JournalReader reader(bytes);
+        EntryPieces pieces(bytes, pieceBytes);
+        JournalReader reader(bytes, pieces.empty() ? nullptr : &pieces);
         return read(reader);
     } catch (const SyntaxFailure &failure) {
         description = QStringLiteral("The data couldn’t be read because it isn’t valid JSON (%1 at byte %2).")
@@ -972,9 +1188,9 @@ template <typename T, typename Read> std::optional<T> decoded(QByteArrayView byt
 
 } // namespace
 
-std::optional<Journal> decodeJournal(QByteArrayView bytes, QString *error)
+std::optional<Journal> decodeJournal(QByteArrayView bytes, QString *error, qsizetype pieceBytes)
 {
-    return decoded<Journal>(bytes, error, [](JournalReader &r) { return r.journal(); });
+    return decoded<Journal>(bytes, error, [](JournalReader &r) { return r.journal(); }, pieceBytes);
 }
 
 std::optional<QList<Entry>> decodeEntryList(QByteArrayView bytes, QString *error)

@@ -67,6 +67,8 @@ private Q_SLOTS:
     void everyCharacterIsKept_data();
     void everyCharacterIsKept();
     void roundTripKeepsEveryField();
+    void readingInPiecesAnswersAsReadingWhole_data();
+    void readingInPiecesAnswersAsReadingWhole();
     void decodingThenEncodingChangesNothing_data();
     void decodingThenEncodingChangesNothing();
     void nonFiniteDatesAreNeverWritten();
@@ -445,6 +447,69 @@ void TestJournalCoding::roundTripKeepsEveryField()
     QCOMPARE(*encodeJournal(*second, &error), *bytes);
     QCOMPARE(second->entries.at(0).fetchID, std::optional<QString>(QStringLiteral("ab12")));
     QCOMPARE(*second->boards->at(0).cards.at(0).completedAt, 7.125);
+}
+
+void TestJournalCoding::readingInPiecesAnswersAsReadingWhole_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    // Twelve entries, the list written as `between` joins them; a text may
+    // look like the start of an entry, and entry 5 holds records of its own.
+    const auto journalOf = [](const QByteArray &between, const QByteArray &fifth = {}) {
+        QByteArrayList entries;
+        for (int i = 0; i < 12; ++i) {
+            QByteArray e = "{\"id\":\"6F9619FF-8B86-D011-B42D-00C04FC964" + QByteArray::number(10 + i) +
+                           "\",\"text\":\"n\\u00e4 " + QByteArray::number(i) +
+                           " ,{\\\"id\\\":\\\"x\",\"kind\":\"Plan\",\"date\":" + QByteArray::number(i) +
+                           ".5,\"completed\":false,\"archived\":" + (i % 2 ? "true" : "false");
+            if (i % 3)
+                e += ",\"projectID\":\"0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0\"";
+            if (i == 5)
+                e += fifth;
+            entries.append(e + "}");
+        }
+        return "{\"version\":2,\"entries\":[" + entries.join(between) +
+               "],\"projects\":[{\"id\":\"0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0\",\"name\":\"P\",\"color\":1,"
+               "\"symbol\":\"leaf\"},{\"id\":\"1B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0\",\"name\":\"Q\",\"color\":2,"
+               "\"symbol\":\"leaf\"}],\"boards\":[]}";
+    };
+    const QByteArray compact = journalOf(",");
+    const auto entryAt = [&](int i) { return compact.indexOf("C964" + QByteArray::number(10 + i)); };
+    QTest::newRow("compact") << compact;
+    QTest::newRow("written out") << journalOf(",\n    ");
+    QTest::newRow("an entry holding records")
+        << journalOf(",", ",\"future\":[1,{\"id\":\"A\",\"text\":\"t\"},{\"id\":\"B\"}]");
+    QTest::newRow("byte order mark") << "\xef\xbb\xbf" + compact;
+    const auto keyOf = [&](int i, const QByteArray &key) { return compact.indexOf(key, entryAt(i)); };
+    QTest::newRow("entry 7 without kind") << QByteArray(compact).replace(keyOf(7, "\"kind\""), 6, "\"kinx\"");
+    QTest::newRow("entry 9 malformed UUID") << QByteArray(compact).insert(entryAt(9), "F");
+    QTest::newRow("entry 10 not JSON") << QByteArray(compact).replace(keyOf(10, "false"), 5, "fals");
+    QTest::newRow("entry 8 no object") << QByteArray(compact).insert(compact.lastIndexOf('{', entryAt(8)), "7,");
+    const QByteArray other = journalOf(" , ").replace("\"Plan\"", "\"Idea\"");
+    const qsizetype list = other.indexOf('[');
+    QTest::newRow("two lists, the last counts")
+        << QByteArray(compact).replace("\"projects\":", "\"entries\":" + other.mid(list, other.indexOf("],\"projects\"") + 1 - list) +
+                                                        ",\"projects\":");
+    QTest::newRow("a failed list, then a good one")
+        << QByteArray(compact).replace("\"entries\":", "\"entries\":[{\"id\":1},{\"id\":2}],\"entries\":");
+    QTest::newRow("cut short") << compact.left(compact.size() / 2);
+}
+
+void TestJournalCoding::readingInPiecesAnswersAsReadingWhole()
+{
+    QFETCH(QByteArray, json);
+    QString wholeError;
+    const auto whole = decodeJournal(json, &wholeError, 0);
+    for (const qsizetype pieceBytes : {1, 3, 40, 300}) {
+        QString error;
+        const auto pieces = decodeJournal(json, &error, pieceBytes);
+        QCOMPARE(pieces.has_value(), whole.has_value());
+        QCOMPARE(error, wholeError);
+        if (whole) {
+            QVERIFY(testsupport::sameEntries(pieces->entries, whole->entries));
+            QCOMPARE(pieces->entries.size(), whole->entries.size());
+            QCOMPARE(pieces->projects, whole->projects);
+        }
+    }
 }
 
 void TestJournalCoding::decodingThenEncodingChangesNothing_data()

@@ -338,6 +338,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else if (error.isEmpty()) {
         broken("a journal refused without a description");
     }
+    // Its entry list read in pieces on threads of their own, the same
+    // journal or the same message.
+    QString piecesError;
+    const auto inPieces = decodeJournal(bytes, &piecesError, 16);
+    if (bool(inPieces) != bool(journal) || (journal ? !sameJournal(*inPieces, *journal) : piecesError != error))
+        broken("reading in pieces answers otherwise than reading whole");
 
     const auto entries = decodeEntryList(bytes, &error);
     const auto expectedEntries = referenceEntryList(bytes);
