@@ -515,7 +515,7 @@ int leastScroll(int from, int to, int start, int size)
 
 void keepFocusInView(QWidget *focus, QWidget *whole)
 {
-    if (!focus)
+    if (!focus || !focus->isVisible())
         return;
     settleLayouts();
     // A little room beside what comes into view, so it does not sit on the edge.
@@ -525,6 +525,9 @@ void keepFocusInView(QWidget *focus, QWidget *whole)
         if (!area || !area->widget() || !area->widget()->isAncestorOf(focus))
             continue;
         QWidget *viewport = area->viewport();
+        // What is not on screen has no sight to keep the focus in.
+        if (!viewport->isVisible() || viewport->rect().isEmpty())
+            continue;
         const QRect control(focus->mapTo(viewport, QPoint()), focus->size());
         const QRect seen = viewport->rect();
         QRect target = control;
