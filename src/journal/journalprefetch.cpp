@@ -4,11 +4,15 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <future>
 #include <mutex>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace kesu {
 
@@ -41,6 +45,42 @@ struct Read
     Identity identity;
 };
 
+// Fills the buffer with the file's first `size` bytes; false when the file
+// ended sooner or could not be read. Most of the time a large read takes
+// goes to the fresh memory it fills, page by page: the buffer asks for large
+// pages, and the parts are read at once.
+bool readInParts(int fd, char *buffer, qsizetype size)
+{
+    constexpr auto largePage = quintptr(2) << 20;
+    const auto first = (quintptr(buffer) + largePage - 1) & ~(largePage - 1);
+    const auto last = (quintptr(buffer) + quintptr(size)) & ~(largePage - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+
+    constexpr qsizetype partBytes = qsizetype(4) << 20;
+    const auto readRange = [fd, buffer](qsizetype from, qsizetype to) {
+        while (from < to) {
+            const ssize_t n = ::pread(fd, buffer + from, size_t(to - from), off_t(from));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            from += n;
+        }
+        return true;
+    };
+    const qsizetype parts =
+        std::clamp<qsizetype>(size / partBytes, 1, std::max<qsizetype>(1, std::thread::hardware_concurrency() / 2));
+    std::vector<std::thread> helpers;
+    std::vector<char> read(std::size_t(parts), 0);
+    for (qsizetype k = 1; k < parts; ++k)
+        helpers.emplace_back([&, k] { read[std::size_t(k)] = readRange(size * k / parts, size * (k + 1) / parts); });
+    read[0] = readRange(0, size / parts);
+    for (std::thread &helper : helpers)
+        helper.join();
+    return std::all_of(read.cbegin(), read.cend(), [](char done) { return done; });
+}
+
 Read readAhead(const QString &path)
 {
     Read read;
@@ -56,21 +96,26 @@ Read readAhead(const QString &path)
     if (complete) {
         // One byte more than measured, so the read that finds the end needs
         // no larger buffer when the file stayed as measured.
-        bytes.resize(qsizetype(before.st_size) + 1);
-        qsizetype at = 0;
-        for (;;) {
+        const auto measured = qsizetype(before.st_size);
+        bytes.resize(measured + 1);
+        qsizetype at = readInParts(fd, bytes.data(), measured) && ::lseek(fd, measured, SEEK_SET) == measured
+                           ? measured
+                           : -1;
+        while (at >= 0) {
             if (at == bytes.size())
                 bytes.resize(at * 2);
             const ssize_t n = ::read(fd, bytes.data() + at, size_t(bytes.size() - at));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
-                complete = n == 0;
+                if (n < 0)
+                    at = -1;
                 break;
             }
             at += n;
         }
-        bytes.truncate(at);
+        complete = at >= 0;
+        bytes.truncate(std::max<qsizetype>(at, 0));
         complete = complete && ::fstat(fd, &after) == 0 && identityOf(before) == identityOf(after);
     }
     ::close(fd);

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void unreadableJournalIsNeverTouched();
     void journalReadAheadIsUsedOnlyWhileItIsTheFile_data();
     void journalReadAheadIsUsedOnlyWhileItIsTheFile();
+    void largeJournalReadAheadIsTheWholeFile();
     void versionOneCopyThatCannotBeWrittenIsALoadFailure();
     void imagesFolderThatCannotBeMadeIsALoadFailure();
     void failedSaveUndoesTheChangeAndKeepsTheFile();
@@ -255,6 +256,31 @@ void TestStore::journalReadAheadIsUsedOnlyWhileItIsTheFile()
     QVERIFY(!takePrefetchedJournal(journal));
     // A read for another path is no read of this one, and stays unclaimed.
     QCOMPARE(bool(takePrefetchedJournal(other)), false);
+}
+
+void TestStore::largeJournalReadAheadIsTheWholeFile()
+{
+    // Large enough to be read in parts at once, each entry told apart.
+    Journal j;
+    for (int i = 0; i < 40000; ++i) {
+        Entry e;
+        e.id = QUuid::createUuid();
+        e.text = QStringLiteral("Entry %1 with text enough to fill a few hundred bytes of the file, ").arg(i).repeated(3);
+        e.date = i;
+        j.entries.append(e);
+    }
+    QString description;
+    const QByteArray bytes = *encodeJournal(j, &description);
+    QVERIFY(bytes.size() > 12 << 20);
+    QTemporaryDir tmp;
+    const QString journal = tmp.path() + QStringLiteral("/entries.json");
+    QVERIFY(writeAll(journal, bytes));
+    prefetchJournal(journal);
+    const auto ahead = takePrefetchedJournal(journal);
+    QVERIFY(ahead);
+    QVERIFY(ahead->bytes == bytes);
+    QVERIFY(ahead->journal);
+    QCOMPARE(ahead->journal->entries, j.entries);
 }
 
 void TestStore::versionOneCopyThatCannotBeWrittenIsALoadFailure()
