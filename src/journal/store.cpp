@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
+
+#include <memory>
 
 namespace kesu {
 
@@ -25,6 +28,12 @@ Store::Store(std::optional<QString> folder, QObject *parent)
     , m_folder(folder ? *folder : defaultFolder())
 {
     load();
+}
+
+Store::~Store()
+{
+    for (QThread *thread : findChildren<QThread *>(Qt::FindDirectChildrenOnly))
+        thread->wait();
 }
 
 QString Store::defaultFolder()
@@ -116,6 +125,7 @@ void Store::load()
         m_journal.projects = journal->projects;
         m_journal.boards = journal->boards.value_or(QList<TaskBoard>());
         prepareSaving(std::move(bytes));
+        encodeAhead();
         return;
     }
 
@@ -146,6 +156,43 @@ void Store::prepareSaving(QByteArray bytes)
     // that, with room for what they add.
     m_encoded = std::move(bytes);
     m_encoded.reserve(m_encoded.size() + 65536);
+}
+
+void Store::encodeAhead()
+{
+    struct Ahead
+    {
+        Journal journal;
+        QByteArray bytes;
+        EntrySpans spans;
+        bool encoded = false;
+    };
+    // Copies of the lists share their data until either side changes them;
+    // the file's bytes lend their memory, as they would to the first save.
+    auto ahead = std::make_shared<Ahead>();
+    ahead->bytes = std::move(m_encoded);
+    ahead->journal.version = 2;
+    ahead->journal.entries = m_journal.entries;
+    ahead->journal.projects = m_journal.projects;
+    ahead->journal.boards = m_journal.boards;
+    QThread *thread = QThread::create(
+        [ahead] { ahead->encoded = encodeJournal(ahead->journal, ahead->bytes, ahead->spans, nullptr); });
+    thread->setParent(this);
+    connect(thread, &QThread::finished, this, [this, thread, ahead] {
+        thread->deleteLater();
+        const bool unchanged = m_journal.entries.isSharedWith(ahead->journal.entries) &&
+                               m_journal.projects.isSharedWith(ahead->journal.projects) &&
+                               m_journal.boards.isSharedWith(*ahead->journal.boards);
+        if (ahead->encoded && unchanged && m_spans.end < 0) {
+            m_encoded = std::move(ahead->bytes);
+            m_spans = std::move(ahead->spans);
+        } else if (m_encoded.isEmpty()) {
+            m_encoded = std::move(ahead->bytes);
+        }
+        // The journal's first change would otherwise copy all of it.
+        ahead->journal = {};
+    });
+    thread->start(QThread::LowPriority);
 }
 
 void Store::failLoad(const QString &description)

@@ -38,6 +38,7 @@ public:
 
     // With no folder, the default data folder is used.
     explicit Store(std::optional<QString> folder = std::nullopt, QObject *parent = nullptr);
+    ~Store() override;
 
     // The user's data folder + "Solvane"; empty when the system names none.
     static QString defaultFolder();
@@ -169,6 +170,10 @@ private:
     bool commitEntries(qsizetype changed, const std::function<void()> &undo);
     void load();
     void prepareSaving(QByteArray bytes);
+    // Encodes the journal as read on a thread of its own (a child of the
+    // store until it ends), so the first save after launch also encodes
+    // only its change; a save before it ends makes it moot.
+    void encodeAhead();
     void failLoad(const QString &description);
     // Encodes and writes; on failure answers false with *description set.
     // With `changed`, the journal differs from the last save only in the

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -407,6 +408,23 @@ void TestStore::everySaveWritesTheWholeJournal()
     for (const auto &step : steps) {
         QVERIFY2(step.step(), step.name);
         QVERIFY2(readAll(store.url()) == encoded(store), step.name);
+    }
+
+    // The journal as read is encoded ahead on a thread of its own: the save
+    // after that writes only its change, and a save before it makes it moot.
+    QByteArray twoEntries = oneEntryV2;
+    twoEntries.replace("}],", R"(},{"id":"7F9619FF-8B86-D011-B42D-00C04FC964FF","text":"two","kind":"Idea",)"
+                              R"("date":6,"completed":false,"archived":false}],)");
+    for (const bool savedBefore : {false, true}) {
+        QTemporaryDir dir;
+        QVERIFY(writeAll(dir.filePath(QStringLiteral("entries.json")), twoEntries));
+        OpenStore read(dir.path());
+        QCOMPARE(read.entries().size(), 2);
+        if (savedBefore)
+            QVERIFY(read.update(read.entries().at(1), tick));
+        QTRY_VERIFY(read.findChildren<QThread *>().isEmpty());
+        QVERIFY(read.update(read.entries().at(0), setText(QStringLiteral("changed"))));
+        QCOMPARE(readAll(read.url()), encoded(read));
     }
 
     // A journal whose last save held no entries takes its first one in place too.
