@@ -6,6 +6,7 @@
 #include "ui/look.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 
 #include <cstdio>
 
@@ -30,6 +31,11 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // While the journal may still be being read, the faces the window first
+    // draws with are found and loaded: work the first layout would do.
+    for (const QFont &font : {kesu::textFont(kesu::TextStyle::body), kesu::textFont(kesu::TextStyle::headline),
+                              kesu::serifFont(32, QFont::Medium)})
+        QFontMetrics(font).horizontalAdvance(QStringLiteral("What will today become? 0123456789"));
     kesu::SolvaneApp kesu;
     QObject::connect(&instance, &kesu::SingleInstance::activationRequested, &kesu, &kesu::SolvaneApp::showMainWindow);
     kesu.showMainWindow();
