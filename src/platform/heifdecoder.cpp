@@ -2,23 +2,84 @@
 
 #include <libheif/heif.h>
 
+#include <dlfcn.h>
 #include <memory>
+#include <type_traits>
 
 namespace kesu::heif {
 
 namespace {
 
+// libheif and the codecs it brings (x265, libde265, dav1d, aom) are loaded
+// by the first picture that needs them: linked into the program, they cost
+// every launch milliseconds before it can start.
+struct Library
+{
+    decltype(&heif_init) init = nullptr;
+    decltype(&heif_check_filetype) checkFiletype = nullptr;
+    decltype(&heif_context_alloc) contextAlloc = nullptr;
+    decltype(&heif_context_free) contextFree = nullptr;
+    decltype(&heif_context_read_from_memory_without_copy) readFromMemory = nullptr;
+    decltype(&heif_context_get_primary_image_handle) primaryImageHandle = nullptr;
+    decltype(&heif_image_handle_get_width) handleWidth = nullptr;
+    decltype(&heif_image_handle_get_height) handleHeight = nullptr;
+    decltype(&heif_image_handle_has_alpha_channel) handleHasAlpha = nullptr;
+    decltype(&heif_image_handle_release) handleRelease = nullptr;
+    decltype(&heif_decode_image) decodeImage = nullptr;
+    decltype(&heif_image_get_plane_readonly) planeReadonly = nullptr;
+    decltype(&heif_image_get_width) imageWidth = nullptr;
+    decltype(&heif_image_get_height) imageHeight = nullptr;
+    decltype(&heif_image_release) imageRelease = nullptr;
+};
+
+// None when the library cannot be loaded. Its decoder plugins (libde265
+// among them) are set up once per process.
+const Library *library()
+{
+    static const std::unique_ptr<Library> loaded = []() -> std::unique_ptr<Library> {
+        void *handle = ::dlopen("libheif.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return nullptr;
+        auto lib = std::make_unique<Library>();
+        bool found = true;
+        const auto bind = [&](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+            found = found && function;
+        };
+        bind(lib->init, "heif_init");
+        bind(lib->checkFiletype, "heif_check_filetype");
+        bind(lib->contextAlloc, "heif_context_alloc");
+        bind(lib->contextFree, "heif_context_free");
+        bind(lib->readFromMemory, "heif_context_read_from_memory_without_copy");
+        bind(lib->primaryImageHandle, "heif_context_get_primary_image_handle");
+        bind(lib->handleWidth, "heif_image_handle_get_width");
+        bind(lib->handleHeight, "heif_image_handle_get_height");
+        bind(lib->handleHasAlpha, "heif_image_handle_has_alpha_channel");
+        bind(lib->handleRelease, "heif_image_handle_release");
+        bind(lib->decodeImage, "heif_decode_image");
+        bind(lib->planeReadonly, "heif_image_get_plane_readonly");
+        bind(lib->imageWidth, "heif_image_get_width");
+        bind(lib->imageHeight, "heif_image_get_height");
+        bind(lib->imageRelease, "heif_image_release");
+        if (!found)
+            return nullptr;
+        lib->init(nullptr);
+        return lib;
+    }();
+    return loaded.get();
+}
+
 struct ContextDeleter
 {
-    void operator()(heif_context *context) const { heif_context_free(context); }
+    void operator()(heif_context *context) const { library()->contextFree(context); }
 };
 struct HandleDeleter
 {
-    void operator()(heif_image_handle *handle) const { heif_image_handle_release(handle); }
+    void operator()(heif_image_handle *handle) const { library()->handleRelease(handle); }
 };
 struct ImageDeleter
 {
-    void operator()(heif_image *image) const { heif_image_release(image); }
+    void operator()(heif_image *image) const { library()->imageRelease(image); }
 };
 
 QString reason(const heif_error &error)
@@ -26,45 +87,40 @@ QString reason(const heif_error &error)
     return QString::fromUtf8(error.message ? error.message : "");
 }
 
-// Loads libheif's decoder plugins (libde265 among them) once per process.
-void initialiseOnce()
-{
-    static const bool done = [] {
-        heif_init(nullptr);
-        return true;
-    }();
-    (void)done;
-}
-
 } // namespace
 
 bool isHeif(const QByteArray &bytes)
 {
-    if (bytes.size() < 12)
+    const Library *lib = library();
+    if (bytes.size() < 12 || !lib)
         return false;
-    const heif_filetype_result kind = heif_check_filetype(reinterpret_cast<const uint8_t *>(bytes.constData()),
+    const heif_filetype_result kind = lib->checkFiletype(reinterpret_cast<const uint8_t *>(bytes.constData()),
                                                           int(std::min<qsizetype>(bytes.size(), 64)));
     return kind == heif_filetype_yes_supported || kind == heif_filetype_yes_unsupported;
 }
 
 Decoded decode(const QByteArray &bytes, qint64 maxPixels)
 {
-    initialiseOnce();
     Decoded result;
-    const std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
+    const Library *lib = library();
+    if (!lib) {
+        result.error = QStringLiteral("the HEIF decoder (libheif) could not be loaded");
+        return result;
+    }
+    const std::unique_ptr<heif_context, ContextDeleter> context(lib->contextAlloc());
     if (!context) {
         result.error = QStringLiteral("out of memory");
         return result;
     }
     // The bytes outlive the context: both end with this function.
     heif_error error =
-        heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr);
+        lib->readFromMemory(context.get(), bytes.constData(), size_t(bytes.size()), nullptr);
     if (error.code != heif_error_Ok) {
         result.error = reason(error);
         return result;
     }
     heif_image_handle *rawHandle = nullptr;
-    error = heif_context_get_primary_image_handle(context.get(), &rawHandle);
+    error = lib->primaryImageHandle(context.get(), &rawHandle);
     const std::unique_ptr<heif_image_handle, HandleDeleter> handle(rawHandle);
     if (error.code != heif_error_Ok || !handle) {
         result.error = reason(error);
@@ -72,7 +128,7 @@ Decoded decode(const QByteArray &bytes, qint64 maxPixels)
     }
 
     // The size the header promises decides before anything is decoded.
-    result.size = QSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+    result.size = QSize(lib->handleWidth(handle.get()), lib->handleHeight(handle.get()));
     if (result.size.isEmpty()) {
         result.error = QStringLiteral("the picture has no size");
         return result;
@@ -80,10 +136,10 @@ Decoded decode(const QByteArray &bytes, qint64 maxPixels)
     if (qint64(result.size.width()) * result.size.height() > maxPixels)
         return result;
 
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
+    const bool alpha = lib->handleHasAlpha(handle.get());
     heif_image *rawImage = nullptr;
     // Default options apply the file's rotation, mirroring and crop.
-    error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
+    error = lib->decodeImage(handle.get(), &rawImage, heif_colorspace_RGB,
                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr);
     const std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
     if (error.code != heif_error_Ok || !image) {
@@ -91,9 +147,9 @@ Decoded decode(const QByteArray &bytes, qint64 maxPixels)
         return result;
     }
     int stride = 0;
-    const uint8_t *pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+    const uint8_t *pixels = lib->planeReadonly(image.get(), heif_channel_interleaved, &stride);
+    const int width = lib->imageWidth(image.get(), heif_channel_interleaved);
+    const int height = lib->imageHeight(image.get(), heif_channel_interleaved);
     if (!pixels || width <= 0 || height <= 0) {
         result.error = QStringLiteral("the picture has no pixels");
         return result;
