@@ -12,12 +12,64 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <type_traits>
 
 namespace kesu {
 
 namespace {
+
+// PocketSphinx and what it brings (sphinxbase, BLAS, LAPACK, Fortran's
+// runtime) are loaded by the first dictation: linked into the program, they
+// cost every launch milliseconds before it can start.
+struct Library
+{
+    decltype(&err_set_logfp) setLogFile = nullptr;
+    decltype(&cmd_ln_init) configInit = nullptr;
+    decltype(&cmd_ln_free_r) configFree = nullptr;
+    decltype(&ps_args) args = nullptr;
+    decltype(&ps_init) init = nullptr;
+    decltype(&ps_free) free = nullptr;
+    decltype(&ps_start_utt) startUtterance = nullptr;
+    decltype(&ps_end_utt) endUtterance = nullptr;
+    decltype(&ps_process_raw) processRaw = nullptr;
+    decltype(&ps_get_in_speech) inSpeech = nullptr;
+    decltype(&ps_get_hyp) hypothesis = nullptr;
+};
+
+// None when the library cannot be loaded.
+const Library *library()
+{
+    static const std::unique_ptr<Library> loaded = []() -> std::unique_ptr<Library> {
+        // Its own dependencies (sphinxbase) answer for it too.
+        void *handle = ::dlopen("libpocketsphinx.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return nullptr;
+        auto lib = std::make_unique<Library>();
+        bool found = true;
+        const auto bind = [&](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+            found = found && function;
+        };
+        bind(lib->setLogFile, "err_set_logfp");
+        bind(lib->configInit, "cmd_ln_init");
+        bind(lib->configFree, "cmd_ln_free_r");
+        bind(lib->args, "ps_args");
+        bind(lib->init, "ps_init");
+        bind(lib->free, "ps_free");
+        bind(lib->startUtterance, "ps_start_utt");
+        bind(lib->endUtterance, "ps_end_utt");
+        bind(lib->processRaw, "ps_process_raw");
+        bind(lib->inSpeech, "ps_get_in_speech");
+        bind(lib->hypothesis, "ps_get_hyp");
+        return found ? std::move(lib) : nullptr;
+    }();
+    return loaded.get();
+}
 
 // Samples given to the decoder at a time; partial results are read after each.
 constexpr qsizetype decodeBlockSamples = 1024;
@@ -67,11 +119,11 @@ public:
     {
         // The grammar search leaks what an open utterance holds.
         if (m_decoder && m_inUtterance)
-            ps_end_utt(m_decoder);
+            library()->endUtterance(m_decoder);
         if (m_decoder)
-            ps_free(m_decoder);
+            library()->free(m_decoder);
         if (m_config)
-            cmd_ln_free_r(m_config);
+            library()->configFree(m_config);
     }
 
     SphinxSession(const SphinxSession &) = delete;
@@ -81,16 +133,19 @@ public:
     {
         if (m_decoder)
             return true;
-        err_set_logfp(nullptr);
+        const Library *lib = library();
+        if (!lib)
+            return false;
+        lib->setLogFile(nullptr);
         const QByteArray hmm = QFile::encodeName(m_model.acousticModel);
         const QByteArray dict = QFile::encodeName(m_model.dictionary);
         const bool grammar = !m_grammar.isEmpty();
         const QByteArray words = QFile::encodeName(grammar ? m_grammar : m_model.languageModel);
-        m_config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), grammar ? "-jsgf" : "-lm",
+        m_config = lib->configInit(nullptr, lib->args(), TRUE, "-hmm", hmm.constData(), grammar ? "-jsgf" : "-lm",
                                words.constData(), "-dict", dict.constData(), nullptr);
         if (!m_config)
             return false;
-        m_decoder = ps_init(m_config);
+        m_decoder = lib->init(m_config);
         return m_decoder != nullptr;
     }
 
@@ -105,7 +160,7 @@ public:
             m_handler(std::nullopt, QStringLiteral("the speech model could not be loaded"));
             return;
         }
-        m_inUtterance = ps_start_utt(m_decoder) == 0;
+        m_inUtterance = library()->startUtterance(m_decoder) == 0;
         drain();
     }
 
@@ -135,15 +190,15 @@ private:
     {
         if (!m_inUtterance)
             return;
-        ps_process_raw(m_decoder, samples, size_t(count), FALSE, FALSE);
-        const bool inSpeech = ps_get_in_speech(m_decoder);
+        library()->processRaw(m_decoder, samples, size_t(count), FALSE, FALSE);
+        const bool inSpeech = library()->inSpeech(m_decoder);
         if (inSpeech && !m_speechHeard) {
             m_speechHeard = true;
         } else if (!inSpeech && m_speechHeard) {
             // A pause ends the utterance; its words stay as a segment and the
             // next utterance continues after them.
             endUtterance();
-            m_inUtterance = ps_start_utt(m_decoder) == 0;
+            m_inUtterance = library()->startUtterance(m_decoder) == 0;
             publish(wholeText(), false);
             return;
         }
@@ -165,7 +220,7 @@ private:
     {
         if (!m_inUtterance)
             return;
-        ps_end_utt(m_decoder);
+        library()->endUtterance(m_decoder);
         m_inUtterance = false;
         m_speechHeard = false;
         const QString words = hypothesis();
@@ -175,7 +230,7 @@ private:
 
     QString hypothesis() const
     {
-        const char *text = ps_get_hyp(m_decoder, nullptr);
+        const char *text = library()->hypothesis(m_decoder, nullptr);
         return text ? QString::fromUtf8(text).simplified() : QString();
     }
 
