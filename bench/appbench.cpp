@@ -380,7 +380,12 @@ int main(int argc, char *argv[])
         }
 
         // A task ticked and unticked: the journal replaced, then the page still.
-        std::vector<double> tickSaves, tickSettles;
+        // After each, the bytes it wrote are written again, raw, on the same
+        // disk: a shared disk's sync time swings by several times from one
+        // moment to the next, and this floor meets it as the tick did.
+        std::vector<double> tickSaves, tickSettles, tickRatios, betweenWrites;
+        const QString betweenFolder = home.path() + QStringLiteral("/between");
+        QDir().mkpath(betweenFolder);
         x.moveTo(origin + firstTaskTick);
         x.settle(nowMs(), 250, 5000);
         for (int i = 0; i < 6; ++i) {
@@ -391,6 +396,21 @@ int main(int argc, char *argv[])
             if (replaced > 0) {
                 tickSaves.push_back(replaced - clicked);
                 tickSettles.push_back(settled.lastPaint - (replaced - clicked));
+                QFile written(journalPath);
+                const QByteArray same = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+                // Timed to the rename, as the tick is, on a thread of its own.
+                Replacement raw(betweenFolder, "entries.json");
+                const double start = nowMs();
+                std::thread writer([&] {
+                    QString ignored;
+                    writeFileAtomically(betweenFolder + QStringLiteral("/entries.json"), same, &ignored);
+                });
+                const double rawReplaced = raw.wait();
+                writer.join();
+                if (rawReplaced > 0) {
+                    betweenWrites.push_back(rawReplaced - start);
+                    tickRatios.push_back(tickSaves.back() / betweenWrites.back());
+                }
             }
         }
         const QByteArray saved = [&] {
@@ -447,6 +467,8 @@ int main(int argc, char *argv[])
         row("  … one that hides most cards (\"5\")", median(narrowing), stackSwitch);
         row("  … erasing it, the cards back", median(widening), stackSwitch);
         row("task tick → entries.json replaced (floor: raw write)", median(tickSaves), median(rawWrites));
+        row("  … beside the same bytes written raw after each", median(tickSaves), median(betweenWrites));
+        std::printf("  %-52s %29.2f×\n", "  … median of the tick / raw write pairs", median(tickRatios));
         row("  … then the page settled", median(tickSettles), 0);
         row("shortcut → first capture panel mapped", maps[0], 0);
         row("shortcut → later capture panels mapped",
