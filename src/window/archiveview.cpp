@@ -1,5 +1,7 @@
 #include "window/archiveview.h"
 
+#include "journal/store.h"
+
 #include "window/contentview.h"
 #include "window/entryfilters.h"
 #include "window/entrylisting.h"
@@ -14,7 +16,14 @@ ArchiveView::ArchiveView(ContentView &window, QWidget *parent)
 
 void ArchiveView::refresh()
 {
-    const QList<Entry> archived = EntryFilters::archived(window().filtered());
+    // The same as narrowing filtered(), in one pass: the search, which costs
+    // most, reads only the archived entries, and only those are copied.
+    const EntryFilters::Filter filter(window().projectFilter(), window().query());
+    QList<Entry> archived;
+    for (const Entry &entry : window().store().entries()) {
+        if (entry.archived && filter.passes(entry))
+            archived.append(entry);
+    }
     if (m_listing) {
         m_listing->setEntries(archived);
         return;
