@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <poll.h>
@@ -392,7 +393,12 @@ int main(int argc, char *argv[])
             Replacement journal(folder, "entries.json");
             const double clicked = x.click();
             const double replaced = journal.wait();
-            const Settled settled = x.settle(clicked, quietMs, 20000);
+            Settled settled = x.settle(clicked, quietMs, 20000);
+            // The page changes once the save returns, which syncs the folder
+            // after the rename: on a slow disk that outlasts a quiet spell,
+            // so wait on for a repaint after the rename.
+            while (replaced > 0 && settled.lastPaint < replaced - clicked && nowMs() - clicked < 20000)
+                settled.lastPaint = std::max(settled.lastPaint, x.settle(clicked, quietMs, 20000).lastPaint);
             if (replaced > 0) {
                 tickSaves.push_back(replaced - clicked);
                 tickSettles.push_back(settled.lastPaint - (replaced - clicked));
