@@ -279,6 +279,11 @@ int main(int argc, char *argv[])
         std::fputs("kesu_appbench needs an X server with the XTEST and DAMAGE extensions\n", stderr);
         return 1;
     }
+    // The window manager's first key event of a session costs it some
+    // 10 ms before the server delivers the key on; the shortcut pressed once
+    // with nobody listening keeps that out of the first capture panel.
+    x.key('f', bench::keysym::altLeft);
+    x.settle(nowMs(), 250, 5000);
     const QString floorProgram = QStringLiteral(KESU_FLOOR_BINARY);
     std::printf("Medians; each Kesu figure beside a trivial Qt program's (kesu_floor) in the same run.\n"
                 "A repaint figure is the last repaint before %d ms of stillness, from the input.\n",
