@@ -66,6 +66,14 @@ void TestCaptureEndToEnd::shortcutTypeEnterSavesIntoTheJournal()
     QVERIFY(kesu.waitForStarted());
     // Its main window comes up in front; the user goes back to the other application.
     QTRY_COMPARE_WITH_TIMEOUT(activeWindowPid(), kesu.processId(), 10000);
+    // The window manager may focus the new window before Kesu's own request to
+    // activate it arrives; that request would take the focus back from the other
+    // application. The capture panel's window is made once the main window has
+    // painted while active, after the request went out.
+    QTRY_VERIFY_WITH_TIMEOUT(!runXdotool({QStringLiteral("search"), QStringLiteral("--name"),
+                                          QStringLiteral("Kesu quick capture")})
+                                  .isEmpty(),
+                             10000);
     runXdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), peerWindow});
     QTRY_COMPARE_WITH_TIMEOUT(activeWindowPid(), peer.processId(), 5000);
 
