@@ -211,6 +211,8 @@ void TestFloatingCaptureX11::tabIsTakenOnlyInThePanelWhileItIsShown()
     QVERIFY(QTest::qWaitForWindowActive(&m_other));
     m_other.setFocus();
     QTRY_VERIFY(m_other.hasFocus());
+    // Qt may count the window active before the server sends it the keys.
+    QTRY_COMPARE(testsupport::inputFocusWindow(), quint64(m_other.winId()));
     xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
     QTRY_COMPARE(m_other.toPlainText(), QStringLiteral("\t"));
     QCOMPARE(card->project(), uuidText(m_gardenDesign));

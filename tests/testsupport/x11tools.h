@@ -39,6 +39,12 @@ inline qint64 activeWindowPid()
     return runXdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")}).toLongLong();
 }
 
+// The window the server sends key presses to; 0 for none.
+inline quint64 inputFocusWindow()
+{
+    return runXdotool({QStringLiteral("getwindowfocus"), QStringLiteral("-f")}).toULongLong();
+}
+
 inline QString activeWindowName()
 {
     return runXdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
