@@ -1,10 +1,10 @@
 #include "platform/heifdecoder.h"
 
+#include "platform/dynamiclibrary.h"
+
 #include <libheif/heif.h>
 
-#include <dlfcn.h>
 #include <memory>
-#include <type_traits>
 
 namespace kesu::heif {
 
@@ -37,31 +37,24 @@ struct Library
 const Library *library()
 {
     static const std::unique_ptr<Library> loaded = []() -> std::unique_ptr<Library> {
-        void *handle = ::dlopen("libheif.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return nullptr;
+        DynamicLibrary shared("libheif.so.1");
         auto lib = std::make_unique<Library>();
-        bool found = true;
-        const auto bind = [&](auto &function, const char *name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
-            found = found && function;
-        };
-        bind(lib->init, "heif_init");
-        bind(lib->checkFiletype, "heif_check_filetype");
-        bind(lib->contextAlloc, "heif_context_alloc");
-        bind(lib->contextFree, "heif_context_free");
-        bind(lib->readFromMemory, "heif_context_read_from_memory_without_copy");
-        bind(lib->primaryImageHandle, "heif_context_get_primary_image_handle");
-        bind(lib->handleWidth, "heif_image_handle_get_width");
-        bind(lib->handleHeight, "heif_image_handle_get_height");
-        bind(lib->handleHasAlpha, "heif_image_handle_has_alpha_channel");
-        bind(lib->handleRelease, "heif_image_handle_release");
-        bind(lib->decodeImage, "heif_decode_image");
-        bind(lib->planeReadonly, "heif_image_get_plane_readonly");
-        bind(lib->imageWidth, "heif_image_get_width");
-        bind(lib->imageHeight, "heif_image_get_height");
-        bind(lib->imageRelease, "heif_image_release");
-        if (!found)
+        shared.bind(lib->init, "heif_init");
+        shared.bind(lib->checkFiletype, "heif_check_filetype");
+        shared.bind(lib->contextAlloc, "heif_context_alloc");
+        shared.bind(lib->contextFree, "heif_context_free");
+        shared.bind(lib->readFromMemory, "heif_context_read_from_memory_without_copy");
+        shared.bind(lib->primaryImageHandle, "heif_context_get_primary_image_handle");
+        shared.bind(lib->handleWidth, "heif_image_handle_get_width");
+        shared.bind(lib->handleHeight, "heif_image_handle_get_height");
+        shared.bind(lib->handleHasAlpha, "heif_image_handle_has_alpha_channel");
+        shared.bind(lib->handleRelease, "heif_image_handle_release");
+        shared.bind(lib->decodeImage, "heif_decode_image");
+        shared.bind(lib->planeReadonly, "heif_image_get_plane_readonly");
+        shared.bind(lib->imageWidth, "heif_image_get_width");
+        shared.bind(lib->imageHeight, "heif_image_get_height");
+        shared.bind(lib->imageRelease, "heif_image_release");
+        if (!shared.complete())
             return nullptr;
         lib->init(nullptr);
         return lib;

@@ -1,5 +1,6 @@
 #include "platform/pocketsphinxrecognizer.h"
 
+#include "platform/dynamiclibrary.h"
 #include "platform/threadgate.h"
 
 #include <QDir>
@@ -12,12 +13,9 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <type_traits>
 
 namespace kesu {
 
@@ -46,27 +44,20 @@ const Library *library()
 {
     static const std::unique_ptr<Library> loaded = []() -> std::unique_ptr<Library> {
         // Its own dependencies (sphinxbase) answer for it too.
-        void *handle = ::dlopen("libpocketsphinx.so.3", RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return nullptr;
+        DynamicLibrary shared("libpocketsphinx.so.3");
         auto lib = std::make_unique<Library>();
-        bool found = true;
-        const auto bind = [&](auto &function, const char *name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
-            found = found && function;
-        };
-        bind(lib->setLogFile, "err_set_logfp");
-        bind(lib->configInit, "cmd_ln_init");
-        bind(lib->configFree, "cmd_ln_free_r");
-        bind(lib->args, "ps_args");
-        bind(lib->init, "ps_init");
-        bind(lib->free, "ps_free");
-        bind(lib->startUtterance, "ps_start_utt");
-        bind(lib->endUtterance, "ps_end_utt");
-        bind(lib->processRaw, "ps_process_raw");
-        bind(lib->inSpeech, "ps_get_in_speech");
-        bind(lib->hypothesis, "ps_get_hyp");
-        return found ? std::move(lib) : nullptr;
+        shared.bind(lib->setLogFile, "err_set_logfp");
+        shared.bind(lib->configInit, "cmd_ln_init");
+        shared.bind(lib->configFree, "cmd_ln_free_r");
+        shared.bind(lib->args, "ps_args");
+        shared.bind(lib->init, "ps_init");
+        shared.bind(lib->free, "ps_free");
+        shared.bind(lib->startUtterance, "ps_start_utt");
+        shared.bind(lib->endUtterance, "ps_end_utt");
+        shared.bind(lib->processRaw, "ps_process_raw");
+        shared.bind(lib->inSpeech, "ps_get_in_speech");
+        shared.bind(lib->hypothesis, "ps_get_hyp");
+        return shared.complete() ? std::move(lib) : nullptr;
     }();
     return loaded.get();
 }
