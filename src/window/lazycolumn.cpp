@@ -224,12 +224,13 @@ void LazyColumn::attach()
 
 void LazyColumn::fillViewport()
 {
-    // Squeezed by a layout still under way: the scroll area calls back once it grows the content.
-    if (!m_scroll || builtCount() >= totalCount() || !isVisible() || !laidOutIn(this, m_scroll))
+    if (!m_scroll || builtCount() >= totalCount() || !isVisible())
         return;
     QWidget *viewport = m_scroll->viewport();
     const int bottom = mapTo(viewport, QPoint(0, filledHeight())).y();
-    if (bottom <= viewport->height() + m_lookahead)
+    // Squeezed by a layout still under way, the end only seems near: the
+    // scroll area calls back once it grows the content.
+    if (bottom <= viewport->height() + m_lookahead && laidOutIn(this, m_scroll))
         build(m_batch);
 }
 
