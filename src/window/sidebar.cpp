@@ -11,11 +11,12 @@
 #include "window/contentview.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -44,6 +45,19 @@ void setSemibold(QWidget *widget, bool semibold)
     QFont font = widget->font();
     font.setWeight(semibold ? QFont::DemiBold : QFont::Normal);
     widget->setFont(font);
+}
+
+// The column's scroll bars lie on the sidebar's own colour, a quiet handle
+// and no light groove, so they read as part of it rather than as a strip
+// between it and the page.
+QString scrollBarStyle()
+{
+    return QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }"
+                          "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px;"
+                          " margin: 2px; }"
+                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+        .arg(rgba(withOpacity(Palette::ink(), 0.3)));
 }
 
 // The selected item's highlight is white at 0.65 opacity.
@@ -102,6 +116,18 @@ const QList<QPair<QString, QString>> &navigation()
     return items;
 }
 
+// The project list asks the column for the height it was given as its
+// minimum, never for its rows' whole height: the column lays out what must
+// stay in sight first, and the list takes whatever height is left.
+class ProjectList : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), minimumHeight()}; }
+    QSize minimumSizeHint() const override { return {QScrollArea::minimumSizeHint().width(), minimumHeight()}; }
+};
+
 } // namespace
 
 Sidebar::Sidebar(ContentView &window, QWidget *parent)
@@ -115,33 +141,26 @@ Sidebar::Sidebar(ContentView &window, QWidget *parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    // Below its items' full height the column scrolls, so they never shrink.
+    // Only in a window too low for the column with three project rows does
+    // the whole column scroll, as one; otherwise the project list alone does.
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroller = new QScrollArea(this);
-    scroller->setObjectName(QStringLiteral("sidebarScroll"));
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->viewport()->setAutoFillBackground(false);
+    m_scroller = new QScrollArea(this);
+    m_scroller->setObjectName(QStringLiteral("sidebarScroll"));
+    m_scroller->setFrameShape(QFrame::NoFrame);
+    m_scroller->setWidgetResizable(true);
+    m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroller->viewport()->setAutoFillBackground(false);
     // Its items are the stops; the area itself would be a nameless one.
-    scroller->setFocusPolicy(Qt::NoFocus);
+    m_scroller->setFocusPolicy(Qt::NoFocus);
+    m_scroller->verticalScrollBar()->setStyleSheet(scrollBarStyle());
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
-    scroller->setWidget(content);
-    outer->addWidget(scroller);
-    // An item the keyboard reaches out of sight, in the project list or in
-    // the column, comes into view; Tab from outside the column does not
-    // scroll it by itself.
-    connect(qApp, &QApplication::focusChanged, this, [this, scroller](QWidget *, QWidget *now) {
-        if (!now || !isAncestorOf(now))
-            return;
-        if (m_rows->isAncestorOf(now))
-            m_list->ensureWidgetVisible(now, 0, 0);
-        scroller->ensureWidgetVisible(now, 0, 0);
-    });
+    m_scroller->setWidget(content);
+    outer->addWidget(m_scroller);
 
     auto *column = new QVBoxLayout(content);
+    m_column = column;
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
 
@@ -180,7 +199,7 @@ Sidebar::Sidebar(ContentView &window, QWidget *parent)
     heading->setFont(headingFont);
     column->addWidget(heading);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new ProjectList(this);
     m_list = scroll;
     scroll->setObjectName(QStringLiteral("projectList"));
     // Its rows are the stops; the area itself would be a nameless one.
@@ -189,14 +208,13 @@ Sidebar::Sidebar(ContentView &window, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    scroll->verticalScrollBar()->setStyleSheet(scrollBarStyle());
     m_rows = new QWidget;
     m_rows->setAutoFillBackground(false);
     m_rowsLayout = new QVBoxLayout(m_rows);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(12);
     scroll->setWidget(m_rows);
-    // A row or two stay in sight however low the window is.
-    scroll->setMinimumHeight(40);
     m_rows->installEventFilter(this);
     column->addWidget(scroll, 1);
 
@@ -224,6 +242,7 @@ Sidebar::Sidebar(ContentView &window, QWidget *parent)
     connect(menu->addAction(QStringLiteral("Settings…")), &QAction::triggered, &window,
             &ContentView::settingsRequested);
     menuButton->setMenu(menu);
+    menuButton->installEventFilter(this);
     column->addWidget(menuButton, 0, Qt::AlignLeft);
 
     auto *footer = new PlainLabel(QStringLiteral("On this computer. At your pace."), textFont(TextStyle::caption2),
@@ -243,6 +262,7 @@ QPushButton *Sidebar::navItem(const QString &title, const QString &symbol)
     item->setFocusPolicy(Qt::StrongFocus);
     item->setAutoDefault(false);
     connect(item, &QPushButton::clicked, &m_window, [this, title] { m_window.navigate(title); });
+    item->installEventFilter(this);
     m_nav.append(item);
     return item;
 }
@@ -254,6 +274,7 @@ QPushButton *Sidebar::rowButton(const QString &text, const QString &accessibleNa
     row->setFocusPolicy(Qt::StrongFocus);
     row->setAutoDefault(false);
     row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    row->installEventFilter(this);
     m_rowsLayout->addWidget(row);
     return row;
 }
@@ -320,6 +341,7 @@ void Sidebar::rebuildProjects()
     }
     setTabOrder(previous, m_guide);
     elideRows();
+    fitList();
 }
 
 void Sidebar::elideRows()
@@ -336,11 +358,51 @@ void Sidebar::elideRows()
     }
 }
 
+void Sidebar::fitList()
+{
+    QList<QWidget *> rows;
+    for (int i = 0; i < m_rowsLayout->count(); ++i)
+        if (QWidget *row = m_rowsLayout->itemAt(i)->widget())
+            rows.append(row);
+    const int spacing = m_rowsLayout->spacing();
+    const auto rowsHeight = [&rows, spacing](qsizetype count) {
+        int height = 0;
+        for (qsizetype i = 0; i < count; ++i)
+            height += rows.at(i)->sizeHint().height() + (i > 0 ? spacing : 0);
+        return height;
+    };
+    const int all = rowsHeight(rows.size());
+    const int least = rowsHeight(qMin<qsizetype>(rows.size(), leastRows));
+
+    // The column without the list, at the sidebar's width: the list asks for
+    // exactly its minimum height.
+    const int rest = (m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(width)
+                                                     : m_column->totalSizeHint().height()) -
+                     m_list->minimumHeight();
+    const bool fits = rest + least <= height();
+    m_list->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_list->setMinimumHeight(fits ? least : all);
+    m_list->updateGeometry();
+}
+
+void Sidebar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitList();
+}
+
 bool Sidebar::eventFilter(QObject *watched, QEvent *event)
 {
     // The rows' width changes with the list's scroll bar.
     if (watched == m_rows && event->type() == QEvent::Resize)
         elideRows();
+    // An item the keyboard reaches out of sight comes into view, also from
+    // outside the column; a click or the window's first focus moves nothing.
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            keepFocusInView(static_cast<QWidget *>(watched));
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -373,6 +435,8 @@ void Sidebar::refresh()
     for (const auto &[id, row] : std::as_const(m_projectRows))
         setSemibold(row, filter.text() == id);
     elideRows();
+    // The profile line may have come or gone.
+    fitList();
 }
 
 } // namespace kesu

@@ -37,8 +37,16 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The project list keeps at least this many rows in sight.
+    static constexpr int leastRows = 3;
+
+    // Gives the project list the height the column leaves, or, where the
+    // window is too low for its least rows, all its rows in a column that
+    // scrolls as one.
+    void fitList();
     // Fits each project's name to the rows' width, ending in "…" when cut.
     void elideRows();
     QPushButton *navItem(const QString &title, const QString &symbol);
@@ -50,6 +58,8 @@ private:
     PlainLabel *m_tagline = nullptr;
     QList<QPushButton *> m_nav;
     QPushButton *m_guide = nullptr;
+    QScrollArea *m_scroller = nullptr;
+    QVBoxLayout *m_column = nullptr;
     QScrollArea *m_list = nullptr;
     QWidget *m_rows = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;

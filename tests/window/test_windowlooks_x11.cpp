@@ -3,6 +3,7 @@
 // header, and the sidebar driven by real keys.
 #include "journal/uuidtext.h"
 #include "testsupport/looks.h"
+#include "testsupport/x11tools.h"
 #include "window/pageheader.h"
 #include "window/sidebar.h"
 #include "windowfixture.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace kesu;
@@ -18,6 +21,7 @@ using testsupport::keepScreenshot;
 using testsupport::sidebarSections;
 using testsupport::WindowFixture;
 using testsupport::wrappedTextFits;
+using testsupport::xdotool;
 
 namespace {
 
@@ -47,6 +51,56 @@ void fill(WindowFixture &f)
         if (e.text.startsWith(QStringLiteral("Old")) || e.text.startsWith(QStringLiteral("Draft")))
             f.store.update(e, [](Entry &x) { x.archived = true; });
     f.settings.setText(QStringLiteral("profileName"), QStringLiteral("Ann"));
+}
+
+// More projects than any window shows, each name longer than the sidebar.
+void fillProjects(WindowFixture &f, int count)
+{
+    for (int i = 0; i < count; ++i)
+        QVERIFY(f.store.addProject(QStringLiteral("Project %1 whose name runs on past the sidebar").arg(i + 1), i % 4,
+                                   QStringLiteral("leaf")));
+}
+
+QLabel *labelWithText(QWidget *root, const QString &text)
+{
+    for (QLabel *label : root->findChildren<QLabel *>())
+        if (label->text() == text)
+            return label;
+    return nullptr;
+}
+
+// Whether the widget lies wholly inside the visible part of root.
+bool wholeInside(QWidget *w, QWidget *root)
+{
+    QRect r(w->mapTo(root, QPoint(0, 0)), w->size());
+    for (QWidget *p = w->parentWidget(); p && p != root; p = p->parentWidget())
+        if (!QRect(p->mapTo(root, QPoint(0, 0)), p->size()).contains(r))
+            return false;
+    return root->rect().contains(r);
+}
+
+// What of the sidebar must stay in sight while only the project list scrolls.
+QList<QWidget *> sidebarFixtures(Sidebar *sidebar)
+{
+    QList<QWidget *> always = {labelWithText(sidebar, QStringLiteral("kesu")),
+                               labelWithText(sidebar, QStringLiteral("On this computer. At your pace.")),
+                               sidebar->findChild<QWidget *>(QStringLiteral("journalMenu"))};
+    for (QPushButton *item : sidebar->findChildren<QPushButton *>(QStringLiteral("nav")))
+        always.append(item);
+    return always;
+}
+
+// Turns the mouse wheel down over the widget, as a hand would: an event made
+// in the program would not travel on to the areas around it.
+void wheelDown(QWidget *over)
+{
+    QRect seen = over->rect();
+    for (QWidget *w = over; w->parentWidget(); w = w->parentWidget())
+        seen = seen.intersected(QRect(over->mapFrom(w->parentWidget(), QPoint(0, 0)), w->parentWidget()->size()));
+    QVERIFY(!seen.isEmpty());
+    const QPoint at = over->mapToGlobal(seen.center());
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"), QStringLiteral("5")});
 }
 
 // A label narrower than its text shows it cut off.
@@ -113,6 +167,118 @@ private Q_SLOTS:
         QTRY_VERIFY(allShown(&window));
         QTRY_VERIFY(wrappedTextFits(&window));
         keepScreenshot(&window, QStringLiteral("window-project-%1").arg(width));
+    }
+
+    // The column keeps its brand, sections, guide, menu and footer in sight
+    // and lets the project list alone scroll, down to the height where even
+    // three rows do not fit; below it the column scrolls as one. Never two
+    // scroll bars, and the page begins where the sidebar ends.
+    void sidebarFitsTheWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("projects");
+        QTest::addColumn<bool>("columnScrolls");
+        QTest::newRow("1150x800, 40 projects") << QSize(1150, 800) << 40 << false;
+        QTest::newRow("1440x900, 6 projects") << QSize(1440, 900) << 6 << false;
+        QTest::newRow("1440x900, 40 projects") << QSize(1440, 900) << 40 << false;
+        QTest::newRow("720x540, 40 projects") << QSize(720, 540) << 40 << true;
+        QTest::newRow("720x540, no projects") << QSize(720, 540) << 0 << true;
+    }
+
+    void sidebarFitsTheWindow()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, projects);
+        QFETCH(bool, columnScrolls);
+        WindowFixture f;
+        fillProjects(f, projects);
+        ContentView &window = f.make();
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(window.size(), size);
+        settle();
+        QTRY_VERIFY(allShown(&window));
+        QTRY_VERIFY(wrappedTextFits(&window));
+        auto *sidebar = window.findChild<Sidebar *>();
+        auto *column = sidebar->findChild<QScrollArea *>(QStringLiteral("sidebarScroll"));
+        auto *list = sidebar->findChild<QScrollArea *>(QStringLiteral("projectList"));
+        QVERIFY(column && list);
+        keepScreenshot(&window, QStringLiteral("sidebar-%1x%2-%3").arg(size.width()).arg(size.height()).arg(projects));
+
+        QCOMPARE(sidebar->geometry(), QRect(0, 0, Sidebar::width, size.height()));
+        QCOMPARE(window.findChild<QScrollArea *>(QStringLiteral("pageScroll"))->x(), Sidebar::width);
+        QTRY_COMPARE(column->verticalScrollBar()->isVisible(), columnScrolls);
+        QVERIFY2(!(column->verticalScrollBar()->isVisible() && list->verticalScrollBar()->isVisible()),
+                 "two scroll bars");
+        const QList<QPushButton *> rows = list->widget()->findChildren<QPushButton *>();
+        QCOMPARE(rows.size(), projects + 3);
+        if (columnScrolls) {
+            // Every row in the one long column; the wheel over the rows moves it.
+            QCOMPARE(list->viewport()->height(), list->widget()->height());
+            wheelDown(list->viewport());
+            QTRY_VERIFY(column->verticalScrollBar()->value() > 0);
+        } else {
+            for (QWidget *w : sidebarFixtures(sidebar)) {
+                QVERIFY(w);
+                QVERIFY2(wholeInside(w, sidebar), qPrintable(w->objectName() + w->accessibleName()));
+            }
+            // At least three rows in sight, the rest scrolled to.
+            const int three = 3 * rows.first()->height() + 2 * 12;
+            QVERIFY2(list->viewport()->height() >= qMin(three, list->widget()->height()),
+                     qPrintable(QString::number(list->viewport()->height())));
+            QCOMPARE(list->verticalScrollBar()->isVisible(), list->widget()->height() > list->viewport()->height());
+            if (list->verticalScrollBar()->isVisible()) {
+                wheelDown(list->viewport());
+                QTRY_VERIFY(list->verticalScrollBar()->value() > 0);
+                QCOMPARE(column->verticalScrollBar()->value(), 0);
+            }
+        }
+
+        // A name cut short carries the whole of it as its tooltip.
+        int cut = 0;
+        for (QPushButton *row : rows) {
+            if (row->objectName() != QLatin1String("projectRow"))
+                continue;
+            const QString name = row->property("fullName").toString();
+            const bool elided = row->text() != name;
+            cut += elided;
+            QVERIFY(!elided || row->text().endsWith(QStringLiteral("…")));
+            QCOMPARE(row->toolTip(), elided ? name : QString());
+        }
+        QCOMPARE(cut, projects);
+    }
+
+    // The first launch focuses the guide's item at the foot of the column;
+    // the column stays at its top, where the brand is, until the keyboard
+    // itself moves onto an item out of sight.
+    void lowWindowOpensAtTheBrand()
+    {
+        WindowFixture f(false);
+        fillProjects(f, 40);
+        ContentView &window = f.make();
+        window.resize(720, 540);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+        auto *sidebar = window.findChild<Sidebar *>();
+        QPushButton *guide = nullptr;
+        for (QPushButton *item : sidebar->findChildren<QPushButton *>(QStringLiteral("nav")))
+            if (item->property("section").toString() == QLatin1String("Meet Kesu"))
+                guide = item;
+        QTRY_VERIFY(guide && guide->hasFocus());
+        settle();
+        QTRY_VERIFY(allShown(&window));
+        keepScreenshot(&window, QStringLiteral("sidebar-first-launch-720x540"));
+        QVERIFY(wholeInside(labelWithText(sidebar, QStringLiteral("kesu")), sidebar));
+        QVERIFY(!wholeInside(guide, sidebar));
+
+        QTest::keyClick(guide, Qt::Key_Backtab);
+        QTRY_VERIFY(!guide->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(guide->hasFocus());
+        QTRY_VERIFY(wholeInside(guide, sidebar));
     }
 
     void sidebarByKeyboard()
