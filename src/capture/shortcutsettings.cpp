@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -131,6 +132,23 @@ ShortcutSettings::ShortcutSettings(CaptureCoordinator &capture, Settings &settin
     });
     showError();
     showThreadRule();
+    fitHeight();
+}
+
+bool ShortcutSettings::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // The layout has just taken in a line that came, went or rewrapped.
+    if (event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return handled;
+}
+
+void ShortcutSettings::fitHeight()
+{
+    // As high as the rows need at the window's fixed width, and no higher:
+    // wrapped lines would otherwise ask for their height at their narrowest.
+    setFixedHeight(layout()->totalHeightForWidth(width()));
 }
 
 void ShortcutSettings::showError()

@@ -21,7 +21,11 @@ class ShortcutSettings : public QWidget
 public:
     ShortcutSettings(CaptureCoordinator &capture, Settings &settings, QWidget *parent = nullptr);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
+    void fitHeight();
     void showError();
     void showThreadRule();
 

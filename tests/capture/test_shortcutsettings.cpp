@@ -24,6 +24,7 @@ private Q_SLOTS:
     void choosingAShortcutRegistersItOnce();
     void refusedChoiceShowsTheErrorUntilAGoodOne();
     void togglesAndNameWriteTheirSettingsAtOnce();
+    void heightFollowsTheRows();
 
 private:
     void choose(const char *picker, const QString &row);
@@ -122,6 +123,35 @@ void TestShortcutSettings::togglesAndNameWriteTheirSettingsAtOnce()
     QTest::keyClicks(name, QStringLiteral("   "));
     QCOMPARE(m_settings.text(QStringLiteral("profileName")), std::optional(QStringLiteral("   ")));
     QCOMPARE(m_hotKeys.registrations, 1);
+}
+
+// The window ends 30 below its last row: no band of nothing under it at
+// first, none after the red line of a refused shortcut goes again, and the
+// line itself is never cut.
+void TestShortcutSettings::heightFollowsTheRows()
+{
+    QLabel *last = nullptr;
+    for (QLabel *label : m_view->findChildren<QLabel *>())
+        if (label->text() == QLatin1String("Existing threads keep their dates."))
+            last = label;
+    QVERIFY(last);
+    const auto roomBelow = [this, last] { return m_view->height() - last->geometry().bottom() - 1; };
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QTRY_COMPARE(roomBelow(), 30);
+    const int first = m_view->height();
+
+    m_hotKeys.refusals.insert({12, 2048}, 10);
+    choose("shortcutKey", QStringLiteral("Q"));
+    auto *error = m_view->findChild<QLabel *>(QStringLiteral("shortcutError"));
+    QVERIFY(error->isVisible());
+    QTRY_VERIFY(m_view->height() > first);
+    QCOMPARE(roomBelow(), 30);
+    QCOMPARE(error->height(), error->heightForWidth(error->width()));
+
+    choose("shortcutKey", QStringLiteral("W"));
+    QVERIFY(!error->isVisible());
+    QTRY_COMPARE(m_view->height(), first);
+    QCOMPARE(roomBelow(), 30);
 }
 
 QTEST_MAIN(TestShortcutSettings)
