@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -73,8 +74,13 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
     , m_date(dateStampNow())
 {
     setWindowTitle(QStringLiteral("Kesu"));
-    setMinimumSize(720, 540);
-    resize(1150, 800);
+    setMinimumSize(minimumWindowSize);
+    // A screen smaller than the usual first size keeps the whole window,
+    // its title bar and buttons included, in reach.
+    QSize first = defaultWindowSize;
+    if (const QScreen *shownOn = screen())
+        first = first.boundedTo(shownOn->availableGeometry().size());
+    resize(first.expandedTo(minimumWindowSize));
     build();
 
     connect(&store, &Store::entriesChanged, this, [this] { markDirty(PagePart); });

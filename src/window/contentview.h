@@ -58,6 +58,9 @@ public:
 
     // Content narrower than this is laid out compact.
     static constexpr int compactBelow = 1050;
+    static constexpr QSize minimumWindowSize{720, 540};
+    // The first size, where the screen's free area allows it.
+    static constexpr QSize defaultWindowSize{1150, 800};
 
     const WindowServices &services() const { return m_services; }
     Store &store() const { return m_services.store; }
