@@ -7,6 +7,7 @@
 #include "platform/urlopener.h"
 #include "ui/dogmark.h"
 #include "ui/look.h"
+#include "ui/sheetparts.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
 
@@ -741,6 +742,7 @@ void FetchView::review(const FetchedIdea &idea)
             m_sheet->deleteLater();
         m_sheet = nullptr;
     });
+    placeOverWindow(*m_sheet);
     m_sheet->open();
 }
 

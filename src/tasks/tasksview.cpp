@@ -15,6 +15,7 @@
 #include "tasks/taskeditor.h"
 #include "ui/fieldname.h"
 #include "ui/look.h"
+#include "ui/sheetparts.h"
 #include "ui/widgets.h"
 
 #include <QCheckBox>
@@ -252,6 +253,7 @@ void TasksView::presentSheets()
         done();
         Q_EMIT sheetsChanged();
     });
+    placeOverWindow(*sheet);
     sheet->open();
 }
 

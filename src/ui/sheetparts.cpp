@@ -6,9 +6,13 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kesu {
 
@@ -25,6 +29,68 @@ QVBoxLayout *sheetColumn(QDialog &sheet, int padding)
     column->setSpacing(18);
     column->setSizeConstraint(QLayout::SetFixedSize);
     return column;
+}
+
+namespace {
+
+class SheetPlacement : public QObject
+{
+public:
+    SheetPlacement(QDialog &sheet, QWidget &window)
+        : QObject(&sheet)
+        , m_sheet(sheet)
+        , m_window(&window)
+    {
+        sheet.installEventFilter(this);
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        bool changed = type == QEvent::Show || type == QEvent::Resize || (type == QEvent::Move && watched == m_window);
+        // The sheet's own moves are the window manager's last word, but for
+        // the one that frames it: only then is its whole size known.
+        if (type == QEvent::Move && watched == &m_sheet && !m_framed && framed(m_sheet)) {
+            m_framed = true;
+            changed = true;
+        }
+        if (changed && m_window && m_sheet.isVisible())
+            place();
+        return false;
+    }
+
+private:
+    void place()
+    {
+        const QRect over = m_window->frameGeometry();
+        QSize size = m_sheet.frameGeometry().size();
+        const auto centred = [](int start, int room, int length) { return start + std::max(0, (room - length) / 2); };
+        if (framed(m_sheet)) {
+            m_sheet.move(centred(over.x(), over.width(), size.width()), centred(over.y(), over.height(), size.height()));
+            return;
+        }
+        // Until the window manager frames the sheet, take its frame to be
+        // like the window's, placed around the sheet where it is put.
+        const QPoint border = m_window->geometry().topLeft() - over.topLeft();
+        size += over.size() - m_window->size();
+        m_sheet.move(QPoint(centred(over.x(), over.width(), size.width()), centred(over.y(), over.height(), size.height())) +
+                     border);
+    }
+
+    static bool framed(const QWidget &w) { return w.frameGeometry() != w.geometry(); }
+
+    QDialog &m_sheet;
+    QPointer<QWidget> m_window;
+    bool m_framed = false;
+};
+
+} // namespace
+
+void placeOverWindow(QDialog &sheet)
+{
+    if (QWidget *parent = sheet.parentWidget())
+        new SheetPlacement(sheet, *parent->window());
 }
 
 QComboBox *kindPicker(QWidget *parent)

@@ -15,6 +15,10 @@ namespace kesu {
 // Gives a sheet the page's colours and its one column, fixed to what it holds.
 QVBoxLayout *sheetColumn(QDialog &sheet, int padding);
 
+// Keeps an open sheet centred over its parent's window, inside it where it
+// fits, whenever the sheet or the window changes size or place.
+void placeOverWindow(QDialog &sheet);
+
 // The entry type picker: one row per kind a capture can take, in that order.
 QComboBox *kindPicker(QWidget *parent);
 

@@ -5,6 +5,7 @@
 #include "platform/notifier.h"
 #include "platform/settings.h"
 #include "tasks/taskboardrequest.h"
+#include "ui/sheetparts.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
 #include "window/archiveview.h"
@@ -379,6 +380,7 @@ void ContentView::present(Sheet sheet, QDialog *dialog)
         }
         dialog->deleteLater();
     });
+    placeOverWindow(*dialog);
     dialog->open();
 }
 

@@ -263,6 +263,18 @@ void checkSheet(QWidget *window, const QString &name, int width)
     QVERIFY(QTest::qWaitForWindowExposed(sheet));
     waitForLayout(sheet);
     verifyEverythingReachable(sheet, name);
+    // A sheet sits over its window, title bar and all, and fits inside it.
+    const auto insideWindow = [window, sheet] { return window->frameGeometry().contains(sheet->frameGeometry()); };
+    QTRY_VERIFY2(insideWindow(), qPrintable(QStringLiteral("%1: %2,%3 %4x%5 over %6,%7 %8x%9")
+                                                .arg(name)
+                                                .arg(sheet->frameGeometry().x())
+                                                .arg(sheet->frameGeometry().y())
+                                                .arg(sheet->frameGeometry().width())
+                                                .arg(sheet->frameGeometry().height())
+                                                .arg(window->frameGeometry().x())
+                                                .arg(window->frameGeometry().y())
+                                                .arg(window->frameGeometry().width())
+                                                .arg(window->frameGeometry().height())));
     if (name.endsWith(QLatin1String("project")))
         QCOMPARE(sheet->width(), 460);
     if (QTest::currentTestFailed())
