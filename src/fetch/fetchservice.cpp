@@ -15,6 +15,15 @@
 
 namespace kesu {
 
+namespace {
+
+QString unkeptNote(const QString &description)
+{
+    return QStringLiteral("The pairing code could not be kept and will change when Kesu starts again: ") + description;
+}
+
+} // namespace
+
 QString newPairingToken()
 {
     QString token;
@@ -31,6 +40,10 @@ FetchService::FetchService(Store &store, Settings &defaults, CredentialStore &cr
     , m_options(options)
     , m_keyring(std::make_unique<CredentialWorker>(credentials))
 {
+    m_keyringWait.setSingleShot(true);
+    m_keyringWait.setInterval(options.keyringWait);
+    connect(&m_keyringWait, &QTimer::timeout, this,
+            [this] { tokenForThisRun(QStringLiteral("The keyring did not answer.")); });
     m_enabled = defaults.flag(SettingKeys::fetchEnabled);
     if (const auto stored = defaults.texts(SettingKeys::fetchSources))
         m_sources = QSet<QString>(stored->cbegin(), stored->cend());
@@ -52,8 +65,13 @@ void FetchService::preparePairing()
     ++m_keyringCalls;
     m_keyring->read(this, [this](const CredentialStore::Lookup &lookup) {
         --m_keyringCalls;
+        // Too late: the code of this run is given out already.
+        if (!m_keyringWait.isActive())
+            return;
+        m_keyringWait.stop();
         tokenRead(lookup);
     });
+    m_keyringWait.start();
 }
 
 void FetchService::whenPaired(std::function<void()> action)
@@ -68,56 +86,85 @@ void FetchService::whenPaired(std::function<void()> action)
 
 void FetchService::tokenRead(const CredentialStore::Lookup &lookup)
 {
-    if (lookup.status == CredentialStore::Status::found) {
+    switch (lookup.status) {
+    case CredentialStore::Status::found:
         m_token = lookup.secret;
         // A token left in the plain settings has no use any more.
         m_defaults.remove(SettingKeys::fetchPairingToken);
-    } else {
-        const std::optional<QString> legacy = m_defaults.text(SettingKeys::fetchPairingToken);
-        m_token = legacy ? *legacy : newPairingToken();
-        // A store that could not be read may still hold a token the senders
-        // use: keep everything as it is and try again at the next start.
-        if (lookup.status == CredentialStore::Status::failed) {
-            if (!legacy)
-                setPairingNote(lookup.description);
-        } else {
-            keepToken();
-        }
+        paired();
+        return;
+    case CredentialStore::Status::locked:
+        // The unlock prompt waits for the user, for as long as they like.
+        ++m_keyringCalls;
+        m_keyring->unlock(this, [this](const CredentialStore::Lookup &opened) {
+            --m_keyringCalls;
+            if (opened.status == CredentialStore::Status::locked)
+                tokenForThisRun(QStringLiteral("The keyring stayed locked."));
+            else
+                tokenRead(opened);
+        });
+        return;
+    case CredentialStore::Status::absent:
+        m_token = m_defaults.text(SettingKeys::fetchPairingToken).value_or(newPairingToken());
+        // Senders get to use the token only once the store has answered, so
+        // that none is handed one that a store slow to answer replaces.
+        keepToken([this] { paired(); });
+        return;
+    case CredentialStore::Status::failed:
+        tokenForThisRun(lookup.description);
+        return;
     }
+}
+
+// A store that could not be read may still hold a token the senders use:
+// keep everything as it is and try again at the next start.
+void FetchService::tokenForThisRun(const QString &description)
+{
+    const std::optional<QString> legacy = m_defaults.text(SettingKeys::fetchPairingToken);
+    m_token = legacy ? *legacy : newPairingToken();
+    if (!legacy)
+        setPairingNote(unkeptNote(description));
+    paired();
+}
+
+void FetchService::paired()
+{
     m_pairing = Pairing::known;
     const auto waiting = std::exchange(m_waitingForToken, {});
     for (const auto &action : waiting)
         action();
 }
 
-// Stores the current token; senders may use it before the store answers.
-void FetchService::keepToken()
+// Stores the current token, then calls then.
+void FetchService::keepToken(std::function<void()> then)
 {
     ++m_keyringCalls;
-    m_keyring->write(this, m_token, [this, token = m_token](const std::optional<QString> &refusal) {
-        --m_keyringCalls;
-        // A reset meanwhile made this answer moot; its own answer decides.
-        if (token != m_token)
-            return;
-        // The old key goes only once the token is safe elsewhere; removing
-        // it first would leave every paired sender unpaired after a refusal.
-        if (!refusal) {
-            setPairingNote(std::nullopt);
-            if (m_defaults.contains(SettingKeys::fetchPairingToken))
-                m_defaults.remove(SettingKeys::fetchPairingToken);
-        } else if (m_defaults.text(SettingKeys::fetchPairingToken) != token) {
-            setPairingNote(*refusal);
-        }
-    });
+    m_keyring->write(this, m_token,
+                     [this, token = m_token, then = std::move(then)](const std::optional<QString> &refusal) {
+                         --m_keyringCalls;
+                         // A reset meanwhile made this answer moot; its own answer decides.
+                         if (token == m_token)
+                             tokenKept(refusal);
+                         if (then)
+                             then();
+                     });
 }
 
-void FetchService::setPairingNote(const std::optional<QString> &description)
+void FetchService::tokenKept(const std::optional<QString> &refusal)
 {
-    const std::optional<QString> note =
-        description ? std::optional<QString>(QStringLiteral("The pairing code could not be kept and will change when "
-                                                            "Kesu starts again: ") +
-                                             *description)
-                    : std::nullopt;
+    // The old key goes only once the token is safe elsewhere; removing it
+    // first would leave every paired sender unpaired after a refusal.
+    if (!refusal) {
+        setPairingNote(std::nullopt);
+        if (m_defaults.contains(SettingKeys::fetchPairingToken))
+            m_defaults.remove(SettingKeys::fetchPairingToken);
+    } else if (m_defaults.text(SettingKeys::fetchPairingToken) != m_token) {
+        setPairingNote(unkeptNote(*refusal));
+    }
+}
+
+void FetchService::setPairingNote(const std::optional<QString> &note)
+{
     if (note == m_pairingNote)
         return;
     const std::optional<QString> old = std::exchange(m_pairingNote, note);

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUuid>
 
 #include <chrono>
@@ -30,13 +31,15 @@ class Pasteboard;
 class Settings;
 class Store;
 
-// Where the receiver listens and how long a connection may take to send
-// its request. Tests listen on port 0 (any free port) and may shorten the
-// time-out; the program keeps both defaults.
+// Where the receiver listens, how long a connection may take to send its
+// request, and how long the credential store may take to answer a lookup
+// before Fetch goes on with a code of this run. Tests listen on port 0 (any
+// free port) and may shorten the times; the program keeps the defaults.
 struct FetchReceiverOptions
 {
     quint16 port = 49273;
     std::chrono::milliseconds timeout{10000};
+    std::chrono::milliseconds keyringWait{4000};
 };
 
 // Fetch: its settings (on or off, the allowed sources), the pairing token
@@ -51,7 +54,8 @@ struct FetchReceiverOptions
 // caller waiting on an unlock prompt for as long as the user likes: it is
 // asked on a thread of its own, only once the token is needed (Fetch is on,
 // or the user copies or resets the code or connects a project), and what
-// needs the token waits for its answer.
+// needs the token waits for its answer. A store that does not answer its
+// lookup at all is waited for a few seconds only.
 class FetchService : public QObject
 {
     Q_OBJECT
@@ -61,11 +65,13 @@ public:
     // autostart are both true, asks for the pairing token (see below) and
     // starts listening once it is known. Never fails, never waits.
     //
-    // The token lives in the credential store. When the store holds none, a
-    // token under the settings key fetchPairingToken is taken over as it is
-    // (else a new one is made), stored, and the key removed once the store
-    // has accepted it. When the store cannot be read at all, that token or a
-    // new one serves this run only and nothing is stored or removed. A
+    // The token lives in the credential store; a locked one is asked to be
+    // unlocked. When the store holds none, a token under the settings key
+    // fetchPairingToken is taken over as it is (else a new one is made),
+    // stored, and the key removed once the store has accepted it; the token
+    // counts as known once the store has answered. When the store cannot be
+    // read (it fails, stays locked or does not answer in time), that token or
+    // a new one serves this run only and nothing is stored or removed. A
     // token that will not outlive this run is said in error.
     FetchService(Store &store, Settings &defaults, CredentialStore &credentials, bool autostart = true,
                  FetchReceiverOptions options = {}, QObject *parent = nullptr);
@@ -171,8 +177,11 @@ private:
 
     void whenPaired(std::function<void()> action);
     void tokenRead(const CredentialStore::Lookup &lookup);
-    void keepToken();
-    void setPairingNote(const std::optional<QString> &description);
+    void tokenForThisRun(const QString &description);
+    void paired();
+    void keepToken(std::function<void()> then = {});
+    void tokenKept(const std::optional<QString> &refusal);
+    void setPairingNote(const std::optional<QString> &note);
     void startWhenPaired();
     void connectCodeProjectNow(const Project &project);
     void loadInbox();
@@ -206,6 +215,7 @@ private:
     std::optional<QString> m_pairingNote;
     int m_keyringCalls = 0;
     std::unique_ptr<CredentialWorker> m_keyring;
+    QTimer m_keyringWait;
 
     std::shared_ptr<FetchListener> m_listener;
     // Tells reports of the current listener from late ones of a replaced one.

@@ -21,27 +21,31 @@ namespace kesu {
 class CredentialWorker
 {
 public:
+    using LookupDone = std::function<void(const CredentialStore::Lookup &)>;
+
     explicit CredentialWorker(CredentialStore &store);
-    // Drops the calls not yet made, asks the store to give up the one in
-    // progress, and waits for it.
+    // Drops the calls not yet made, tells the one in progress to give up,
+    // and waits for it. Calls other workers make of the same store go on.
     ~CredentialWorker();
     CredentialWorker(const CredentialWorker &) = delete;
     CredentialWorker &operator=(const CredentialWorker &) = delete;
 
-    void read(QObject *context, std::function<void(const CredentialStore::Lookup &)> done);
+    void read(QObject *context, LookupDone done);
+    void unlock(QObject *context, LookupDone done);
     // done gets the store's description of a refusal, or none when it kept the secret.
     void write(QObject *context, const QString &secret, std::function<void(const std::optional<QString> &)> done);
 
 private:
-    void post(std::function<void()> job);
-    void run();
+    using Job = std::function<void(std::stop_token)>;
+    void post(Job job);
+    void run(std::stop_token stop);
 
     CredentialStore &m_store;
     std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_stopping = false;
-    std::thread m_thread;
+    std::condition_variable_any m_wake;
+    std::deque<Job> m_jobs;
+    // Last, so that it starts once the rest is ready.
+    std::jthread m_thread;
 };
 
 } // namespace kesu

@@ -2,28 +2,19 @@
 
 #include "platform/credentialstore.h"
 
-typedef struct _GCancellable GCancellable;
-
 namespace kesu {
 
 // The desktop's Secret Service (libsecret): one item of the schema
 // "org.kesu.Fetch" with the attribute purpose = "pairing-token", in the
 // default collection. Calls block the calling thread until the service
-// answers, which includes any unlock prompt it shows, or until cancel().
+// answers, which for unlock() and write() includes any prompt it shows, or
+// until stop is requested.
 class SecretCredentialStore : public CredentialStore
 {
 public:
-    SecretCredentialStore();
-    ~SecretCredentialStore() override;
-    SecretCredentialStore(const SecretCredentialStore &) = delete;
-    SecretCredentialStore &operator=(const SecretCredentialStore &) = delete;
-
-    Lookup read() override;
-    bool write(const QString &secret, QString *description) override;
-    void cancel() override;
-
-private:
-    GCancellable *m_cancellable;
+    Lookup read(std::stop_token stop) override;
+    Lookup unlock(std::stop_token stop) override;
+    bool write(const QString &secret, QString *description, std::stop_token stop) override;
 };
 
 } // namespace kesu

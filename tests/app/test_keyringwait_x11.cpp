@@ -35,9 +35,9 @@ void TestKeyringWait::windowAndShortcutBeforeTheKeyringAnswers()
 
     auto credentials = std::make_unique<FakeCredentialStore>();
     FakeCredentialStore &keyring = *credentials;
-    keyring.status = CredentialStore::Status::found;
+    keyring.status = CredentialStore::Status::locked;
     keyring.secret = QStringLiteral("KEPT");
-    keyring.holdLookups = true;
+    keyring.holdPrompt = true;
     SolvaneApp app(std::move(credentials));
     app.showMainWindow();
     FetchService &fetch = app.runtime().fetch();
@@ -52,13 +52,14 @@ void TestKeyringWait::windowAndShortcutBeforeTheKeyringAnswers()
     QVERIFY(!fetch.pairingKnown());
     QVERIFY(!fetch.running());
 
-    // Once the keyring answers, Fetch takes its token and starts its
+    // Once the user unlocks the keyring, Fetch takes its token and starts its
     // listener (which may find the port taken on a shared machine).
     keyring.release();
     QTRY_VERIFY(fetch.pairingKnown());
     QCOMPARE(fetch.pairingTokenForCode(), QStringLiteral("KEPT"));
     QTRY_VERIFY(fetch.running() || fetch.error());
     QCOMPARE(keyring.reads.load(), 1);
+    QCOMPARE(keyring.writes.load(), 0);
 }
 
 QTEST_MAIN(TestKeyringWait)

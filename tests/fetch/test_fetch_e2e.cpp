@@ -1,5 +1,7 @@
+#include "testsupport/keyringdaemon.h"
 #include "testsupport/tempfolder.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,79 +10,201 @@
 #include <QTcpServer>
 #include <QTest>
 
-// The real program on a private session bus with an unlocked keyring
-// (tests/run-with-keyring.sh sets HOME and the XDG folders): Fetch switched
-// on in settings.json with a token from an older version, and a delivery by
-// curl to the real port.
+#include <csignal>
+#include <memory>
+
+namespace {
+
+const QString pairedCode = QStringLiteral("paired-before-0123456789");
+
+QString configPath()
+{
+    return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Kesu/settings.json");
+}
+
+QJsonObject settings()
+{
+    return QJsonDocument::fromJson(testsupport::readAll(configPath())).object();
+}
+
+// The answer of the receiver to one delivery; empty when nothing listens.
+QByteArray deliver(const QString &code, const QString &text)
+{
+    QProcess curl;
+    QSignalSpy done(&curl, &QProcess::finished);
+    const QJsonObject payload{{"source", "claude"},
+                              {"url", "https://claude.ai/chat/e2e"},
+                              {"title", "E2E"},
+                              {"messages", QJsonArray{QJsonObject{{"role", "user"}, {"text", text}}}}};
+    curl.start(QStringLiteral("curl"),
+               {"-s", "--noproxy", "*", "-X", "POST", "-H", "Authorization: Bearer " + code, "--data-binary",
+                QString::fromUtf8(QJsonDocument(payload).toJson()), "http://127.0.0.1:49273/fetch"});
+    done.wait(10000);
+    return curl.readAllStandardOutput();
+}
+
+// The first answer once the receiver listens; empty when it never does.
+QByteArray deliverOnceListening(const QString &code, const QString &text, int timeout = 20000)
+{
+    QByteArray answer;
+    QTest::qWaitFor(
+        [&] {
+            answer = deliver(code, text);
+            return !answer.isEmpty();
+        },
+        timeout);
+    return answer;
+}
+
+const QByteArray refused = R"({"message":"Pairing required"})";
+
+} // namespace
+
+// The real program on a private session bus with a real keyring
+// (tests/run-with-keyring.sh sets HOME and the XDG folders), Fetch switched
+// on in settings.json with a token from an older version, and deliveries by
+// curl to the real port. Run once without a display, and once on one where
+// the test answers the keyring's unlock prompt.
 class TestFetchEndToEnd : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void init();
+    void cleanup();
     void curlDeliveryReachesTheInbox();
+    void lockedKeyringKeepsTheCode();
+    void stoppedKeyringLeavesTheCode();
+
+private:
+    // Starts Kesu with Fetch on; the code of an older version is in its
+    // settings for as long as the keyring has not taken it over.
+    void startKesu();
+    void stopKesu();
+    // Runs Kesu until the keyring has taken the old code over.
+    void pairedWithTheKeyring();
+
+    std::unique_ptr<QProcess> m_kesu;
+    int m_deliveries = 0;
+    QString nextText() { return QStringLiteral("delivery %1").arg(++m_deliveries); }
 };
+
+void TestFetchEndToEnd::init()
+{
+    const bool prompts = QTest::currentTestFunction() == QByteArrayView("lockedKeyringKeepsTheCode");
+    if (prompts == qEnvironmentVariable("DISPLAY").isEmpty())
+        QSKIP("runs in the other of this test's settings");
+    QVERIFY(!qEnvironmentVariable("XDG_CONFIG_HOME").isEmpty());
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 49273))
+        QSKIP("port 49273 is in use here");
+}
+
+void TestFetchEndToEnd::cleanup()
+{
+    stopKesu();
+}
+
+void TestFetchEndToEnd::startKesu()
+{
+    QJsonObject values = QFile::exists(configPath()) ? settings() : QJsonObject{{"fetchPairingToken", pairedCode}};
+    values.insert(QStringLiteral("fetchEnabled"), true);
+    values.insert(QStringLiteral("fetchSources"), QJsonArray{"claude"});
+    QVERIFY(testsupport::writeAll(configPath(), QJsonDocument(values).toJson()));
+
+    m_kesu = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    m_kesu->setProcessEnvironment(env);
+    m_kesu->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_kesu->start(QStringLiteral(KESU_BINARY), {});
+    QVERIFY(m_kesu->waitForStarted());
+}
+
+void TestFetchEndToEnd::stopKesu()
+{
+    if (!m_kesu)
+        return;
+    m_kesu->terminate();
+    QVERIFY(m_kesu->waitForFinished(10000));
+    m_kesu.reset();
+}
+
+void TestFetchEndToEnd::pairedWithTheKeyring()
+{
+    startKesu();
+    QCOMPARE(deliverOnceListening(pairedCode, nextText()), QByteArray(R"({"message":"Fetched 1"})"));
+    QVERIFY(QTest::qWaitFor([] { return !settings().contains(QStringLiteral("fetchPairingToken")); }, 10000));
+    stopKesu();
+}
 
 void TestFetchEndToEnd::curlDeliveryReachesTheInbox()
 {
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 49273))
-            QSKIP("port 49273 is in use here");
-    }
-    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Kesu/settings.json");
     const QString inbox = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Solvane/fetched-ideas.json");
-    QVERIFY(!qEnvironmentVariable("XDG_CONFIG_HOME").isEmpty());
-    const QString token = QStringLiteral("paired-before-0123456789");
-    QVERIFY(testsupport::writeAll(config, QJsonDocument(QJsonObject{{"fetchEnabled", true},
-                                                                    {"fetchSources", QJsonArray{"claude"}},
-                                                                    {"fetchPairingToken", token}})
-                                              .toJson()));
-
-    QProcess kesu;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    kesu.setProcessEnvironment(env);
-    kesu.setProcessChannelMode(QProcess::ForwardedChannels);
-    kesu.start(QStringLiteral(KESU_BINARY), {});
-    QVERIFY(kesu.waitForStarted());
-
-    const auto deliver = [&] {
-        QProcess curl;
-        QSignalSpy done(&curl, &QProcess::finished);
-        curl.start(QStringLiteral("curl"),
-                   {"-s", "--noproxy", "*", "-X", "POST", "-H", "Authorization: Bearer " + token, "--data-binary",
-                    R"({"source":"claude","url":"https://claude.ai/chat/e2e","title":"E2E",)"
-                    R"("messages":[{"role":"user","text":"delivered end to end"}]})",
-                    "http://127.0.0.1:49273/fetch"});
-        done.wait(10000);
-        return curl.readAllStandardOutput();
-    };
-    QByteArray answer;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            answer = deliver();
-            return !answer.isEmpty();
-        },
-        20000));
-    QCOMPARE(answer, QByteArray(R"({"message":"Fetched 1"})"));
+    startKesu();
+    QCOMPARE(deliverOnceListening(pairedCode, QStringLiteral("delivered end to end")),
+             QByteArray(R"({"message":"Fetched 1"})"));
 
     const QJsonArray ideas = QJsonDocument::fromJson(testsupport::readAll(inbox)).array();
     QCOMPARE(ideas.size(), 1);
     QCOMPARE(ideas.at(0)[QStringLiteral("text")].toString(), QStringLiteral("delivered end to end"));
     QCOMPARE(ideas.at(0)[QStringLiteral("state")].toString(), QStringLiteral("pending"));
     // The keyring takes the token over on a thread of its own, and the plain
-    // copy goes once it has: a delivery may come first.
-    QJsonObject settings;
+    // copy goes once it has.
+    QVERIFY(QTest::qWaitFor([] { return !settings().contains(QStringLiteral("fetchPairingToken")); }, 10000));
+    QVERIFY(settings().value(QStringLiteral("fetchEnabled")).toBool());
+}
+
+// A keyring left locked at login, opened through its prompt: the code
+// paired senders hold works on, and nothing listens with another meanwhile.
+void TestFetchEndToEnd::lockedKeyringKeepsTheCode()
+{
+    pairedWithTheKeyring();
+    QVERIFY(testsupport::restartKeyringLocked());
+
+    startKesu();
+    QElapsedTimer clock;
+    clock.start();
     QVERIFY(QTest::qWaitFor(
         [&] {
-            settings = QJsonDocument::fromJson(testsupport::readAll(config)).object();
-            return !settings.contains(QStringLiteral("fetchPairingToken"));
+            return !testsupport::runXdotool({"search", "--onlyvisible", "--class", "gcr-prompter"}).isEmpty();
         },
-        10000));
-    QVERIFY(settings.value(QStringLiteral("fetchEnabled")).toBool());
+        20000));
+    QCOMPARE(deliver(pairedCode, nextText()), QByteArray());
+    QVERIFY(testsupport::answerUnlockPrompt(testsupport::keyringPassword, QStringLiteral("Return")));
+    QCOMPARE(deliverOnceListening(pairedCode, nextText()), QByteArray(R"({"message":"Fetched 1"})"));
+    qInfo("listening with the kept code %lld ms after start", qlonglong(clock.elapsed()));
+    stopKesu();
 
-    kesu.terminate();
-    QVERIFY(kesu.waitForFinished(10000));
+    // And at every later start.
+    startKesu();
+    QCOMPARE(deliverOnceListening(pairedCode, nextText()), QByteArray(R"({"message":"Fetched 1"})"));
+}
+
+// A keyring daemon that never answers (stopped): Fetch listens after a short
+// wait with a code of this run only, and the kept code is left alone.
+void TestFetchEndToEnd::stoppedKeyringLeavesTheCode()
+{
+    pairedWithTheKeyring();
+    const pid_t daemon = testsupport::keyringDaemonPid();
+    QVERIFY(daemon > 0);
+    QCOMPARE(::kill(daemon, SIGSTOP), 0);
+    struct Resume
+    {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{daemon};
+
+    startKesu();
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(deliverOnceListening(pairedCode, nextText(), 30000), refused);
+    qInfo("listening with a code of this run %lld ms after start", qlonglong(clock.elapsed()));
+    stopKesu();
+
+    ::kill(daemon, SIGCONT);
+    startKesu();
+    QCOMPARE(deliverOnceListening(pairedCode, nextText()), QByteArray(R"({"message":"Fetched 1"})"));
 }
 
 QTEST_GUILESS_MAIN(TestFetchEndToEnd)

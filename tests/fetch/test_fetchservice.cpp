@@ -55,6 +55,9 @@ private Q_SLOTS:
     void resetAndCopy();
     void keyringOnlyWhenNeeded();
     void waitingForTheKeyring();
+    void newCodeListensOnceStored();
+    void silentKeyring_data();
+    void silentKeyring();
     void unkeptCodeIsSaid();
     void settings();
     void listener();
@@ -76,6 +79,7 @@ private Q_SLOTS:
 void TestFetchService::token_data()
 {
     QTest::addColumn<int>("stored"); // Status
+    QTest::addColumn<bool>("declineUnlock");
     QTest::addColumn<bool>("refuseWrites");
     QTest::addColumn<std::optional<QString>>("legacy");
     QTest::addColumn<QString>("token"); // "new": a fresh one
@@ -87,22 +91,35 @@ void TestFetchService::token_data()
     const auto none = std::optional<QString>();
     const QString refused = QStringLiteral("The keyring refused the secret.");
     const QString unreachable = QStringLiteral("The keyring could not be reached.");
-    QTest::newRow("first start") << int(Status::absent) << false << none << "new" << true << false << QString();
+    const QString stayedLocked = QStringLiteral("The keyring stayed locked.");
+    QTest::newRow("first start") << int(Status::absent) << false << false << none << "new" << true << false
+                                 << QString();
     QTest::newRow("first start, store refuses")
-        << int(Status::absent) << true << none << "new" << true << false << refused;
-    QTest::newRow("taken over") << int(Status::absent) << false << legacy << *legacy << true << false << QString();
+        << int(Status::absent) << false << true << none << "new" << true << false << refused;
+    QTest::newRow("taken over") << int(Status::absent) << false << false << legacy << *legacy << true << false
+                                << QString();
     // The key still holds the code, so it stays the same at the next start.
     QTest::newRow("taken over, store refuses")
-        << int(Status::absent) << true << legacy << *legacy << true << true << QString();
-    QTest::newRow("kept token wins") << int(Status::found) << false << legacy << "KEPT" << false << false << QString();
-    QTest::newRow("lookup failed") << int(Status::failed) << false << legacy << *legacy << false << true << QString();
+        << int(Status::absent) << false << true << legacy << *legacy << true << true << QString();
+    QTest::newRow("kept token wins") << int(Status::found) << false << false << legacy << "KEPT" << false << false
+                                     << QString();
+    QTest::newRow("locked, unlocked") << int(Status::locked) << false << false << legacy << "KEPT" << false << false
+                                      << QString();
+    // Declining the prompt keeps the stored code for the next start.
+    QTest::newRow("locked, declined") << int(Status::locked) << true << false << none << "new" << false << false
+                                      << stayedLocked;
+    QTest::newRow("locked, declined, key")
+        << int(Status::locked) << true << false << legacy << *legacy << false << true << QString();
+    QTest::newRow("lookup failed") << int(Status::failed) << false << false << legacy << *legacy << false << true
+                                   << QString();
     QTest::newRow("lookup failed, no key")
-        << int(Status::failed) << false << none << "new" << false << false << unreachable;
+        << int(Status::failed) << false << false << none << "new" << false << false << unreachable;
 }
 
 void TestFetchService::token()
 {
     QFETCH(int, stored);
+    QFETCH(bool, declineUnlock);
     QFETCH(bool, refuseWrites);
     QFETCH(std::optional<QString>, legacy);
     QFETCH(QString, token);
@@ -113,6 +130,7 @@ void TestFetchService::token()
     FetchRig rig;
     rig.credentials.status = Status(stored);
     rig.credentials.secret = QStringLiteral("KEPT");
+    rig.credentials.declineUnlock = declineUnlock;
     rig.credentials.refuseWrites = refuseWrites;
     if (legacy)
         rig.settings.setText(QStringLiteral("fetchPairingToken"), *legacy);
@@ -123,6 +141,7 @@ void TestFetchService::token()
     else
         QCOMPARE(service.pairingTokenForCode(), token);
     QCOMPARE(rig.credentials.writes > 0, written);
+    QCOMPARE(rig.credentials.unlocks > 0, stored == int(Status::locked));
     if (written && !refuseWrites)
         QCOMPARE(rig.credentials.secret, service.pairingTokenForCode());
     QCOMPARE(rig.settings.contains(QStringLiteral("fetchPairingToken")), keyKept);
@@ -194,10 +213,10 @@ void TestFetchService::waitingForTheKeyring()
     FetchRig rig;
     FakePasteboard pasteboard;
     rig.enableAll();
-    rig.credentials.status = Status::found;
+    rig.credentials.status = Status::locked;
     rig.credentials.secret = QStringLiteral("KEPT");
-    rig.credentials.holdLookups = true;
-    // Built while the store's lookup waits on its prompt: nothing here waits.
+    rig.credentials.holdPrompt = true;
+    // Built while the store waits on its unlock prompt: nothing here waits.
     FetchService &service = rig.makeUnpaired();
     service.setPasteboard(&pasteboard);
     QTRY_VERIFY(rig.credentials.held());
@@ -225,6 +244,72 @@ void TestFetchService::waitingForTheKeyring()
     QVERIFY(service.pairingTokenForCode() != u"KEPT");
     QCOMPARE(rig.credentials.secret, service.pairingTokenForCode());
     QCOMPARE(service.error(), std::nullopt);
+}
+
+void TestFetchService::newCodeListensOnceStored()
+{
+    QTRY_COMPARE(listeningSockets(), 0);
+    FetchRig rig;
+    rig.enableAll();
+    rig.credentials.holdPrompt = true;
+    FetchService &service = rig.makeUnpaired();
+    QTRY_VERIFY(rig.credentials.held());
+    QCOMPARE(rig.credentials.writes.load(), 1);
+    QVERIFY(!service.pairingKnown());
+    QVERIFY(!service.running());
+    QCOMPARE(listeningSockets(), 0);
+
+    rig.credentials.release();
+    QTRY_VERIFY(service.running());
+    QCOMPARE(rig.credentials.secret, service.pairingTokenForCode());
+}
+
+void TestFetchService::silentKeyring_data()
+{
+    QTest::addColumn<std::optional<QString>>("legacy");
+    QTest::addColumn<bool>("noted");
+    QTest::newRow("no key") << std::optional<QString>() << true;
+    // The key still holds a code that outlives this run.
+    QTest::newRow("key") << std::optional<QString>(QStringLiteral("LEGACY")) << false;
+}
+
+void TestFetchService::silentKeyring()
+{
+    QFETCH(std::optional<QString>, legacy);
+    QFETCH(bool, noted);
+
+    QTRY_COMPARE(listeningSockets(), 0);
+    FetchRig rig;
+    rig.enableAll();
+    if (legacy)
+        rig.settings.setText(QStringLiteral("fetchPairingToken"), *legacy);
+    rig.options.keyringWait = std::chrono::milliseconds(50);
+    rig.credentials.status = Status::found;
+    rig.credentials.secret = QStringLiteral("KEPT");
+    rig.credentials.holdLookups = true;
+    FetchService &service = rig.makeUnpaired();
+
+    // Fetch goes on without the keyring, with a code of this run only.
+    QTRY_VERIFY(service.running());
+    QVERIFY(rig.credentials.held());
+    const QString code = service.pairingTokenForCode();
+    if (legacy)
+        QCOMPARE(code, *legacy);
+    else
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{64}$")).match(code).hasMatch());
+    QCOMPARE(service.error(),
+             noted ? std::optional<QString>(QStringLiteral("The pairing code could not be kept and will change when "
+                                                           "Kesu starts again: The keyring did not answer."))
+                   : std::nullopt);
+
+    // A late answer changes no code given out, and the code of this run is
+    // never stored over the one the keyring holds.
+    rig.credentials.release();
+    QTRY_VERIFY(!service.keyringBusy());
+    QCOMPARE(service.pairingTokenForCode(), code);
+    QCOMPARE(rig.credentials.writes.load(), 0);
+    QCOMPARE(rig.credentials.secret, QStringLiteral("KEPT"));
+    QCOMPARE(rig.settings.text(QStringLiteral("fetchPairingToken")), legacy);
 }
 
 void TestFetchService::unkeptCodeIsSaid()
