@@ -1,3 +1,4 @@
+#include "journal/helperthreads.h"
 #include "journal/journalcoding.h"
 #include "journal/uuidtext.h"
 
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <future>
 #include <memory>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -1068,17 +1068,13 @@ public:
         }
         for (std::size_t k = 0; k < m_pieces.size(); ++k)
             m_pieces[k]->until = k + 1 < m_pieces.size() ? m_pieces[k + 1]->start : end;
-        const auto helpers = std::min(std::size_t(std::max(2u, std::thread::hardware_concurrency()) - 1),
-                                      m_pieces.size());
-        for (std::size_t i = 0; i < helpers; ++i)
-            m_helpers.emplace_back([this, bytes] { help(bytes); });
+        m_helpers.start(qsizetype(m_pieces.size()), [this, bytes] { help(bytes); });
     }
 
     ~EntryPieces()
     {
         m_stop = true;
-        for (std::thread &helper : m_helpers)
-            helper.join();
+        m_helpers.join();
     }
 
     EntryPieces(const EntryPieces &) = delete;
@@ -1137,7 +1133,7 @@ private:
     }
 
     std::vector<std::unique_ptr<Piece>> m_pieces;
-    std::vector<std::thread> m_helpers;
+    HelperThreads m_helpers;
     std::atomic<std::size_t> m_handedOut = 0;
     std::size_t m_next = 0;
     std::atomic<bool> m_stop = false;
