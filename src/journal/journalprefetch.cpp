@@ -1,18 +1,22 @@
 #include "journal/journalprefetch.h"
 
+#include "journal/helperthreads.h"
 #include "journal/journalcoding.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <future>
 #include <mutex>
+#include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace kesu {
 
@@ -58,27 +62,33 @@ bool readInParts(int fd, char *buffer, qsizetype size)
         ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
 
     constexpr qsizetype partBytes = qsizetype(4) << 20;
-    const auto readRange = [fd, buffer](qsizetype from, qsizetype to) {
-        while (from < to) {
-            const ssize_t n = ::pread(fd, buffer + from, size_t(to - from), off_t(from));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            from += n;
-        }
-        return true;
-    };
     const qsizetype parts =
         std::clamp<qsizetype>(size / partBytes, 1, std::max<qsizetype>(1, std::thread::hardware_concurrency() / 2));
-    std::vector<std::thread> helpers;
-    std::vector<char> read(std::size_t(parts), 0);
-    for (qsizetype k = 1; k < parts; ++k)
-        helpers.emplace_back([&, k] { read[std::size_t(k)] = readRange(size * k / parts, size * (k + 1) / parts); });
-    read[0] = readRange(0, size / parts);
-    for (std::thread &helper : helpers)
-        helper.join();
-    return std::all_of(read.cbegin(), read.cend(), [](char done) { return done; });
+    // Each thread takes the next part nobody has, the caller too, so the
+    // parts are read however few helpers could start.
+    std::atomic<qsizetype> nextPart = 0;
+    std::atomic<bool> failed = false;
+    const auto readParts = [&] {
+        for (qsizetype k = nextPart++; k < parts && !failed; k = nextPart++) {
+            qsizetype from = size * k / parts;
+            const qsizetype to = size * (k + 1) / parts;
+            while (from < to) {
+                const ssize_t n = ::pread(fd, buffer + from, size_t(to - from), off_t(from));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    failed = true;
+                    return;
+                }
+                from += n;
+            }
+        }
+    };
+    HelperThreads helpers;
+    helpers.start(parts - 1, readParts);
+    readParts();
+    helpers.join();
+    return !failed;
 }
 
 Read readAhead(const QString &path)
@@ -89,6 +99,7 @@ Read readAhead(const QString &path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return read;
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
     struct stat before{};
     struct stat after{};
     QByteArray bytes;
@@ -118,7 +129,6 @@ Read readAhead(const QString &path)
         bytes.truncate(std::max<qsizetype>(at, 0));
         complete = complete && ::fstat(fd, &after) == 0 && identityOf(before) == identityOf(after);
     }
-    ::close(fd);
     if (!complete)
         return read;
     PrefetchedJournal journal;
@@ -127,6 +137,17 @@ Read readAhead(const QString &path)
     read.journal = std::move(journal);
     read.identity = identityOf(after);
     return read;
+}
+
+// A file too large for memory is no read: the store, reading it itself,
+// refuses it with its message.
+Read readAheadIfItFits(const QString &path)
+{
+    try {
+        return readAhead(path);
+    } catch (const std::bad_alloc &) {
+        return {};
+    }
 }
 
 std::mutex pendingLock;
@@ -139,7 +160,12 @@ void prefetchJournal(const QString &path)
 {
     const std::lock_guard guard(pendingLock);
     pendingPath = path;
-    pending = std::async(std::launch::async, readAhead, path);
+    try {
+        pending = std::async(std::launch::async, readAheadIfItFits, path);
+    } catch (const std::system_error &) {
+        // No thread to be had: the thread that takes the read does it then.
+        pending = std::async(std::launch::deferred, readAheadIfItFits, path);
+    }
 }
 
 std::optional<PrefetchedJournal> takePrefetchedJournal(const QString &path)

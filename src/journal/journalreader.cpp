@@ -1,3 +1,4 @@
+#include "journal/helperthreads.h"
 #include "journal/journalcoding.h"
 #include "journal/uuidtext.h"
 
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <future>
 #include <memory>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -297,15 +297,30 @@ public:
         }
     }
 
+    // Where a run of a list's elements read elsewhere stopped: at the start
+    // of the next element, or at the list's closing bracket when the last
+    // element read was the list's last. A bracket just after a comma is no
+    // end but a missing element, for the list to find as it would itself.
+    struct RunEnd
+    {
+        const char *at = nullptr;
+        bool listEnded = false;
+    };
+    // Elements read elsewhere: how many, and where they stopped.
+    struct Taken
+    {
+        qsizetype count = 0;
+        RunEnd end;
+    };
+
     // Calls item() at each element, which reads it whole.
     template <typename Item> void array(Item item)
     {
-        array(item, [](const char *) { return std::optional<std::pair<const char *, qsizetype>>(); });
+        array(item, [](const char *) { return std::optional<Taken>(); });
     }
 
     // As array(), but before each element ahead(at) may answer that the
-    // elements from `at` on were read elsewhere: how many, and where the
-    // reader goes on (the start of the next element, or the closing bracket).
+    // elements from `at` on were read elsewhere.
     template <typename Item, typename Ahead> void array(Item item, Ahead ahead)
     {
         enter();
@@ -318,9 +333,9 @@ public:
         for (qsizetype index = 0;;) {
             next();
             while (const auto taken = ahead(m_at)) {
-                m_at = taken->first;
-                index += taken->second;
-                if (m_at < m_end && *m_at == ']') {
+                m_at = taken->end.at;
+                index += taken->count;
+                if (taken->end.listEnded) {
                     ++m_at;
                     --m_depth;
                     return;
@@ -341,8 +356,8 @@ public:
 
     // Reads elements of the list it is inside of from an element's start
     // until the first element that starts at or past `until`, or the list's
-    // end; answers where it stopped.
-    template <typename Item> const char *run(const char *from, int depth, const char *until, Item item)
+    // end.
+    template <typename Item> RunEnd run(const char *from, int depth, const char *until, Item item)
     {
         m_at = from;
         m_depth = depth;
@@ -350,13 +365,13 @@ public:
             item();
             const char c = next();
             if (c == ']')
-                return m_at;
+                return {m_at, true};
             if (c != ',')
                 syntax(c ? "missing value separator" : "unterminated array");
             ++m_at;
             next();
             if (m_at >= until)
-                return m_at;
+                return {m_at, false};
         }
     }
 
@@ -817,8 +832,8 @@ public:
 
     // The entries of the list being read from `from` (an entry's start)
     // until the first entry that starts at or past `until`, or the list's
-    // end; answers where it stopped. Throws as the list's own reading would.
-    const char *entryRun(const char *from, const char *until, QList<Entry> &out, const std::atomic<bool> &stop)
+    // end. Throws as the list's own reading would.
+    Reader::RunEnd entryRun(const char *from, const char *until, QList<Entry> &out, const std::atomic<bool> &stop)
     {
         static const Place place{nullptr, "entries"};
         return m_in.run(from, entryListDepth, until, [&] {
@@ -1053,17 +1068,13 @@ public:
         }
         for (std::size_t k = 0; k < m_pieces.size(); ++k)
             m_pieces[k]->until = k + 1 < m_pieces.size() ? m_pieces[k + 1]->start : end;
-        const auto helpers = std::min(std::size_t(std::max(2u, std::thread::hardware_concurrency()) - 1),
-                                      m_pieces.size());
-        for (std::size_t i = 0; i < helpers; ++i)
-            m_helpers.emplace_back([this, bytes] { help(bytes); });
+        m_helpers.start(qsizetype(m_pieces.size()), [this, bytes] { help(bytes); });
     }
 
     ~EntryPieces()
     {
         m_stop = true;
-        for (std::thread &helper : m_helpers)
-            helper.join();
+        m_helpers.join();
     }
 
     EntryPieces(const EntryPieces &) = delete;
@@ -1074,7 +1085,7 @@ public:
     // At an entry's start in the list: the piece read from there, with where
     // the reader goes on; none when no piece starts there, when nobody took
     // it (the reader now has it) or when it failed.
-    std::optional<std::pair<QList<Entry>, const char *>> take(const char *at)
+    std::optional<std::pair<QList<Entry>, Reader::RunEnd>> take(const char *at)
     {
         while (m_next < m_pieces.size() && m_pieces[m_next]->start < at)
             ++m_next;
@@ -1097,7 +1108,7 @@ private:
         std::atomic<bool> taken = false;
         std::promise<void> done;
         QList<Entry> entries;
-        const char *stop = nullptr;
+        Reader::RunEnd stop;
         bool read = false;
     };
 
@@ -1122,7 +1133,7 @@ private:
     }
 
     std::vector<std::unique_ptr<Piece>> m_pieces;
-    std::vector<std::thread> m_helpers;
+    HelperThreads m_helpers;
     std::atomic<std::size_t> m_handedOut = 0;
     std::size_t m_next = 0;
     std::atomic<bool> m_stop = false;
@@ -1132,7 +1143,7 @@ QList<Entry> JournalReader::entriesInPieces(const Place &place)
 {
     std::vector<QList<Entry>> runs(1);
     m_in.array([&](qsizetype index) { runs.back().append(entry(Place{place.parent, place.name, index})); },
-               [&](const char *at) -> std::optional<std::pair<const char *, qsizetype>> {
+               [&](const char *at) -> std::optional<Reader::Taken> {
                    if (m_in.depth() != entryListDepth)
                        return std::nullopt;
                    auto piece = m_pieces->take(at);
@@ -1141,7 +1152,7 @@ QList<Entry> JournalReader::entriesInPieces(const Place &place)
                    const qsizetype count = piece->first.size();
                    runs.push_back(std::move(piece->first));
                    runs.emplace_back();
-                   return std::pair(piece->second, count);
+                   return Reader::Taken{count, piece->second};
                });
     if (runs.size() == 1)
         return std::move(runs.front());

@@ -9,10 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <memory>
+#include <new>
 
 namespace kesu {
 
@@ -91,6 +93,21 @@ void Store::load()
         return;
     }
 
+    // A journal larger than the memory the program may take is refused as
+    // any unreadable one is; it never ends the program.
+    try {
+        loadFile();
+    } catch (const std::bad_alloc &) {
+        m_journal = {};
+        m_encoded = {};
+        failLoad(QStringLiteral("The file “%1” couldn’t be read because there isn’t enough memory for its %2.")
+                     .arg(DataFolder::journal,
+                          QLocale::c().formattedDataSize(info.size(), 1, QLocale::DataSizeSIFormat)));
+    }
+}
+
+void Store::loadFile()
+{
     QByteArray bytes;
     QString description;
     std::optional<Journal> journal;

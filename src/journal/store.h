@@ -169,6 +169,9 @@ private:
     // when the save fails.
     bool commitEntries(qsizetype changed, const std::function<void()> &undo);
     void load();
+    // Reads and decodes the regular file at url(); throws std::bad_alloc
+    // when it does not fit in memory.
+    void loadFile();
     void prepareSaving(QByteArray bytes);
     // Encodes the journal as read on a thread of its own (a child of the
     // store until it ends), so the first save after launch also encodes

@@ -492,6 +492,10 @@ void TestJournalCoding::readingInPiecesAnswersAsReadingWhole_data()
     QTest::newRow("a failed list, then a good one")
         << QByteArray(compact).replace("\"entries\":", "\"entries\":[{\"id\":1},{\"id\":2}],\"entries\":");
     QTest::newRow("cut short") << compact.left(compact.size() / 2);
+    // A piece may start inside the last entry's records; the comma before
+    // the bracket is still no JSON.
+    QTest::newRow("a comma after the last entry holding records")
+        << QByteArray(compact).replace("\"}],\"projects\"", "\",\"x\":[0,{\"id\":\"1\"},{\"id\":\"2\"}]},],\"projects\"");
 }
 
 void TestJournalCoding::readingInPiecesAnswersAsReadingWhole()

@@ -81,6 +81,8 @@ private Q_SLOTS:
     void journalReadAheadIsUsedOnlyWhileItIsTheFile_data();
     void journalReadAheadIsUsedOnlyWhileItIsTheFile();
     void largeJournalReadAheadIsTheWholeFile();
+    void largeJournalThatIsNotJsonIsNeverRewritten_data();
+    void largeJournalThatIsNotJsonIsNeverRewritten();
     void versionOneCopyThatCannotBeWrittenIsALoadFailure();
     void imagesFolderThatCannotBeMadeIsALoadFailure();
     void failedSaveUndoesTheChangeAndKeepsTheFile();
@@ -282,6 +284,44 @@ void TestStore::largeJournalReadAheadIsTheWholeFile()
     QVERIFY(ahead->bytes == bytes);
     QVERIFY(ahead->journal);
     QCOMPARE(ahead->journal->entries, j.entries);
+}
+
+void TestStore::largeJournalThatIsNotJsonIsNeverRewritten_data()
+{
+    QTest::addColumn<bool>("readAhead");
+    QTest::newRow("read by the store") << false;
+    QTest::newRow("read ahead") << true;
+}
+
+void TestStore::largeJournalThatIsNotJsonIsNeverRewritten()
+{
+    // Large enough to be read in pieces: a long text puts a piece's start
+    // at the last entry, whose unknown key holds objects that look like
+    // entries, so further pieces start inside it. A comma follows it.
+    QByteArray bytes = "{\"version\":2,\"entries\":[";
+    const QByteArray entry = R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","text":"%1","kind":"Idea","date":5,)"
+                             R"("completed":false,"archived":false%2})";
+    for (int i = 0; i < 1998; ++i)
+        bytes += QByteArray(entry).replace("%1", QByteArray::number(i)).replace("%2", "") + ',';
+    bytes += QByteArray(entry).replace("%1", QByteArray(400000, 'a')).replace("%2", "") + ',';
+    QByteArray records;
+    for (int i = 0; i < 40000; ++i)
+        records += ",{\"id\":\"" + QByteArray::number(i) + "\"}";
+    bytes += QByteArray(entry).replace("%1", "last").replace("%2", ",\"x\":[0" + records + "]");
+    bytes += ",],\"projects\":[]}";
+
+    QFETCH(bool, readAhead);
+    QTemporaryDir tmp;
+    const QString journal = tmp.path() + QStringLiteral("/entries.json");
+    QVERIFY(writeAll(journal, bytes));
+    if (readAhead)
+        prefetchJournal(journal);
+    Store store(tmp.path());
+    QVERIFY(store.readOnly());
+    QVERIFY2(store.error()->startsWith(loadPrefix + QStringLiteral("The data couldn’t be read because it isn’t valid JSON")),
+             qPrintable(*store.error()));
+    QVERIFY(!store.add(QStringLiteral("captured"), Kind::idea));
+    QVERIFY(readAll(journal) == bytes);
 }
 
 void TestStore::versionOneCopyThatCannotBeWrittenIsALoadFailure()
