@@ -23,13 +23,15 @@ struct KeyRow
 constexpr KeyRow keyTable[] = {{u"F", 3}, {u"Q", 12}, {u"W", 13}, {u"E", 14}, {u"A", 0},
                                {u"S", 1}, {u"D", 2},  {u"Z", 6},  {u"X", 7}};
 
+// Stored values keep their names, so settings written before read the same;
+// the label names the key as a Linux keyboard prints it on its cap.
 struct ModifierRow
 {
     const char16_t *text;
     int mask;
-    const char16_t *symbol;
+    const char16_t *keyCap;
 };
-constexpr ModifierRow modifierTable[] = {{u"Option", 2048, u"⌥"}, {u"Control", 4096, u"⌃"}, {u"Command", 256, u"⌘"}};
+constexpr ModifierRow modifierTable[] = {{u"Option", 2048, u"Alt"}, {u"Control", 4096, u"Ctrl"}, {u"Command", 256, u"Super"}};
 
 } // namespace
 
@@ -62,7 +64,15 @@ CaptureCoordinator::Shortcut CaptureCoordinator::resolveShortcut(const QString &
         if (modifier == QStringView(row.text))
             m = &row;
     }
-    return Shortcut{HotKey{k->code, m->mask}, QString::fromUtf16(m->symbol) + QString::fromUtf16(k->text)};
+    return Shortcut{HotKey{k->code, m->mask}, QString::fromUtf16(m->keyCap) + u'+' + QString::fromUtf16(k->text)};
+}
+
+QStringList CaptureCoordinator::modifierLabels()
+{
+    QStringList labels;
+    for (const ModifierRow &row : modifierTable)
+        labels.append(QString::fromUtf16(row.keyCap));
+    return labels;
 }
 
 void CaptureCoordinator::registerShortcut()

@@ -73,6 +73,9 @@ public:
                                             QStringLiteral("D"), QStringLiteral("Z"), QStringLiteral("X")};
     static inline const QStringList modifiers = {QStringLiteral("Option"), QStringLiteral("Control"),
                                                  QStringLiteral("Command")};
+    // The modifiers as the label names them ("Alt", "Ctrl", "Super"), in the
+    // order of `modifiers`.
+    static QStringList modifierLabels();
 
 Q_SIGNALS:
     void shortcutLabelChanged();
@@ -92,7 +95,7 @@ private:
     ActiveWindowTracker &m_windows;
     std::unique_ptr<CapturePanel> m_panel;
     std::optional<ActiveWindow> m_previous;
-    QString m_shortcutLabel = QStringLiteral("⌥F");
+    QString m_shortcutLabel = QStringLiteral("Alt+F");
     std::optional<QString> m_shortcutError;
 };
 

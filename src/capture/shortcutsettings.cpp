@@ -33,13 +33,13 @@ PlainLabel *secondary(const QString &text, TextStyle style, QWidget *parent)
     return l;
 }
 
-// A picker whose rows store their own text; a stored value outside the rows
-// shows as no selection rather than as a wrong one.
-QComboBox *picker(const QStringList &rows, const QString &stored, QWidget *parent)
+// A picker that shows `labels` for the stored `values` row by row; a stored
+// value outside the rows shows as no selection rather than as a wrong one.
+QComboBox *picker(const QStringList &values, const QStringList &labels, const QString &stored, QWidget *parent)
 {
     auto *box = new QComboBox(parent);
-    box->addItems(rows);
-    box->setCurrentIndex(int(rows.indexOf(stored)));
+    box->addItems(labels);
+    box->setCurrentIndex(int(values.indexOf(stored)));
     return box;
 }
 
@@ -71,10 +71,10 @@ ShortcutSettings::ShortcutSettings(CaptureCoordinator &capture, Settings &settin
 
     auto *shortcutRow = new QHBoxLayout;
     shortcutRow->addWidget(label(QStringLiteral("Shortcut"), textFont(TextStyle::body), this));
-    m_modifier = picker(CaptureCoordinator::modifiers, settings.text(SettingKeys::shortcutModifier), this);
+    m_modifier = picker(CaptureCoordinator::modifiers, CaptureCoordinator::modifierLabels(), settings.text(SettingKeys::shortcutModifier), this);
     m_modifier->setObjectName(QStringLiteral("shortcutModifier"));
     nameField(m_modifier, QStringLiteral("Shortcut"));
-    m_key = picker(CaptureCoordinator::keys, settings.text(SettingKeys::shortcutKey), this);
+    m_key = picker(CaptureCoordinator::keys, CaptureCoordinator::keys, settings.text(SettingKeys::shortcutKey), this);
     m_key->setObjectName(QStringLiteral("shortcutKey"));
     nameField(m_key, QStringLiteral("Key"));
     m_key->setFixedWidth(80);

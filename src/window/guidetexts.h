@@ -93,9 +93,9 @@ inline constexpr char16_t extensionSetupFile[] = u"README.md";
 
 } // namespace guide
 
-// "Open quick capture with ⌥F", the label joined as given.
+// "Open quick capture with Alt+F", the label joined as given.
 QString quickCaptureTitle(GuideLanguage language, const QString &shortcut);
-// "Press ⌥F. Type the project shortcut, …"
+// "Press Alt+F. Type the project shortcut, …"
 QString pressShortcutDetail(GuideLanguage language, const QString &shortcut);
 // The example line of quick capture: "qv -i add a new tree".
 QString exampleLine(GuideLanguage language);

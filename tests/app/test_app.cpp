@@ -74,7 +74,7 @@ void TestApp::trayMenuOffersCaptureAndQuit()
     SolvaneApp app;
     const QList<QAction *> actions = app.trayMenu()->actions();
     QCOMPARE(actions.size(), 4);
-    QCOMPARE(actions.at(0)->text(), QStringLiteral("Catch a thought · ⌥F"));
+    QCOMPARE(actions.at(0)->text(), QStringLiteral("Catch a thought · Alt+F"));
     QVERIFY(actions.at(1)->isSeparator());
     QCOMPARE(actions.at(2)->text(), QStringLiteral("Settings…"));
     QCOMPARE(actions.at(3)->text(), QStringLiteral("Quit Kesu"));
@@ -87,7 +87,7 @@ void TestApp::trayMenuOffersCaptureAndQuit()
     // The capture entry follows a change of shortcut.
     app.runtime().settings().setText(QStringLiteral("shortcutModifier"), QStringLiteral("Control"));
     app.runtime().capture().registerShortcut();
-    QCOMPARE(actions.at(0)->text(), QStringLiteral("Catch a thought · ⌃F"));
+    QCOMPARE(actions.at(0)->text(), QStringLiteral("Catch a thought · Ctrl+F"));
 
     // "Quit Kesu" ends the event loop; the guard fails the test if it does not.
     bool timedOut = false;

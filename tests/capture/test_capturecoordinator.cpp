@@ -61,14 +61,14 @@ void TestCaptureCoordinator::storedShortcutIsRegisteredAndLabelled_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("keyCode");
     QTest::addColumn<int>("mask");
-    QTest::newRow("defaults") << "" << "" << QStringLiteral("⌥F") << 3 << 2048;
-    QTest::newRow("Control-D") << "D" << "Control" << QStringLiteral("⌃D") << 2 << 4096;
-    QTest::newRow("Command-X") << "X" << "Command" << QStringLiteral("⌘X") << 7 << 256;
-    QTest::newRow("Option-E") << "E" << "Option" << QStringLiteral("⌥E") << 14 << 2048;
+    QTest::newRow("defaults") << "" << "" << QStringLiteral("Alt+F") << 3 << 2048;
+    QTest::newRow("Control-D") << "D" << "Control" << QStringLiteral("Ctrl+D") << 2 << 4096;
+    QTest::newRow("Command-X") << "X" << "Command" << QStringLiteral("Super+X") << 7 << 256;
+    QTest::newRow("Option-E") << "E" << "Option" << QStringLiteral("Alt+E") << 14 << 2048;
     // Hand-edited values outside the tables: the label shows what really works.
-    QTest::newRow("unknown key") << "K" << "Option" << QStringLiteral("⌥F") << 3 << 2048;
-    QTest::newRow("unknown modifier") << "F" << "Shift" << QStringLiteral("⌥F") << 3 << 2048;
-    QTest::newRow("unknown key, known modifier") << "k" << "Control" << QStringLiteral("⌃F") << 3 << 4096;
+    QTest::newRow("unknown key") << "K" << "Option" << QStringLiteral("Alt+F") << 3 << 2048;
+    QTest::newRow("unknown modifier") << "F" << "Shift" << QStringLiteral("Alt+F") << 3 << 2048;
+    QTest::newRow("unknown key, known modifier") << "k" << "Control" << QStringLiteral("Ctrl+F") << 3 << 4096;
 }
 
 void TestCaptureCoordinator::storedShortcutIsRegisteredAndLabelled()
@@ -102,7 +102,7 @@ void TestCaptureCoordinator::refusalIsPublishedAndAcceptanceClearsIt()
     m_settings->setText(QStringLiteral("shortcutModifier"), QStringLiteral("Command"));
     m_settings->setText(QStringLiteral("shortcutKey"), QStringLiteral("D"));
     capture.registerShortcut();
-    QCOMPARE(capture.shortcutLabel(), QStringLiteral("⌘D"));
+    QCOMPARE(capture.shortcutLabel(), QStringLiteral("Super+D"));
     QCOMPARE(*capture.shortcutError(),
              QStringLiteral("This shortcut could not be registered (10). Choose another combination."));
     QVERIFY(!m_hotKeys.registered); // the old shortcut is gone too
@@ -115,7 +115,7 @@ void TestCaptureCoordinator::refusalIsPublishedAndAcceptanceClearsIt()
     m_settings->setText(QStringLiteral("shortcutKey"), QStringLiteral("A"));
     capture.registerShortcut();
     QVERIFY(!capture.shortcutError());
-    QCOMPARE(capture.shortcutLabel(), QStringLiteral("⌘A"));
+    QCOMPARE(capture.shortcutLabel(), QStringLiteral("Super+A"));
     QCOMPARE(errors.count(), 3);
     QCOMPARE(labels.count(), 3);
 }

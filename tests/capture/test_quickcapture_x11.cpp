@@ -153,7 +153,7 @@ void TestQuickCaptureX11::combinationTakenElsewhereShowsItsNumber()
     m_capture->registerShortcut();
     QCOMPARE(*m_capture->shortcutError(),
              QStringLiteral("This shortcut could not be registered (10). Choose another combination."));
-    QCOMPARE(m_capture->shortcutLabel(), QStringLiteral("⌃E"));
+    QCOMPARE(m_capture->shortcutLabel(), QStringLiteral("Ctrl+E"));
 
     m_settings->setText(QStringLiteral("shortcutKey"), QStringLiteral("S"));
     m_capture->registerShortcut();

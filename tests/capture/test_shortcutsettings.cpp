@@ -72,19 +72,21 @@ void TestShortcutSettings::choosingAShortcutRegistersItOnce()
 {
     QCOMPARE(m_hotKeys.registrations, 1); // at start-up
     // The rows shown for a never-written setting are no change either.
-    choose("shortcutModifier", QStringLiteral("Option"));
+    choose("shortcutModifier", QStringLiteral("Alt"));
     choose("shortcutKey", QStringLiteral("F"));
     QCOMPARE(m_hotKeys.registrations, 1);
-    QCOMPARE(m_view->findChild<QComboBox *>(QStringLiteral("shortcutModifier"))->currentText(), QStringLiteral("Option"));
+    QCOMPARE(m_view->findChild<QComboBox *>(QStringLiteral("shortcutModifier"))->currentText(), QStringLiteral("Alt"));
     QCOMPARE(m_view->findChild<QComboBox *>(QStringLiteral("shortcutKey"))->currentText(), QStringLiteral("F"));
 
-    choose("shortcutModifier", QStringLiteral("Command"));
+    // Shown as the key is labelled, stored by the name settings always had.
+    choose("shortcutModifier", QStringLiteral("Super"));
     choose("shortcutKey", QStringLiteral("D"));
     QCOMPARE(m_hotKeys.registrations, 3);
     QCOMPARE(m_hotKeys.registered->keyCode, 2);
     QCOMPARE(m_hotKeys.registered->modifierMask, 256);
-    QCOMPARE(m_capture->shortcutLabel(), QStringLiteral("⌘D"));
+    QCOMPARE(m_capture->shortcutLabel(), QStringLiteral("Super+D"));
     QCOMPARE(m_settings.text(QStringLiteral("shortcutKey")), std::optional(QStringLiteral("D")));
+    QCOMPARE(m_settings.text(QStringLiteral("shortcutModifier")), std::optional(QStringLiteral("Command")));
     QVERIFY(!m_view->findChild<QLabel *>(QStringLiteral("shortcutError"))->isVisible());
 
     choose("shortcutKey", QStringLiteral("D"));

@@ -258,12 +258,31 @@ inline QStringList choiceFaults(QWidget *root, const std::function<QString()> &b
     return faults;
 }
 
+// Objects whose name, description or value shows a modifier sign that Linux
+// keyboards do not print on their keys (⌥ ⌃ ⌘).
+inline QStringList keySignFaults(QWidget *root)
+{
+    QStringList faults;
+    for (QAccessibleInterface *iface : shownObjects(root)) {
+        for (const QAccessible::Text text : {QAccessible::Name, QAccessible::Description, QAccessible::Value}) {
+            const QString shown = iface->text(text);
+            if (shown.contains(u'⌥') || shown.contains(u'⌃') || shown.contains(u'⌘')) {
+                faults.append(QStringLiteral("a key sign Linux keyboards lack: ") + describe(iface));
+                break;
+            }
+        }
+    }
+    return faults;
+}
+
 // Fails the running test with every naming and choice fault below root.
 inline void verifyNamesAndChoices(QWidget *root, const std::function<QString()> &bound,
                                   const std::function<bool(QWidget *)> &isCard = {})
 {
     const QStringList naming = namingFaults(root, isCard);
     QVERIFY2(naming.isEmpty(), qPrintable(naming.join(QLatin1Char('\n'))));
+    const QStringList signs = keySignFaults(root);
+    QVERIFY2(signs.isEmpty(), qPrintable(signs.join(QLatin1Char('\n'))));
     const QStringList choices = choiceFaults(root, bound);
     QVERIFY2(choices.isEmpty(), qPrintable(choices.join(QLatin1Char('\n'))));
 }

@@ -36,7 +36,7 @@ private Q_SLOTS:
         QCOMPARE(column->layout()->contentsMargins().top(), compact ? 22 : 36);
 
         QAbstractButton *catchThought = button(&window, QStringLiteral("Catch a thought"));
-        QAbstractButton *floating = button(&window, QStringLiteral("Open floating capture · ⌥F"));
+        QAbstractButton *floating = button(&window, QStringLiteral("Open floating capture · Alt+F"));
         QVERIFY(catchThought && floating);
         QTRY_VERIFY(catchThought->geometry().isValid() && floating->width() > 0);
         auto *title = window.findChild<QWidget *>(QStringLiteral("headerTitle"))->parentWidget();

@@ -169,7 +169,7 @@ private Q_SLOTS:
         auto *layout = new QVBoxLayout(page);
         layout->setContentsMargins(34, 30, 34, 30);
         auto *guide = new WelcomeView(
-            settings, QStringLiteral("⌥F"), [] {}, [] {}, [] {}, [] {}, [] {});
+            settings, QStringLiteral("Alt+F"), [] {}, [] {}, [] {}, [] {}, [] {});
         layout->addWidget(guide);
         column.setWidget(page);
         window.resize(width, 800);

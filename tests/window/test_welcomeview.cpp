@@ -20,7 +20,7 @@ struct Calls
 
 struct Guide
 {
-    Guide(Settings &settings, const QString &shortcut = QStringLiteral("⌥F"), bool withTasks = true)
+    Guide(Settings &settings, const QString &shortcut = QStringLiteral("Alt+F"), bool withTasks = true)
         : view(
               settings, shortcut, [this] { ++calls.capture; }, [this] { ++calls.project; }, [this] { ++calls.fetch; },
               [this] { ++calls.finish; },
@@ -181,15 +181,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("detailStart");
-        QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("⌥F")
-                            << QStringLiteral("Open quick capture with ⌥F")
-                            << QStringLiteral("Press ⌥F. Type the project shortcut");
-        QTest::newRow("fi") << QStringLiteral("fi") << QStringLiteral("⌥F") << QStringLiteral("Avaa pikakirjaus: ⌥F")
-                            << QStringLiteral("Paina ⌥F. Kirjoita projektin lyhenne");
+        QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("Alt+F")
+                            << QStringLiteral("Open quick capture with Alt+F")
+                            << QStringLiteral("Press Alt+F. Type the project shortcut");
+        QTest::newRow("fi") << QStringLiteral("fi") << QStringLiteral("Alt+F") << QStringLiteral("Avaa pikakirjaus: Alt+F")
+                            << QStringLiteral("Paina Alt+F. Kirjoita projektin lyhenne");
         QTest::newRow("empty label") << QStringLiteral("en") << QString() << QStringLiteral("Open quick capture with ")
                                      << QStringLiteral("Press . Type");
-        QTest::newRow("untrimmed") << QStringLiteral("en") << QStringLiteral(" ⌃& ")
-                                   << QStringLiteral("Open quick capture with  ⌃& ") << QStringLiteral("Press  ⌃& . ");
+        QTest::newRow("untrimmed") << QStringLiteral("en") << QStringLiteral(" Ctrl+& ")
+                                   << QStringLiteral("Open quick capture with  Ctrl+& ") << QStringLiteral("Press  Ctrl+& . ");
     }
 
     void theShortcutLabelIsJoinedAsGiven()
@@ -209,7 +209,7 @@ private Q_SLOTS:
         Guide given(settings, label);
         check(given.view);
         // The coordinator's new label arrives after the guide was built.
-        Guide later(settings, QStringLiteral("⌘X"));
+        Guide later(settings, QStringLiteral("Super+X"));
         later.view.setShortcut(label);
         check(later.view);
     }
@@ -266,7 +266,7 @@ private Q_SLOTS:
     void withoutTasksThereIsNoOpenTasks()
     {
         Settings settings;
-        Guide guide(settings, QStringLiteral("⌥F"), false);
+        Guide guide(settings, QStringLiteral("Alt+F"), false);
         guide.expandAll();
         QVERIFY(!buttonTitled(guide.view, QStringLiteral("Open Tasks")));
         QVERIFY(shows(guide.view, QStringLiteral("Project task boards")));

@@ -349,7 +349,7 @@ private Q_SLOTS:
             QVERIFY(at.y() > before.y() || at.x() > before.x());
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Open floating capture · ⌥F"));
+        QTRY_COMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Open floating capture · Alt+F"));
     }
 };
 
