@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -131,6 +132,17 @@ ShortcutSettings::ShortcutSettings(CaptureCoordinator &capture, Settings &settin
     });
     showError();
     showThreadRule();
+}
+
+void ShortcutSettings::keyPressEvent(QKeyEvent *event)
+{
+    // Every choice is already stored, so closing loses nothing. A field that
+    // uses Escape itself (an open list) never passes it on.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ShortcutSettings::showError()

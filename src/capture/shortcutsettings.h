@@ -4,6 +4,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 
@@ -20,6 +21,9 @@ class ShortcutSettings : public QWidget
 
 public:
     ShortcutSettings(CaptureCoordinator &capture, Settings &settings, QWidget *parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void showError();
