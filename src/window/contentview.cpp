@@ -602,8 +602,11 @@ void ContentView::holdStill(const std::function<void()> &change)
             if (card->isVisibleTo(page))
                 shown.insert(card->entry().id, card);
         }
-        // The same card, else the next one that stayed, else the one before.
+        // The same card, wherever the change carried it (made now if it was
+        // not yet), else the next one that stayed, else the one before.
         EntryCard *target = shown.value(*spot.card);
+        if (auto *windowPage = qobject_cast<WindowPage *>(page); !target && windowPage)
+            target = windowPage->cardFor(*spot.card);
         const qsizetype at = spot.order.indexOf(*spot.card);
         for (qsizetype i = at + 1; !target && at >= 0 && i < spot.order.size(); ++i)
             target = shown.value(spot.order.at(i));
