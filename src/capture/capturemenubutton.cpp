@@ -1,6 +1,7 @@
 #include "capture/capturemenubutton.h"
 
 #include "ui/look.h"
+#include "ui/menubutton.h"
 #include "ui/symbols.h"
 
 #include <QPainter>
@@ -30,7 +31,7 @@ constexpr int chipMinimumGap = 2;
 CaptureMenuButton::CaptureMenuButton(QWidget *parent)
     : QToolButton(parent)
 {
-    setPopupMode(QToolButton::InstantPopup);
+    openMenuByActions(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
 }

@@ -9,6 +9,7 @@
 #include "capture/voiceinput.h"
 #include "journal/store.h"
 #include "journal/uuidtext.h"
+#include "ui/datefield.h"
 #include "ui/look.h"
 #include "ui/projectsuggestions.h"
 #include "ui/symbols.h"
@@ -127,7 +128,7 @@ void FloatingCapture::buildView()
     continueLayout->setSpacing(10);
     continueLayout->addWidget(
         new PlainLabel(QStringLiteral("Continue on"), textFont(TextStyle::body), Palette::captureInk(), m_continueRow));
-    m_continueOn = new QDateEdit(m_continueRow);
+    m_continueOn = new DateField(m_continueRow);
     m_continueOn->setCalendarPopup(true);
     m_continueOn->setDisplayFormat(QStringLiteral("d MMM yyyy"));
     m_continueOn->setAccessibleName(QStringLiteral("Continue on"));

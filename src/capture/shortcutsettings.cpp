@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -149,6 +150,17 @@ void ShortcutSettings::fitHeight()
     // As high as the rows need at the window's fixed width, and no higher:
     // wrapped lines would otherwise ask for their height at their narrowest.
     setFixedHeight(layout()->totalHeightForWidth(width()));
+}
+
+void ShortcutSettings::keyPressEvent(QKeyEvent *event)
+{
+    // Every choice is already stored, so closing loses nothing. A field that
+    // uses Escape itself (an open list) never passes it on.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ShortcutSettings::showError()

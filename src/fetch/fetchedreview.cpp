@@ -156,17 +156,13 @@ void FetchedReview::refresh()
 
 void FetchedReview::keyPressEvent(QKeyEvent *event)
 {
-    // No key stands for either button: Return never keeps, Escape never
-    // throws the edits away.
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
+    // Return never keeps: keeping is only ever the button's. Escape cancels,
+    // as the dialog's own handling does.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         return;
-    default:
-        QDialog::keyPressEvent(event);
     }
+    QDialog::keyPressEvent(event);
 }
 
 bool FetchedReview::eventFilter(QObject *watched, QEvent *event)

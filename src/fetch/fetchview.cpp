@@ -288,7 +288,7 @@ void FetchView::build()
     m_historyToggle->setFocusPolicy(Qt::StrongFocus);
     m_historyToggle->setIconSize(QSize(12, 12));
     m_historyToggle->setFont(textFont(TextStyle::headline));
-    m_historyToggle->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 2px; }"));
+    styleButton(m_historyToggle, ButtonStyle::plain, Palette::ink());
     connect(m_historyToggle, &QToolButton::toggled, this, &FetchView::setShowHistory);
     historyLayout->addWidget(m_historyToggle, 0, Qt::AlignLeft);
     m_historyColumn = new QWidget(history);
@@ -349,6 +349,7 @@ QWidget *FetchView::buildSetup()
     // The pull-down's arrow sits at the right inside the button, not under its corner.
     m_connect->setStyleSheet(m_connect->styleSheet() +
                              QStringLiteral("QPushButton { padding-right: 24px; }"
+                                            "QPushButton:focus { padding-right: 23px; }"
                                             "QPushButton::menu-indicator { subcontrol-origin: padding;"
                                             " subcontrol-position: center right; right: 8px; }"));
     m_connectMenu = new QMenu(m_connect);

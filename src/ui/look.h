@@ -33,6 +33,10 @@ struct Palette
     static QColor secondary() { return withOpacity(ink(), 0.62); }
     static QColor error() { return srgb(0.86, 0.15, 0.12); }
     static QColor warning() { return srgb(0.93, 0.50, 0.05); }
+    // The ring around the control that has the keyboard focus.
+    static QColor focusRing() { return withOpacity(accent(), 0.7); }
+    // The ring on a control filled with the accent, where an accent ring would vanish.
+    static QColor focusRingOnAccent() { return withOpacity(ink(), 0.8); }
 };
 
 // Text styles, sized in logical pixels.

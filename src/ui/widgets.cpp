@@ -18,6 +18,15 @@
 
 namespace kesu {
 
+QString cssColor(const QColor &color)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
 QString escapeMnemonic(const QString &text)
 {
     QString out = text;
@@ -341,9 +350,13 @@ SymbolButton::SymbolButton(const QString &symbol, int pixelSize, QWidget *parent
     setFocusPolicy(Qt::TabFocus);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setIconSize(QSize(pixelSize, pixelSize));
-    setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 2px; }"
-                                 "QToolButton:hover { background: rgba(0, 0, 0, 14); border-radius: 6px; }"
-                                 "QToolButton:pressed { background: rgba(0, 0, 0, 28); border-radius: 6px; }"));
+    // The ring's room is kept when it is not drawn, so focus never moves anything.
+    setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; border-radius: 6px;"
+                                 " background: transparent; padding: 0; }"
+                                 "QToolButton:hover { background: rgba(0, 0, 0, 14); }"
+                                 "QToolButton:pressed { background: rgba(0, 0, 0, 28); }"
+                                 "QToolButton:focus { border-color: %1; outline: none; }")
+                      .arg(cssColor(Palette::focusRing())));
     refreshIcon();
 }
 
@@ -429,35 +442,42 @@ void styleButton(QAbstractButton *button, ButtonStyle style, const QColor &tint,
         push->setAutoDefault(false);
         push->setDefault(false);
     }
-    const QString padding = size == ControlSize::large ? QStringLiteral("7px 16px") : QStringLiteral("4px 11px");
-    const QString radius = size == ControlSize::large ? QStringLiteral("8px") : QStringLiteral("6px");
-    const auto rgba = [](const QColor &c) {
-        return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-    };
+    const bool large = size == ControlSize::large;
+    // Each look has room for a 2-pixel focus ring inside its size: a thinner
+    // border or none gives the difference back as padding while unfocused.
+    const QString padding = large ? QStringLiteral("7px 16px") : QStringLiteral("4px 11px");
+    const QString focusedPadding = large ? QStringLiteral("6px 15px") : QStringLiteral("3px 10px");
+    const QString radius = large ? QStringLiteral("8px") : QStringLiteral("6px");
     QString sheet;
     switch (style) {
     case ButtonStyle::plain:
-        sheet = QStringLiteral("QAbstractButton { border: none; background: transparent; padding: 2px; color: %1; }"
-                               "QAbstractButton:disabled { color: %2; }")
-                    .arg(rgba(tint), rgba(withOpacity(tint, 0.4)));
+        sheet = QStringLiteral("QAbstractButton { border: 2px solid transparent; border-radius: 6px;"
+                               " background: transparent; padding: 0; color: %1; }"
+                               "QAbstractButton:disabled { color: %2; }"
+                               "QAbstractButton:focus { border-color: %3; outline: none; }")
+                    .arg(cssColor(tint), cssColor(withOpacity(tint, 0.4)), cssColor(Palette::focusRing()));
         break;
     case ButtonStyle::bordered:
         sheet = QStringLiteral("QAbstractButton { background: white; color: %1; border: 1px solid rgba(0, 0, 0, 40);"
                                " border-radius: %2; padding: %3; }"
                                "QAbstractButton:hover { background: %4; }"
                                "QAbstractButton:pressed { background: %5; }"
-                               "QAbstractButton:disabled { color: %6; background: rgba(255, 255, 255, 150); }")
-                    .arg(rgba(tint), radius, padding, rgba(srgb(0.97, 0.97, 0.96)), rgba(srgb(0.92, 0.93, 0.91)),
-                         rgba(withOpacity(tint, 0.4)));
+                               "QAbstractButton:disabled { color: %6; background: rgba(255, 255, 255, 150); }"
+                               "QAbstractButton:focus { border: 2px solid %7; padding: %8; outline: none; }")
+                    .arg(cssColor(tint), radius, padding, cssColor(srgb(0.97, 0.97, 0.96)),
+                         cssColor(srgb(0.92, 0.93, 0.91)), cssColor(withOpacity(tint, 0.4)),
+                         cssColor(Palette::focusRing()), focusedPadding);
         break;
     case ButtonStyle::borderedProminent:
-        sheet = QStringLiteral("QAbstractButton { background: %1; color: white; border: none; border-radius: %2;"
-                               " padding: %3; font-weight: 600; }"
+        sheet = QStringLiteral("QAbstractButton { background: %1; color: white; border: 2px solid transparent;"
+                               " border-radius: %2; padding: %3; font-weight: 600; }"
                                "QAbstractButton:hover { background: %4; }"
                                "QAbstractButton:pressed { background: %5; }"
-                               "QAbstractButton:disabled { background: %6; color: rgba(255, 255, 255, 200); }")
-                    .arg(rgba(tint), radius, padding, rgba(tint.lighter(110)), rgba(tint.darker(115)),
-                         rgba(withOpacity(tint, 0.38)));
+                               "QAbstractButton:disabled { background: %6; color: rgba(255, 255, 255, 200); }"
+                               "QAbstractButton:focus { border-color: %7; outline: none; }")
+                    .arg(cssColor(tint), radius, focusedPadding, cssColor(tint.lighter(110)),
+                         cssColor(tint.darker(115)), cssColor(withOpacity(tint, 0.38)),
+                         cssColor(Palette::focusRingOnAccent()));
         break;
     }
     button->setStyleSheet(sheet);

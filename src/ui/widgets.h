@@ -21,6 +21,9 @@ namespace kesu {
 // Button and menu texts treat "&" as a mnemonic marker; user text must not.
 QString escapeMnemonic(const QString &text);
 
+// A colour as style sheets write it, its opacity kept.
+QString cssColor(const QColor &color);
+
 // A label for text that may come from the user: never read as rich text.
 // Wrapped, it also breaks a word too long for its width (a link, a path)
 // instead of growing past its box.

@@ -20,6 +20,7 @@
 #include "window/weekview.h"
 #include "window/windowpage.h"
 
+#include <QApplication>
 #include <QDialog>
 
 #include <QHBoxLayout>
@@ -103,6 +104,15 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
             markDirty(PagePart);
     });
     connect(&Notifier::defaultCenter(), &Notifier::posted, this, &ContentView::receive);
+    // The page's scroll area scrolls to what Tab reaches inside it, but not
+    // to what the focus reaches from outside (from the sidebar, back from a
+    // sheet, by a shortcut): every control the keyboard reaches is shown.
+    // A click is left alone: the page must not move under the pointer.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_scroll->widget()->isAncestorOf(now) && QGuiApplication::mouseButtons() == Qt::NoButton &&
+            !static_cast<PageScroll *>(m_scroll)->holding)
+            showFocusLater();
+    });
 
     m_dirty = SidebarProjects | SidebarLook | HeaderPart | SectionPart;
     refreshNow();
@@ -610,8 +620,11 @@ void ContentView::holdStill(const std::function<void()> &change)
             if (card->isVisibleTo(page))
                 shown.insert(card->entry().id, card);
         }
-        // The same card, else the next one that stayed, else the one before.
+        // The same card, wherever the change carried it (made now if it was
+        // not yet), else the next one that stayed, else the one before.
         EntryCard *target = shown.value(*spot.card);
+        if (auto *windowPage = qobject_cast<WindowPage *>(page); !target && windowPage)
+            target = windowPage->cardFor(*spot.card);
         const qsizetype at = spot.order.indexOf(*spot.card);
         for (qsizetype i = at + 1; !target && at >= 0 && i < spot.order.size(); ++i)
             target = shown.value(spot.order.at(i));
@@ -638,9 +651,29 @@ void ContentView::holdStill(const std::function<void()> &change)
 
 void ContentView::showFocus()
 {
+    showFocusIn(m_page);
+}
+
+void ContentView::showFocusIn(QWidget *part)
+{
+    // The page itself holds the focus only when its card left with nothing
+    // to take its place: it is no control to bring into view.
     QWidget *focus = focusWidget();
-    if (m_page && focus && focus != m_page && m_page->isAncestorOf(focus))
-        keepFocusInView(focus, cardOf(focus, m_page));
+    if (part && focus && focus != m_page && part->isAncestorOf(focus))
+        keepFocusInView(focus, m_page ? cardOf(focus, m_page) : nullptr);
+}
+
+void ContentView::showFocusLater()
+{
+    if (std::exchange(m_showFocusQueued, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_showFocusQueued = false;
+            showFocusIn(m_scroll->widget());
+        },
+        Qt::QueuedConnection);
 }
 
 QWidget *ContentView::makePage()
@@ -701,6 +734,8 @@ void ContentView::resizeEvent(QResizeEvent *event)
         m_compact = compact;
         applyCompact();
     }
+    // A narrower or lower window must not leave the focus out of sight.
+    showFocusLater();
 }
 
 void ContentView::showEvent(QShowEvent *event)

@@ -163,6 +163,12 @@ private:
     void present(Sheet sheet, QDialog *dialog);
     void clearTrigger(Sheet sheet);
     void receive(const QString &name, const QVariant &object);
+    // Scrolls the least that shows the focused control, when it is in this
+    // part of the page column.
+    void showFocusIn(QWidget *part);
+    // Brings the focused control into sight on the next turn, once whatever
+    // moved the focus or resized the window has laid the page out.
+    void showFocusLater();
 
     WindowServices m_services;
 
@@ -203,6 +209,7 @@ private:
 
     int m_dirty = 0;
     bool m_refreshQueued = false;
+    bool m_showFocusQueued = false;
 };
 
 } // namespace kesu

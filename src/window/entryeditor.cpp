@@ -8,6 +8,7 @@
 #include "journal/uuidtext.h"
 #include "platform/filepicker.h"
 #include "platform/settings.h"
+#include "ui/datefield.h"
 #include "ui/look.h"
 #include "ui/projectpicker.h"
 #include "ui/projectsuggestions.h"
@@ -173,7 +174,7 @@ void EntryEditor::build()
     m_typePicker = kindPicker(this);
     connect(m_typePicker, &QComboBox::activated, this, [this](int row) { pickKind(captureKinds.at(row)); });
     pickers->addWidget(m_typePicker);
-    m_datePicker = new QDateEdit(this);
+    m_datePicker = new DateField(this);
     m_datePicker->setAccessibleName(Text::date);
     m_datePicker->setCalendarPopup(true);
     m_datePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));

@@ -155,6 +155,19 @@ void LazyColumn::place(const QList<Entry> &entries, int firstBatch)
         attach();
 }
 
+EntryCard *LazyColumn::cardFor(const QUuid &id)
+{
+    if (EntryCard *card = m_byId.value(id))
+        return card;
+    for (int i = builtCount(); i < totalCount(); ++i) {
+        if (m_entries.at(i).id == id) {
+            build(i + 1 - builtCount());
+            return m_byId.value(id);
+        }
+    }
+    return nullptr;
+}
+
 QWidget *LazyColumn::lastControl() const
 {
     for (auto it = m_cards.crbegin(); it != m_cards.crend(); ++it) {

@@ -48,6 +48,9 @@ public:
     const QList<EntryCard *> &cards() const { return m_cards; }
     // The last control of the cards made; none before the first card.
     QWidget *lastControl() const;
+    // The entry's card, made now with those before it when it was not yet;
+    // none when the column does not list the entry.
+    EntryCard *cardFor(const QUuid &id);
     // Where the cards go in the Tab order when the column was made after
     // what follows it: after the control this answers (none: not moved).
     void setControlBefore(std::function<QWidget *()> before);

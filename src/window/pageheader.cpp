@@ -1,12 +1,12 @@
 #include "window/pageheader.h"
 
 #include "journal/store.h"
+#include "ui/datefield.h"
 #include "ui/widgets.h"
 #include "window/contentview.h"
 #include "window/entrycomposition.h"
 
 #include <QBoxLayout>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -34,7 +34,7 @@ PageHeader::PageHeader(ContentView &window, QWidget *parent)
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
 
-    m_date = new QDateEdit(this);
+    m_date = new DateField(this);
     m_date->setObjectName(QStringLiteral("datePicker"));
     m_date->setAccessibleName(QStringLiteral("Date"));
     m_date->setCalendarPopup(true);
@@ -55,7 +55,9 @@ PageHeader::PageHeader(ContentView &window, QWidget *parent)
     m_search->setMaximumWidth(360);
     m_search->setClearButtonEnabled(false);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid rgba(0, 0, 0, 45);"
-                                           " border-radius: 6px; padding: 4px 6px; }"));
+                                           " border-radius: 6px; padding: 4px 6px; }"
+                                           "QLineEdit:focus { border: 2px solid %1; padding: 3px 5px; }")
+                                .arg(cssColor(Palette::focusRing())));
     connect(m_search, &QLineEdit::textChanged, &m_window, &ContentView::setQuery);
     rows->addWidget(m_search);
     refresh();

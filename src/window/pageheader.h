@@ -3,12 +3,12 @@
 #include <QWidget>
 
 class QBoxLayout;
-class QDateEdit;
 class QLineEdit;
 
 namespace kesu {
 
 class ContentView;
+class DateField;
 class PlainLabel;
 
 // The top of the page column: the section's title over the filtered
@@ -38,7 +38,7 @@ private:
     QBoxLayout *m_row;
     PlainLabel *m_title;
     PlainLabel *m_subtitle;
-    QDateEdit *m_date;
+    DateField *m_date;
     QLineEdit *m_search;
 };
 

@@ -6,6 +6,7 @@
 #include "journal/uuidtext.h"
 #include "platform/settings.h"
 #include "ui/dogmark.h"
+#include "ui/menubutton.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
 #include "window/contentview.h"
@@ -226,7 +227,7 @@ Sidebar::Sidebar(ContentView &window, QWidget *parent)
     menuButton->setText(escapeMnemonic(QStringLiteral("Journal & settings")));
     menuButton->setAccessibleName(QStringLiteral("Journal & settings"));
     menuButton->setFocusPolicy(Qt::StrongFocus);
-    menuButton->setPopupMode(QToolButton::InstantPopup);
+    openMenuByActions(menuButton);
     menuButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     menuButton->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; border-radius: 6px;"
                                              " background: transparent; color: %1; padding: 1px 2px; }"

@@ -36,6 +36,9 @@ ThreadView::ThreadView(Store &store, const Entry &entry, QWidget *parent)
     // The steps hold no control, so the keyboard scrolls them here.
     scroll->setAccessibleName(QStringLiteral("Steps of the journey"));
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#journey { border: 2px solid transparent; border-radius: 8px; }"
+                                         "QScrollArea#journey:focus { border-color: %1; }")
+                              .arg(cssColor(Palette::focusRing())));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->viewport()->setAutoFillBackground(false);

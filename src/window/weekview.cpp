@@ -18,6 +18,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kesu {
 
 namespace {
@@ -87,6 +89,20 @@ void WeekView::refresh()
     }
     if (isVisible())
         attach();
+}
+
+EntryCard *WeekView::cardFor(const QUuid &id)
+{
+    // The sections above the entry's are made with it, as scrolling would.
+    for (qsizetype i = m_built; i < m_sections.size(); ++i) {
+        const QList<Entry> &entries = m_sections.at(i).entries;
+        if (std::any_of(entries.cbegin(), entries.cend(), [&id](const Entry &e) { return e.id == id; })) {
+            while (m_built <= i)
+                buildSection();
+            break;
+        }
+    }
+    return WindowPage::cardFor(id);
 }
 
 void WeekView::build()

@@ -26,6 +26,7 @@ public:
     explicit WeekView(ContentView &window, QWidget *parent = nullptr);
 
     void refresh() override;
+    EntryCard *cardFor(const QUuid &id) override;
     // Puts the week, as filtered now, on the clipboard as plain text.
     void copyMarkdown();
 

@@ -30,6 +30,17 @@ QFont monospaceFont(int pixelSize, QFont::Weight weight)
     return font;
 }
 
+// A sample command to read and copy: a Tab stop, selectable by keyboard,
+// ringed while it has the focus.
+void makeSample(QLabel *label)
+{
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setFocusPolicy(Qt::StrongFocus);
+    label->setStyleSheet(QStringLiteral("QLabel { border: 2px solid transparent; border-radius: 4px; }"
+                                        "QLabel:focus { border-color: %1; }")
+                             .arg(cssColor(Palette::focusRing())));
+}
+
 QFont withWeight(QFont font, QFont::Weight weight)
 {
     font.setWeight(weight);
@@ -91,8 +102,7 @@ GuideSection::GuideSection(int spacing, int spaceAbove, QWidget *parent)
     m_toggle->setIconSize(QSize(13, 13));
     m_toggle->setFont(textFont(TextStyle::body));
     m_toggle->setCursor(Qt::PointingHandCursor);
-    m_toggle->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 2px 0; }"
-                                           "QToolButton:focus { text-decoration: underline; }"));
+    styleButton(m_toggle, ButtonStyle::plain, Palette::ink());
     connect(m_toggle, &QToolButton::toggled, this, &GuideSection::setExpanded);
 
     auto *layout = column(this, 0);
@@ -275,8 +285,8 @@ QWidget *WelcomeView::syntax(const GuideSyntax &row)
     layout->setSpacing(16);
     auto *code = new PlainLabel(QString::fromUtf16(row.code),
                                 monospaceFont(pixelSize(TextStyle::callout), QFont::DemiBold), Palette::ink(), box);
-    code->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    code->setFixedWidth(30);
+    makeSample(code);
+    code->setFixedWidth(34);
     code->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(code, 0, Qt::AlignTop);
     layout->addWidget(label(row.label, textFont(TextStyle::callout), Palette::ink()), 1, Qt::AlignTop);
@@ -386,7 +396,7 @@ GuideSection *WelcomeView::typingSection()
     auto *exampleLayout = column(example, 0, QMargins(16, 16, 16, 16));
     QLabel *line = label([this] { return exampleLine(m_language); },
                          monospaceFont(pixelSize(TextStyle::title3), QFont::Normal), Palette::ink());
-    line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    makeSample(line);
     exampleLayout->addWidget(line);
     c->addWidget(example);
 

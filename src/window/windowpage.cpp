@@ -1,5 +1,7 @@
 #include "window/windowpage.h"
 
+#include "window/lazycolumn.h"
+
 #include <QVBoxLayout>
 
 namespace kesu {
@@ -10,6 +12,17 @@ WindowPage::WindowPage(ContentView &window, QWidget *parent)
     , m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
+}
+
+EntryCard *WindowPage::cardFor(const QUuid &id)
+{
+    for (LazyColumn *column : findChildren<LazyColumn *>()) {
+        if (!column->isVisibleTo(this))
+            continue;
+        if (EntryCard *card = column->cardFor(id))
+            return card;
+    }
+    return nullptr;
 }
 
 void WindowPage::setContent(QWidget *content)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -8,6 +9,7 @@ class QVBoxLayout;
 namespace kesu {
 
 class ContentView;
+class EntryCard;
 
 // A page of the window's own sections. It reads the window's state and the
 // store's lists when refreshed and keeps no copy of either; the window
@@ -21,6 +23,9 @@ public:
     explicit WindowPage(ContentView &window, QWidget *parent = nullptr);
 
     virtual void refresh() = 0;
+    // The card of an entry the page lists, made now if it was not yet, so
+    // the focus can follow an entry to where a change carried it.
+    virtual EntryCard *cardFor(const QUuid &id);
     // The window's compact layout changed; pages that stack columns follow it.
     virtual void setCompact(bool) {}
 

@@ -5,6 +5,8 @@
 #include "platform/settings.h"
 #include "testsupport/fakeplatform.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -25,6 +27,9 @@ private Q_SLOTS:
     void refusedChoiceShowsTheErrorUntilAGoodOne();
     void togglesAndNameWriteTheirSettingsAtOnce();
     void heightFollowsTheRows();
+    void escapeClosesTheWindow_data();
+    void escapeClosesTheWindow();
+    void escapeInAnOpenListClosesOnlyTheList();
 
 private:
     void choose(const char *picker, const QString &row);
@@ -154,6 +159,39 @@ void TestShortcutSettings::heightFollowsTheRows()
     QVERIFY(!error->isVisible());
     QTRY_COMPARE(m_view->height(), first);
     QCOMPARE(roomBelow(), 30);
+}
+
+void TestShortcutSettings::escapeClosesTheWindow_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("name field") << QStringLiteral("profileName");
+    QTest::newRow("shortcut picker") << QStringLiteral("shortcutKey");
+    QTest::newRow("check box") << QStringLiteral("showFox");
+}
+
+// Escape closes as a click on the close button does; what was chosen stays.
+void TestShortcutSettings::escapeClosesTheWindow()
+{
+    QFETCH(QString, focus);
+    QApplication::setActiveWindow(m_view.get());
+    QTest::keyClicks(m_view->findChild<QLineEdit *>(QStringLiteral("profileName")), QStringLiteral("Mira"));
+    auto *control = m_view->findChild<QWidget *>(focus);
+    control->setFocus();
+    QTRY_VERIFY(control->hasFocus());
+    QTest::keyClick(control, Qt::Key_Escape);
+    QTRY_VERIFY(!m_view->isVisible());
+    QCOMPARE(m_settings.text(QStringLiteral("profileName")), std::optional(QStringLiteral("Mira")));
+}
+
+void TestShortcutSettings::escapeInAnOpenListClosesOnlyTheList()
+{
+    QApplication::setActiveWindow(m_view.get());
+    auto *key = m_view->findChild<QComboBox *>(QStringLiteral("shortcutKey"));
+    key->showPopup();
+    QTRY_VERIFY(key->view()->isVisible());
+    QTest::keyClick(key->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!key->view()->isVisible());
+    QVERIFY(m_view->isVisible());
 }
 
 QTEST_MAIN(TestShortcutSettings)

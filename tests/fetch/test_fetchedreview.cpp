@@ -216,14 +216,31 @@ private Q_SLOTS:
         QCOMPARE(SheetRig::error(sheet)->text(), *rig.service->error());
     }
 
+    void cancelStoresNothing_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel") << false;
+        // From the editor, where the focus is while one edits.
+        QTest::newRow("Escape") << true;
+    }
+
     void cancelStoresNothing()
     {
+        QFETCH(bool, escape);
         SheetRig rig;
         QPointer<FetchedReview> sheet = &rig.open();
         SheetRig::type(*sheet, QStringLiteral("Changed my mind"));
-        for (QPushButton *b : sheet->findChildren<QPushButton *>())
-            if (b->accessibleName() == QStringLiteral("Cancel"))
-                b->click();
+        if (escape) {
+            QApplication::setActiveWindow(sheet);
+            QPlainTextEdit *editor = SheetRig::editor(*sheet);
+            editor->setFocus();
+            QTRY_VERIFY(editor->hasFocus());
+            QTest::keyClick(editor, Qt::Key_Escape);
+        } else {
+            for (QPushButton *b : sheet->findChildren<QPushButton *>())
+                if (b->accessibleName() == QStringLiteral("Cancel"))
+                    b->click();
+        }
         QTRY_VERIFY(!sheet);
         QVERIFY(!rig.page->reviewing());
         QVERIFY(rig.store->entries().isEmpty());
@@ -232,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(SheetRig::editor(*rig.page->sheet())->toPlainText(), QStringLiteral("Plant the garden beds"));
     }
 
-    void keysReachNoButton()
+    void returnReachesNoButton()
     {
         SheetRig rig;
         QPointer<FetchedReview> sheet = &rig.open();
@@ -246,7 +263,6 @@ private Q_SLOTS:
         QCOMPARE(editor->toPlainText(), QStringLiteral("Plant the garden beds\n\n"));
         SheetRig::keepButton(*sheet)->setFocus();
         QTest::keyClick(SheetRig::keepButton(*sheet), Qt::Key_Return);
-        QTest::keyClick(sheet, Qt::Key_Escape);
         QVERIFY(sheet && sheet->isVisible());
         QVERIFY(rig.store->entries().isEmpty());
         // Space presses the focused button, as any control.

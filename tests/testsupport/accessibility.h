@@ -5,6 +5,7 @@
 #include "ui/symbols.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
@@ -285,6 +286,70 @@ inline void verifyNamesAndChoices(QWidget *root, const std::function<QString()> 
     QVERIFY2(signs.isEmpty(), qPrintable(signs.join(QLatin1Char('\n'))));
     const QStringList choices = choiceFaults(root, bound);
     QVERIFY2(choices.isEmpty(), qPrintable(choices.join(QLatin1Char('\n'))));
+}
+
+} // namespace testsupport
+
+namespace testsupport {
+
+// Whether the widget is in sight in every scroll area around it and in its
+// window: whole where it fits, else filling the view.
+inline bool inSightOfScrollAreas(QWidget *widget)
+{
+    QRect shown(QPoint(), widget->size());
+    for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(w);
+        QWidget *view = area ? area->viewport() : w->isWindow() ? w : nullptr;
+        if (!view || !view->isAncestorOf(widget))
+            continue;
+        const QRect control(widget->mapTo(view, QPoint()), widget->size());
+        const QRect seen = view->rect();
+        const bool fits = control.width() <= seen.width() && control.height() <= seen.height();
+        if (fits ? !seen.contains(control) : !seen.intersects(control))
+            return false;
+    }
+    return true;
+}
+
+// Tabs through the window's controls from the focused one for this many
+// rounds, as a keyboard user does, and reports each stop where the focus is
+// out of sight (after the window has had its turn to scroll to it) and each
+// control Tab does not leave. The second round starts on a scrolled page.
+inline QStringList tabFaults(QWidget *window, int rounds = 2)
+{
+    QStringList faults;
+    QWidget *start = QApplication::focusWidget();
+    if (!start || !window->isAncestorOf(start))
+        return {QStringLiteral("no control of the window has the focus")};
+    const auto name = [](QWidget *w) {
+        QAccessibleInterface *iface = accessibleOf(w);
+        return QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" \"") +
+               (iface ? iface->text(QAccessible::Name) : QString()) + QLatin1Char('"');
+    };
+    int round = 0;
+    // A bound for a chain that never comes back to its start.
+    for (int stop = 0; stop < 1000 && round < rounds; ++stop) {
+        QWidget *from = QApplication::focusWidget();
+        QTest::keyClick(from, Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        if (!now || !window->isAncestorOf(now)) {
+            faults.append(QStringLiteral("Tab left the window from ") + name(from));
+            break;
+        }
+        if (now == from) {
+            faults.append(QStringLiteral("Tab does not leave ") + name(now));
+            // Past it as the widget chain goes, to walk on.
+            now = from->nextInFocusChain();
+            while (now != from && (!(now->focusPolicy() & Qt::TabFocus) || !now->isVisible() || !now->isEnabled()))
+                now = now->nextInFocusChain();
+            now->setFocus(Qt::TabFocusReason);
+        }
+        if (!QTest::qWaitFor([now] { return inSightOfScrollAreas(now); }, 2000))
+            faults.append(QStringLiteral("out of sight at %1: ").arg(now->mapTo(window, QPoint()).y()) + name(now));
+        if (now == start)
+            ++round;
+    }
+    return faults;
 }
 
 } // namespace testsupport

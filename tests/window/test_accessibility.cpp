@@ -1,110 +1,27 @@
 // The main window and its sheets as a screen reader meets them: every control
 // it can reach has a name that says what it does, and every choice's
 // accessible actions do what a click does.
-#include "fetch/fetchrecords.h"
 #include "journal/uuidtext.h"
 #include "pagetesthelpers.h"
 #include "testsupport/accessibility.h"
 #include "window/entrycard.h"
 #include "window/projecteditor.h"
 #include "window/segmentedpicker.h"
-#include "windowfixture.h"
+#include "windowjournal.h"
 
 #include <QAbstractButton>
-#include <QCryptographicHash>
+#include <QApplication>
 #include <QDialog>
-#include <QDir>
-#include <QImage>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace kesu;
 using namespace testsupport;
 
 namespace {
-
-const QString beds = QStringLiteral("Water the beds");
-
-// A journal that shows each kind of card: tasks open and done, a next step
-// with a link and a picture, an archived idea, a project with a board, and an
-// excerpt waiting in the Fetch inbox.
-struct WindowJournal
-{
-    WindowJournal()
-    {
-        const DateStamp now = dateStampNow();
-        project = *f.store.addProject(QStringLiteral("Quorvelle"), 2, QStringLiteral("book"), {QStringLiteral("qv")});
-        f.store.add(beds, Kind::task, now, project);
-        f.store.add(QStringLiteral("Sow the peas"), Kind::task, now);
-        f.store.update(entryWith(QStringLiteral("Sow the peas")), [](Entry &e) { e.completed = true; });
-        f.store.add(QStringLiteral("A greenhouse of glass"), Kind::idea, now, project);
-        const QString picture = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
-        QDir(f.store.folder()).mkpath(QStringLiteral("Images"));
-        QImage image(40, 20, QImage::Format_RGB32);
-        image.fill(Qt::darkGreen);
-        image.save(f.store.folder() + QStringLiteral("/Images/") + picture);
-        f.store.add(QStringLiteral("Measure the panes"), Kind::experiment, now, project,
-                    entryWith(QStringLiteral("A greenhouse of glass")).id, QStringLiteral("https://example.com/panes"),
-                    picture);
-        f.store.add(QStringLiteral("An old plan"), Kind::idea, now);
-        f.store.update(entryWith(QStringLiteral("An old plan")), [](Entry &e) { e.archived = true; });
-        f.store.ensureTaskBoard(project);
-        f.store.addTask(project, std::nullopt, QStringLiteral("Fix the gate"));
-
-        FetchedIdea idea;
-        idea.id = QString::fromLatin1(QCryptographicHash::hash("1", QCryptographicHash::Sha256).toHex());
-        idea.source = QStringLiteral("claude");
-        idea.sourceURL = QStringLiteral("https://claude.ai/chat/1");
-        idea.title = QStringLiteral("Glasshouse talk");
-        idea.text = QStringLiteral("Panes of old windows make a cheap greenhouse.");
-        idea.capturedAt = now;
-        idea.state = QStringLiteral("pending");
-        written = writeAll(f.store.folder() + QStringLiteral("/fetched-ideas.json"), *encodeInbox({idea}));
-        // Port 0: turning Fetch on in a test must not take the real port.
-        fetch = std::make_unique<FetchService>(f.store, f.settings, credentials, false,
-                                               FetchReceiverOptions{0, std::chrono::seconds(10)});
-        // The inbox shows what allowed sources sent.
-        fetch->setSource(QStringLiteral("claude"), true);
-    }
-
-    Entry entryWith(const QString &text) const
-    {
-        for (const Entry &e : f.store.entries())
-            if (e.text == text)
-                return e;
-        return {};
-    }
-
-    ContentView &make()
-    {
-        window = std::make_unique<ContentView>(f.store, f.voice, f.capture, *fetch, f.settings, f.files);
-        pages::showAt(*window, 1150);
-        return *window;
-    }
-
-    // What the window's choices are bound to.
-    QString bound() const
-    {
-        QStringList folders(window->collapsedIdeaFolders().begin(), window->collapsedIdeaFolders().end());
-        folders.sort();
-        return QStringList{window->section(),
-                           window->project(),
-                           window->projectKind(),
-                           folders.join(QLatin1Char(',')),
-                           f.settings.text(QStringLiteral("guideLanguage"), QString()),
-                           fetch->enabled() ? QStringLiteral("on") : QStringLiteral("off"),
-                           fetch->sources().join(QLatin1Char(','))}
-            .join(QLatin1Char('|'));
-    }
-
-    WindowFixture f;
-    QUuid project;
-    bool written = false;
-    FakeCredentialStore credentials;
-    std::unique_ptr<FetchService> fetch;
-    std::unique_ptr<ContentView> window;
-};
 
 bool isCard(QWidget *w)
 {
@@ -242,27 +159,9 @@ private Q_SLOTS:
         QFETCH(QString, title);
         WindowJournal j;
         ContentView &window = j.make();
-        const Entry step = j.entryWith(QStringLiteral("Measure the panes"));
-        if (sheet == QLatin1String("compose"))
-            window.compose(Kind::note);
-        else if (sheet == QLatin1String("edit"))
-            window.editEntry(step);
-        else if (sheet == QLatin1String("follow"))
-            window.followEntry(step);
-        else if (sheet == QLatin1String("thread"))
-            window.showThread(step);
-        else if (sheet == QLatin1String("newProject"))
-            window.createProject();
-        else if (sheet == QLatin1String("editProject"))
-            window.editProject(*j.f.store.project(j.project));
-        else {
-            window.setSection(Section::fetch);
-            pages::settle();
-            auto *review = window.page()->findChild<QPushButton *>(QStringLiteral("reviewButton"));
-            QVERIFY(review);
-            review->click();
-        }
-        pages::settle();
+        j.openSheet(sheet);
+        if (QTest::currentTestFailed())
+            return;
         QDialog *dialog = shownSheet(&window);
         QVERIFY(dialog);
         QCOMPARE(accessibleOf(dialog)->text(QAccessible::Name), title);
@@ -272,6 +171,31 @@ private Q_SLOTS:
             dialog,
             [&] { return projectSheet ? QString::number(projectSheet->color()) + projectSheet->symbol() : j.bound(); },
             isCard);
+    }
+
+    // Escape from the sheet's first control closes each sheet and changes nothing.
+    void escapeClosesEachSheet_data() { sheets_data(); }
+
+    void escapeClosesEachSheet()
+    {
+        QFETCH(QString, sheet);
+        WindowJournal j;
+        ContentView &window = j.makeActive(QSize(1150, 800));
+        if (QTest::currentTestFailed())
+            return;
+        const QList<Entry> entries = j.f.store.entries();
+        const QList<Project> projects = j.f.store.projects();
+        j.openSheet(sheet);
+        if (QTest::currentTestFailed())
+            return;
+        QPointer<QDialog> dialog = shownSheet(&window);
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isActiveWindow());
+        QTRY_VERIFY(QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        QCOMPARE(j.f.store.entries(), entries);
+        QCOMPARE(j.f.store.projects(), projects);
     }
 
     // The project sheet saves the colour and symbol chosen through the
@@ -296,6 +220,106 @@ private Q_SLOTS:
         QCOMPARE(saved.name, QStringLiteral("Orchard"));
         QCOMPARE(saved.color, 3);
         QCOMPARE(saved.symbol, QStringLiteral("camera"));
+    }
+
+    // A keyboard user tabs twice round each page of a small window: every
+    // stop is in sight, also the header's when the page was scrolled down
+    // the round before, and each control is one stop.
+    void tabStaysInSight_data()
+    {
+        QTest::addColumn<QString>("section");
+        for (const QString &section : {Section::day, Section::week, Section::fetch, Section::tasks, Section::ideas,
+                                       Section::projects, Section::history, Section::archive, Section::guide})
+            QTest::newRow(qPrintable(section)) << section;
+    }
+
+    void tabStaysInSight()
+    {
+        QFETCH(QString, section);
+        WindowJournal j;
+        ContentView &window = j.makeActive(QSize(720, 540), section);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(QApplication::focusWidget() && window.isAncestorOf(QApplication::focusWidget()));
+        const QStringList faults = tabFaults(&window);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // A window made smaller brings the focused control back into sight.
+    void aResizeKeepsTheFocusInSight()
+    {
+        WindowJournal j;
+        ContentView &window = j.makeActive(QSize(1150, 800));
+        if (QTest::currentTestFailed())
+            return;
+        // The last control of the page column, at its foot.
+        QWidget *last = nullptr;
+        for (auto *b : window.findChild<QWidget *>(QStringLiteral("actionRow"))->findChildren<QPushButton *>())
+            last = b;
+        QVERIFY(last);
+        last->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(last->hasFocus());
+        QTRY_VERIFY(inSightOfScrollAreas(last));
+        window.resize(720, 540);
+        QTRY_COMPARE(window.size(), QSize(720, 540));
+        QTRY_VERIFY(inSightOfScrollAreas(last));
+    }
+
+    // The header's date field tells its date, not a number.
+    void theDateFieldSaysItsDate()
+    {
+        WindowJournal j;
+        ContentView &window = j.make();
+        window.setDate(pages::at("2026-06-12T12:00"));
+        pages::settle();
+        auto *field = window.findChild<QWidget *>(QStringLiteral("datePicker"));
+        QVERIFY(field);
+        QAccessibleInterface *iface = accessibleOf(field);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Date"));
+        QCOMPARE(iface->text(QAccessible::Value), QLocale().toString(QDate(2026, 6, 12), QLocale::LongFormat));
+        QVERIFY(!iface->valueInterface());
+        QVERIFY(iface->textInterface());
+        QCOMPARE(iface->textInterface()->text(0, iface->textInterface()->characterCount()),
+                 QLocale().toString(QDate(2026, 6, 12), QLocale::ShortFormat));
+    }
+
+    // "Journal & settings" opens its menu for each action a screen reader
+    // offers, as Space does.
+    void theJournalMenuOpensByItsActions_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("press") << QAccessibleActionInterface::pressAction();
+        QTest::newRow("show menu") << QAccessibleActionInterface::showMenuAction();
+    }
+
+    void theJournalMenuOpensByItsActions()
+    {
+        QFETCH(QString, action);
+        WindowJournal j;
+        ContentView &window = j.make();
+        QAbstractButton *button = control(&window, QStringLiteral("Journal & settings"));
+        QVERIFY(button);
+        auto *menu = static_cast<QToolButton *>(button)->menu();
+        QVERIFY(menu);
+        QAccessibleInterface *iface = accessibleOf(button);
+        QVERIFY(iface->state().hasPopup);
+        QAccessibleActionInterface *actions = iface->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(action));
+        // The menu runs its own loop: it is looked at and closed from inside it.
+        bool opened = false;
+        connect(menu, &QMenu::aboutToShow, menu, [menu, &opened] {
+            QMetaObject::invokeMethod(
+                menu,
+                [menu, &opened] {
+                    opened = menu->isVisible();
+                    menu->close();
+                },
+                Qt::QueuedConnection);
+        });
+        actions->doAction(action);
+        QTRY_VERIFY(opened);
+        QTRY_VERIFY(!menu->isVisible());
     }
 
     void guideLanguageFromTheAccessibilityTree()

@@ -8,6 +8,7 @@
 #include "fetch/fetchview.h"
 #include "pagetesthelpers.h"
 #include "window/entrycard.h"
+#include "window/entrylisting.h"
 #include "window/lazycolumn.h"
 #include "windowfixture.h"
 
@@ -265,6 +266,56 @@ private Q_SLOTS:
         if (next == 0)
             QCOMPARE(focus, dismiss.data());
         checkFocusInSight(scroll, scrolled, focus);
+    }
+
+    // An edit that changes an entry's type carries its card to another
+    // section of the week: to one not made yet far below, or past the cards
+    // made so far of a long one. The focus goes with the card, to the same
+    // control, and the page shows it.
+    void aTypeChangeTakesTheFocusToTheMovedCard_data()
+    {
+        QTest::addColumn<QString>("moved");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("to the open plans, not made yet") << "Done on Wednesday" << int(Kind::task);
+        QTest::newRow("to the end of the insights") << "Done early on Tuesday" << int(Kind::insight);
+    }
+
+    void aTypeChangeTakesTheFocusToTheMovedCard()
+    {
+        QFETCH(QString, moved);
+        QFETCH(int, kind);
+        WindowFixture f;
+        f.store.add(QStringLiteral("Done on Wednesday"), Kind::done, at("2026-06-10T09:00"));
+        f.store.add(QStringLiteral("Done early on Tuesday"), Kind::done, at("2026-06-09T07:00"));
+        // Insights later in the week, more than one batch of cards.
+        for (int i = 0; i < 2 * EntryListing::batch; ++i)
+            f.store.add(QStringLiteral("Insight %1: the cloth kept the seedlings cool through the afternoon").arg(i),
+                        Kind::insight, at(QStringLiteral("2026-06-1%1T%2:00").arg(i % 3).arg(8 + i % 10, 2, 10,
+                                                                                              QLatin1Char('0'))));
+        for (int i = 0; i < 6; ++i)
+            f.store.add(QStringLiteral("Open plan %1").arg(i), Kind::task, at("2026-06-11T09:00"));
+        ContentView &window = f.make();
+        window.setDate(at("2026-06-10T12:00"));
+        window.setSection(QStringLiteral("Your week"));
+        showActive(window, QSize(1150, 800));
+        if (QTest::currentTestFailed())
+            return;
+        QWidget *page = window.page();
+        EntryCard *card = cardFor(page, moved);
+        QVERIFY(card);
+        QVERIFY(!cardFor(page, QStringLiteral("Open plan 0")));
+        const QUuid id = card->entry().id;
+        card->menuButton()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(card->menuButton()->hasFocus());
+
+        Entry changed = card->entry();
+        QVERIFY(f.store.update(changed, [kind](Entry &e) { e.kind = Kind(kind); }));
+        QTRY_VERIFY(cardFor(page, moved) && cardFor(page, moved)->entry().kind == Kind(kind));
+        settle();
+        EntryCard *now = cardFor(page, moved);
+        QCOMPARE(now->entry().id, id);
+        QCOMPARE(QApplication::focusWidget(), now->menuButton());
+        QVERIFY(inSight(pageScroll(window), now->menuButton()));
     }
 };
 
