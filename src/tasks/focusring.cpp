@@ -4,7 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,15 +17,15 @@ namespace {
 class Ring : public QWidget
 {
 public:
-    explicit Ring(QWidget *button)
-        : QWidget(button)
+    explicit Ring(QWidget *control)
+        : QWidget(control)
     {
         setObjectName(QStringLiteral("focusRing"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
-        setGeometry(button->rect());
-        button->installEventFilter(this);
+        setGeometry(control->rect());
+        control->installEventFilter(this);
         show();
     }
 
@@ -60,10 +60,11 @@ FocusRing::FocusRing(QWidget *scope)
 void FocusRing::follow(QWidget *focus)
 {
     delete m_ring;
-    // Check boxes and pickers draw their own focus frame.
-    auto *button = qobject_cast<QAbstractButton *>(focus);
-    if (button && !qobject_cast<QCheckBox *>(button) && m_scope->isAncestorOf(button))
-        m_ring = new Ring(button);
+    // The style frames a picker or a check box only after a Tab key press,
+    // never when the focus is put there for the user.
+    const bool control = qobject_cast<QAbstractButton *>(focus) || qobject_cast<QComboBox *>(focus);
+    if (control && m_scope->isAncestorOf(focus))
+        m_ring = new Ring(focus);
 }
 
 } // namespace kesu

@@ -10,6 +10,7 @@
 
 #include "testsupport/x11tools.h"
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QMenu>
 #include <QPushButton>
@@ -100,11 +101,12 @@ private Q_SLOTS:
         keep(host.grab(), QStringLiteral("board-four-lists"));
 
         // Each control that takes the keyboard focus shows it: a ring on the
-        // buttons, an outline on the card.
+        // buttons and the picker, an outline on the card.
         TaskColumnView *second = view->columnViews().at(1);
         host.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&host));
-        const QList<QWidget *> ringed{second->addButton(), second->menuButton(), view->addListButton()};
+        const QList<QWidget *> ringed{second->addButton(), second->menuButton(), view->addListButton(), view->picker(),
+                                      view->archivedToggle()};
         for (QWidget *control : ringed) {
             control->setFocus(Qt::TabFocusReason);
             QTRY_VERIFY(control->hasFocus());
@@ -117,7 +119,7 @@ private Q_SLOTS:
         }
         QVERIFY(!second->addButton()->findChild<QWidget *>(QStringLiteral("focusRing")));
         second->cardsArea()->cardViews().first()->setFocus(Qt::TabFocusReason);
-        QVERIFY(!view->addListButton()->findChild<QWidget *>(QStringLiteral("focusRing")));
+        QVERIFY(!view->archivedToggle()->findChild<QWidget *>(QStringLiteral("focusRing")));
         keep(host.grab(), QStringLiteral("board-focus-card"));
 
         // A card's menu, open over the board.
