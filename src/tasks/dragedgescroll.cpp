@@ -19,9 +19,7 @@ int DragEdgeScroll::stepFor(int at, int length)
     const int inner = std::min(margin, length / 3);
     if (inner <= 0)
         return 0;
-    auto speed = [inner](int distance) {
-        return std::max(1, fastestStep * (inner - std::max(0, distance)) / inner);
-    };
+    auto speed = [inner](int distance) { return std::max(1, fastestStep * (inner - std::max(0, distance)) / inner); };
     if (at < inner)
         return -speed(at);
     if (at >= length - inner)
@@ -38,6 +36,7 @@ DragEdgeScroll::DragEdgeScroll(QAbstractScrollArea *area, QString format, QObjec
     connect(&m_timer, &QTimer::timeout, this, &DragEdgeScroll::step);
     // Gaps between the area's children land on the viewport; it takes the
     // drag there only to keep hearing where the pointer is, never a drop.
+    m_viewportTookDrops = area->viewport()->acceptDrops();
     area->viewport()->setAcceptDrops(true);
     qApp->installEventFilter(this);
 }
@@ -45,6 +44,9 @@ DragEdgeScroll::DragEdgeScroll(QAbstractScrollArea *area, QString format, QObjec
 DragEdgeScroll::~DragEdgeScroll()
 {
     qApp->removeEventFilter(this);
+    // An area that outlives this, such as the page around the board, is left as it was.
+    if (m_area)
+        m_area->viewport()->setAcceptDrops(m_viewportTookDrops);
 }
 
 bool DragEdgeScroll::inViewport(QObject *watched) const

@@ -46,6 +46,7 @@ private:
     QString m_format;
     QTimer m_timer;
     QPoint m_step;
+    bool m_viewportTookDrops = false;
 };
 
 } // namespace kesu

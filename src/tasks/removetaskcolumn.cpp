@@ -105,7 +105,6 @@ void RemoveTaskColumn::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Escape:
         return;
     default:
         QDialog::keyPressEvent(event);

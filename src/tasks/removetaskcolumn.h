@@ -15,8 +15,8 @@ class Store;
 
 // The sheet that removes a list after moving all of its cards, archived ones
 // too, to another list of the board. It offers the board's other lists as
-// they were when it opened and closes only when the removal is saved. No key
-// confirms or cancels it; its buttons do.
+// they were when it opened and closes only when the removal is saved, or on
+// "Cancel" or Escape, which remove nothing. No key confirms it.
 class RemoveTaskColumn : public QDialog
 {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "ui/symbols.h"
 #include "ui/textlines.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
@@ -49,6 +50,60 @@ protected:
     }
 };
 
+// A card to assistive technology: an item of its list, named by its title,
+// with the two things a click on it does.
+class CardAccessible : public QAccessibleWidget
+{
+public:
+    explicit CardAccessible(TaskCardView *card)
+        : QAccessibleWidget(card, QAccessible::ListItem)
+    {
+    }
+
+    TaskCardView *card() const { return static_cast<TaskCardView *>(object()); }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction(), showMenuAction()} + QAccessibleWidget::actionNames();
+    }
+
+    QString localizedActionDescription(const QString &action) const override
+    {
+        if (action == pressAction())
+            return QStringLiteral("Edit task");
+        if (action == showMenuAction())
+            return QStringLiteral("Show the task’s actions");
+        return QAccessibleWidget::localizedActionDescription(action);
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction())
+            card()->openEditor();
+        else if (action == showMenuAction())
+            card()->openMenu();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+    QStringList keyBindingsForAction(const QString &action) const override
+    {
+        if (action == pressAction())
+            return {QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText)};
+        if (action == showMenuAction())
+            return {QKeySequence(Qt::Key_Menu).toString(QKeySequence::NativeText),
+                    QKeySequence(Qt::SHIFT | Qt::Key_F10).toString(QKeySequence::NativeText)};
+        return QAccessibleWidget::keyBindingsForAction(action);
+    }
+};
+
+QAccessibleInterface *cardInterface(const QString &, QObject *object)
+{
+    if (auto *card = qobject_cast<TaskCardView *>(object))
+        return new CardAccessible(card);
+    return nullptr;
+}
+
 } // namespace
 
 TaskCardView::TaskCardView(const TaskCard &card, QWidget *parent)
@@ -56,11 +111,18 @@ TaskCardView::TaskCardView(const TaskCard &card, QWidget *parent)
     , m_card(card)
     , m_handle(new DragHandle(this))
 {
+    // Installed before any card is asked for its interface, and only once.
+    static const bool accessible = [] {
+        QAccessible::installFactory(cardInterface);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     m_handle->setGeometry(padding, padding, handleBox, handleBox);
     m_handle->setAccessibleName(QStringLiteral("Drag task: ") + card.title);
     setAccessibleName(card.title);
+    setAccessibleDescription(card.details);
     measure();
 }
 
@@ -73,6 +135,7 @@ void TaskCardView::setCard(const TaskCard &card)
     if (remeasure) {
         m_handle->setAccessibleName(QStringLiteral("Drag task: ") + card.title);
         setAccessibleName(card.title);
+        setAccessibleDescription(card.details);
         measure();
     }
     update();
@@ -204,12 +267,22 @@ void TaskCardView::paintEvent(QPaintEvent *)
                  Symbols::pixmap(QStringLiteral("ellipsis"), 14, Palette::secondary(), devicePixelRatioF()));
 }
 
+void TaskCardView::openEditor()
+{
+    Q_EMIT editRequested();
+}
+
+void TaskCardView::openMenu()
+{
+    Q_EMIT menuRequested(mapToGlobal(menuRect().bottomLeft()));
+}
+
 void TaskCardView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     if (menuRect().contains(event->position().toPoint())) {
-        Q_EMIT menuRequested(mapToGlobal(menuRect().bottomLeft()));
+        openMenu();
         return;
     }
     m_pressed = true;
@@ -288,7 +361,7 @@ void TaskCardView::mouseReleaseEvent(QMouseEvent *event)
     const bool click = m_pressed && event->button() == Qt::LeftButton;
     m_pressed = false;
     if (click && titleRect().contains(event->position().toPoint()))
-        Q_EMIT editRequested();
+        openEditor();
 }
 
 void TaskCardView::keyPressEvent(QKeyEvent *event)
@@ -297,14 +370,14 @@ void TaskCardView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        Q_EMIT editRequested();
+        openEditor();
         return;
     case Qt::Key_Menu:
-        Q_EMIT menuRequested(mapToGlobal(menuRect().bottomLeft()));
+        openMenu();
         return;
     case Qt::Key_F10:
         if (event->modifiers() & Qt::ShiftModifier) {
-            Q_EMIT menuRequested(mapToGlobal(menuRect().bottomLeft()));
+            openMenu();
             return;
         }
         break;

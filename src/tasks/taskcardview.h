@@ -17,7 +17,8 @@ bool acceptCardMove(QDropEvent *event);
 // and menu button. Its height is measured when its card changes and kept, so
 // a board of thousands of cards lays out without measuring text again.
 // Keyboard: Return or Space opens the editor, the Menu key or Shift+F10 the
-// card's menu.
+// card's menu. Assistive technology finds it as an item of its list, named
+// by its title, with the same two actions.
 class TaskCardView : public QWidget
 {
     Q_OBJECT
@@ -50,6 +51,11 @@ public:
     // refresh that drops the card calls dispose(), which waits for the drag.
     void dispose();
     bool dragging() const { return m_dragging; }
+
+    // What a click on the title and one on the menu button do; also the
+    // card's keys and its accessible actions.
+    void openEditor();
+    void openMenu();
 
     // The title as drawn, with no limit; the details at most three lines,
     // the last elided when cut. Long words break where they must.

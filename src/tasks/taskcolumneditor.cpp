@@ -91,8 +91,6 @@ void TaskColumnEditor::keyPressEvent(QKeyEvent *event)
         if (m_name->hasFocus() || m_save->isEnabled())
             save();
         return;
-    case Qt::Key_Escape:
-        return;
     default:
         QDialog::keyPressEvent(event);
     }

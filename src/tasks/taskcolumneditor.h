@@ -19,7 +19,8 @@ class Store;
 // The sheet that adds a list or renames one and sets whether its cards count
 // as done. Return saves: in the name field always (a blank name is refused by
 // the store and the sheet stays), elsewhere while "Save list" is enabled.
-// Escape does nothing here; "Cancel" closes. It closes only on a saved change.
+// Escape closes it as "Cancel" does, saving nothing; otherwise it closes only
+// on a saved change.
 class TaskColumnEditor : public QDialog
 {
     Q_OBJECT

@@ -19,6 +19,12 @@
 
 namespace kesu {
 
+namespace {
+
+constexpr int padding = 16;
+
+} // namespace
+
 TaskColumnView::TaskColumnView(Store &store, const TaskBoard &board, const TaskColumn &column,
                                const std::optional<QUuid> &liftedCard, TaskColumnCallbacks callbacks, QWidget *parent)
     : QWidget(parent)
@@ -26,11 +32,13 @@ TaskColumnView::TaskColumnView(Store &store, const TaskBoard &board, const TaskC
     , m_board(board)
     , m_column(column)
     , m_callbacks(std::move(callbacks))
+    , m_header(new QWidget)
     , m_doneMark(new SymbolView(QStringLiteral("checkmark.circle.fill"), 15))
     , m_title(new PlainLabel(column.title, textFont(TextStyle::headline), Palette::ink()))
     , m_count(new PlainLabel({}, textFont(TextStyle::caption), Palette::secondary()))
     , m_menuButton(new SymbolButton(QStringLiteral("ellipsis"), 16))
     , m_area(new TaskCardsArea)
+    , m_add(new SymbolButton(QStringLiteral("plus"), 13))
     , m_highlightFade(new QVariantAnimation(this))
 {
     setFixedWidth(listWidth);
@@ -44,11 +52,12 @@ TaskColumnView::TaskColumnView(Store &store, const TaskBoard &board, const TaskC
     setAccessibleName(column.title);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setContentsMargins(padding, padding, padding, padding);
     layout->setSpacing(14);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
 
-    auto *header = new QHBoxLayout;
+    auto *header = new QHBoxLayout(m_header);
+    header->setContentsMargins(0, 0, 0, 0);
     m_doneMark->setColor(Palette::accent());
     m_title->setWordWrap(true);
     m_title->setMaximumLines(2);
@@ -58,19 +67,17 @@ TaskColumnView::TaskColumnView(Store &store, const TaskBoard &board, const TaskC
     header->addWidget(m_title, 1);
     header->addWidget(m_count);
     header->addWidget(m_menuButton);
-    layout->addLayout(header);
+    layout->addWidget(m_header);
     layout->addWidget(m_area);
 
-    auto *add = new SymbolButton(QStringLiteral("plus"), 13);
-    add->setLabelText(QStringLiteral("Add task"));
-    add->setColor(Palette::accent());
-    add->setAccessibleName(QStringLiteral("Add task"));
-    add->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    layout->addWidget(add);
+    m_add->setLabelText(QStringLiteral("Add task"));
+    m_add->setColor(Palette::accent());
+    m_add->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    layout->addWidget(m_add);
 
     connect(m_menuButton, &QAbstractButton::clicked, this, [this] { openListMenu(); });
-    connect(add, &QAbstractButton::clicked, this, [this] {
+    connect(m_add, &QAbstractButton::clicked, this, [this] {
         if (m_callbacks.addCard)
             m_callbacks.addCard();
     });
@@ -111,6 +118,20 @@ QString TaskColumnView::countText() const
     return QString::number(m_cards.size());
 }
 
+int TaskColumnView::headerHeightNeeded() const
+{
+    // At the width the header truly has: a wrapped title's own minimum is
+    // narrower and would count a second line that is never drawn.
+    const QLayout *header = m_header->layout();
+    const int width = listWidth - 2 * padding;
+    return header->hasHeightForWidth() ? header->totalHeightForWidth(width) : header->totalSizeHint().height();
+}
+
+void TaskColumnView::setHeaderHeight(int height)
+{
+    m_header->setFixedHeight(height);
+}
+
 TaskCardView *TaskColumnView::cardView(const QUuid &cardID) const
 {
     return m_area->cardView(cardID);
@@ -122,6 +143,7 @@ void TaskColumnView::refreshHeader()
     m_title->setText(m_column.title);
     setAccessibleName(m_column.title);
     m_menuButton->setAccessibleName(QStringLiteral("List actions for “%1”").arg(m_column.title));
+    m_add->setAccessibleName(QStringLiteral("Add task to “%1”").arg(m_column.title));
     m_count->setText(countText());
 }
 
@@ -226,12 +248,15 @@ QMenu *TaskColumnView::openListMenu()
         if (m_callbacks.editColumn)
             m_callbacks.editColumn();
     });
-    menu->addAction(QStringLiteral("Move list left"), this,
-                    [store, projectID, columnID] { store->reorderTaskColumn(projectID, columnID, -1); })
-        ->setEnabled(state.moveLeft);
-    menu->addAction(QStringLiteral("Move list right"), this,
-                    [store, projectID, columnID] { store->reorderTaskColumn(projectID, columnID, 1); })
-        ->setEnabled(state.moveRight);
+    // The moved list keeps the focus on its menu button, however the menu
+    // was opened: the board then follows the list wherever it went.
+    QPointer<QWidget> button = m_menuButton;
+    const auto moveList = [store, projectID, columnID, button](int offset) {
+        if (store->reorderTaskColumn(projectID, columnID, offset) && button)
+            button->setFocus(Qt::OtherFocusReason);
+    };
+    menu->addAction(QStringLiteral("Move list left"), this, [moveList] { moveList(-1); })->setEnabled(state.moveLeft);
+    menu->addAction(QStringLiteral("Move list right"), this, [moveList] { moveList(1); })->setEnabled(state.moveRight);
     menu->addAction(QStringLiteral("Remove list…"), this,
                     [this] {
                         if (m_callbacks.removeColumn)

@@ -55,10 +55,17 @@ public:
     QList<TaskCard> cards() const;
 
     QString countText() const;
+    // The header's height for its title and count; the board gives every
+    // list the tallest, so the cards of all lists start on one line.
+    int headerHeightNeeded() const;
+    void setHeaderHeight(int height);
+    QWidget *header() const { return m_header; }
     PlainLabel *titleLabel() const { return m_title; }
+    PlainLabel *countLabel() const { return m_count; }
     TaskCardsArea *cardsArea() const { return m_area; }
     TaskCardView *cardView(const QUuid &cardID) const;
     SymbolButton *menuButton() const { return m_menuButton; }
+    SymbolButton *addButton() const { return m_add; }
 
     // The menus as the buttons open them; each is made anew, owned by the
     // widget it belongs to and deleted once it closes.
@@ -102,11 +109,13 @@ private:
     TaskColumnCallbacks m_callbacks;
     QList<TaskCard> m_cards;
     std::optional<QUuid> m_lifted;
+    QWidget *m_header;
     SymbolView *m_doneMark;
     PlainLabel *m_title;
     PlainLabel *m_count;
     SymbolButton *m_menuButton;
     TaskCardsArea *m_area;
+    SymbolButton *m_add;
     bool m_targeted = false;
     qreal m_highlight = 0;
     QVariantAnimation *m_highlightFade;

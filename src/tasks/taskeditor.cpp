@@ -148,11 +148,15 @@ void TaskEditor::refreshError()
 
 void TaskEditor::save()
 {
-    const bool saved =
-        m_card ? m_store.editTask(m_projectID, m_card->id, m_title->text(), m_details->toPlainText())
-               : m_store.addTask(m_projectID, m_columnID, m_title->text(), m_details->toPlainText()).has_value();
-    if (saved)
-        accept();
+    const std::optional<QUuid> saved =
+        m_card ? (m_store.editTask(m_projectID, m_card->id, m_title->text(), m_details->toPlainText())
+                      ? std::optional(m_card->id)
+                      : std::nullopt)
+               : m_store.addTask(m_projectID, m_columnID, m_title->text(), m_details->toPlainText());
+    if (!saved)
+        return;
+    m_saved = saved;
+    accept();
 }
 
 void TaskEditor::showEvent(QShowEvent *event)

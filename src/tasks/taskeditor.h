@@ -40,6 +40,8 @@ public:
     PlainLabel *errorLabel() const { return m_error; }
     QString heading() const;
     QString projectLine() const;
+    // The card the sheet wrote, once it has saved.
+    std::optional<QUuid> savedCard() const { return m_saved; }
 
     void save();
 
@@ -56,6 +58,7 @@ private:
     QUuid m_projectID;
     QUuid m_columnID;
     std::optional<TaskCard> m_card;
+    std::optional<QUuid> m_saved;
     PlainLabel *m_heading;
     PlainLabel *m_project;
     QLineEdit *m_title;

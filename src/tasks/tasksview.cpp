@@ -3,8 +3,10 @@
 #include "journal/store.h"
 #include "journal/uuidtext.h"
 #include "tasks/boardrules.h"
+#include "tasks/boardscroller.h"
 #include "tasks/cardtravel.h"
 #include "tasks/dragedgescroll.h"
+#include "tasks/focusring.h"
 #include "tasks/projectselection.h"
 #include "tasks/removetaskcolumn.h"
 #include "tasks/taskcardsarea.h"
@@ -28,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace kesu {
 
@@ -46,7 +49,7 @@ TasksView::TasksView(Store &store, ProjectSelection &selection, QWidget *parent)
     , m_addList(new QPushButton(QStringLiteral("Add list")))
     , m_noProject(new QWidget)
     , m_boardView(new QWidget)
-    , m_scroll(new QScrollArea)
+    , m_scroll(new BoardScroller)
     , m_row(new QWidget)
     , m_rowLayout(new QHBoxLayout(m_row))
     , m_archivedView(new QWidget)
@@ -117,8 +120,6 @@ TasksView::TasksView(Store &store, ProjectSelection &selection, QWidget *parent)
     m_scroll->setWidget(m_row);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     // The lists' controls are the stops, and Tab scrolls to them; the area
     // itself would be a nameless one.
@@ -158,6 +159,8 @@ TasksView::TasksView(Store &store, ProjectSelection &selection, QWidget *parent)
     connect(&m_store, &Store::boardsChanged, this, &TasksView::scheduleRefresh);
     connect(&m_store, &Store::projectsChanged, this, &TasksView::scheduleRefresh);
     connect(&m_store, &Store::errorChanged, this, &TasksView::scheduleRefresh);
+
+    new FocusRing(this);
 
     prepare();
     refresh();
@@ -220,7 +223,13 @@ void TasksView::presentSheets()
     std::function<void()> done;
     if (m_taskEditor) {
         const TaskEditorRequest request = *m_taskEditor;
-        sheet = new TaskEditor(m_store, request.projectID, request.columnID, request.card, this);
+        auto *editor = new TaskEditor(m_store, request.projectID, request.columnID, request.card, this);
+        // The saved card takes the focus once the board shows it.
+        connect(editor, &QDialog::accepted, this, [this, editor] {
+            m_focusCard = editor->savedCard();
+            scheduleRefresh();
+        });
+        sheet = editor;
         done = [this, id = request.id] {
             if (m_taskEditor && m_taskEditor->id == id)
                 m_taskEditor.reset();
@@ -340,6 +349,15 @@ TasksView::HeldFocus TasksView::heldFocus() const
 
 void TasksView::restoreFocus(const HeldFocus &held)
 {
+    if (const std::optional<QUuid> saved = std::exchange(m_focusCard, std::nullopt)) {
+        for (TaskColumnView *list : std::as_const(m_orderedLists)) {
+            if (TaskCardView *view = list->cardView(*saved)) {
+                view->setFocus(Qt::OtherFocusReason);
+                keepFocusInView(view);
+                return;
+            }
+        }
+    }
     if (!held.card) {
         // A list's own control keeps the focus as its list moves: the board follows it out of sight.
         QWidget *focus = window()->focusWidget();
@@ -365,6 +383,19 @@ void TasksView::restoreFocus(const HeldFocus &held)
         focus->setFocus(Qt::OtherFocusReason);
     if (target)
         keepFocusInView(target);
+}
+
+void TasksView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_pageEdge)
+        return;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *page = qobject_cast<QAbstractScrollArea *>(w)) {
+            m_pageEdge = new DragEdgeScroll(page, TaskDragPayload::type, this);
+            return;
+        }
+    }
 }
 
 bool TasksView::focusNextPrevChild(bool next)
@@ -454,6 +485,11 @@ void TasksView::syncBoard(const TaskBoard &board)
         }
         m_orderedLists = ordered;
     }
+    int header = 0;
+    for (TaskColumnView *list : std::as_const(m_orderedLists))
+        header = qMax(header, list->headerHeightNeeded());
+    for (TaskColumnView *list : std::as_const(m_orderedLists))
+        list->setHeaderHeight(header);
 
     if (m_liftedCard && before && before->isVisible() && !reduceMotion()) {
         TaskCardView *after = nullptr;

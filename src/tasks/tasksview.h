@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journal/taskboard.h"
+#include "tasks/boardscroller.h"
 #include "tasks/taskeditorrequest.h"
 
 #include <QDialog>
@@ -17,12 +18,12 @@ class QComboBox;
 class QDialog;
 class QHBoxLayout;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace kesu {
 
 class CardTravel;
+class DragEdgeScroll;
 class PlainLabel;
 class ProjectSelection;
 class Store;
@@ -74,7 +75,7 @@ public:
     QWidget *noProjectView() const { return m_noProject; }
     QWidget *boardView() const { return m_boardView; }
     QWidget *archivedView() const { return m_archivedView; }
-    QScrollArea *boardScroller() const { return m_scroll; }
+    BoardScroller *boardScroller() const { return m_scroll; }
     PlainLabel *errorLabel() const { return m_error; }
     QList<TaskColumnView *> columnViews() const { return m_orderedLists; }
     TaskColumnView *columnView(const QUuid &columnID) const { return m_lists.value(columnID); }
@@ -89,6 +90,7 @@ Q_SIGNALS:
 
 protected:
     bool focusNextPrevChild(bool next) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // Where the keyboard focus is on the board, told by what outlasts a
@@ -133,7 +135,7 @@ private:
     QPushButton *m_addList;
     QWidget *m_noProject;
     QWidget *m_boardView;
-    QScrollArea *m_scroll;
+    BoardScroller *m_scroll;
     QWidget *m_row;
     QHBoxLayout *m_rowLayout;
     QWidget *m_archivedView;
@@ -141,6 +143,8 @@ private:
     QPointer<QWidget> m_archivedRows;
     PlainLabel *m_error;
     CardTravel *m_travel;
+    // Scrolls the page around the board while a card is dragged near its top or bottom.
+    QPointer<DragEdgeScroll> m_pageEdge;
 
     QUuid m_shownBoard;
     QHash<QUuid, TaskColumnView *> m_lists;
@@ -149,6 +153,8 @@ private:
     // While the board changes, a card leaving with the focus must not pass
     // it on (and scroll the board after it): the refresh places it.
     bool m_holdingFocus = false;
+    // A card a sheet saved: the next refresh gives it the focus.
+    std::optional<QUuid> m_focusCard;
     QPointer<QDialog> m_sheet;
 };
 

@@ -7,7 +7,11 @@
 #include "tasks/taskcolumneditor.h"
 #include "tasks/taskeditor.h"
 #include "testsupport/accessibility.h"
+#include "ui/widgets.h"
 
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace kesu;
@@ -65,6 +69,55 @@ private Q_SLOTS:
             &host,
             [&] { return host.selection.text() + (view->showArchived() ? QStringLiteral("|archived") : QString()); },
             isCard);
+    }
+
+    // A card is an item of its list, named by its title, whose actions open
+    // its editor and its menu as clicks on its title and menu button do; each
+    // "Add task" names the list it adds to, and follows a new name.
+    void cardsAndAddButtonsSayWhatTheyDo()
+    {
+        Board b;
+        const QUuid id = b.add(1, QStringLiteral("Fix the gate"), QStringLiteral("Both hinges"));
+        BoardHost host(b.store);
+        host.resize(1150, 800);
+        TasksView *view = showBoard(host, b.project);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        settle(view);
+        TaskCardView *card = view->columnView(b.column(1))->cardView(id);
+        QAccessibleInterface *iface = accessibleOf(card);
+        QCOMPARE(iface->role(), QAccessible::ListItem);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Fix the gate"));
+        QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("Both hinges"));
+        QVERIFY(iface->state().focusable);
+        QAccessibleActionInterface *actions = iface->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(view->taskEditor());
+        QCOMPARE(view->taskEditor()->card->id, id);
+        auto *editor = qobject_cast<TaskEditor *>(view->openSheet());
+        QVERIFY(editor);
+        QCOMPARE(editor->titleField()->text(), QStringLiteral("Fix the gate"));
+        editor->cancelButton()->click();
+        QTRY_VERIFY(!view->openSheet());
+
+        actions->doAction(QAccessibleActionInterface::showMenuAction());
+        auto *menu = card->findChild<QMenu *>();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Edit task…"));
+        menu->close();
+
+        for (TaskColumnView *list : view->columnViews())
+            QCOMPARE(accessibleOf(list->addButton())->text(QAccessible::Name),
+                     QStringLiteral("Add task to “%1”").arg(list->column().title));
+        QVERIFY(b.store.editTaskColumn(b.project, b.column(1), QStringLiteral("Doing"), false));
+        settle(view);
+        QCOMPARE(accessibleOf(view->columnView(b.column(1))->addButton())->text(QAccessible::Name),
+                 QStringLiteral("Add task to “Doing”"));
     }
 
     void sheets_data()

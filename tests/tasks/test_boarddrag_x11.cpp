@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -44,6 +46,8 @@ public:
         QStringList xdotool;
         std::function<bool()> until; // a state to wait for instead
         std::function<void()> then;  // something to do at this point
+        // xdotool's arguments made when the step comes, from what is shown then
+        std::function<QStringList()> xdotoolThen = {};
     };
 
     void run(QList<Step> steps)
@@ -87,7 +91,7 @@ private:
                 m_failure = QStringLiteral("xdotool failed");
             advance();
         });
-        p->start(QStringLiteral("xdotool"), step.xdotool);
+        p->start(QStringLiteral("xdotool"), step.xdotoolThen ? step.xdotoolThen() : step.xdotool);
     }
 
     QList<Step> m_steps;
@@ -175,6 +179,61 @@ private Q_SLOTS:
         QTRY_VERIFY(!target->targeted());
         QCOMPARE(target->cardsArea()->dropBefore(), std::nullopt);
         Q_UNUSED(first);
+    }
+
+    // A card taken from a short list to the end of a list of a hundred: held
+    // near the foot of the view, the page scrolls down until the list's end
+    // is in sight, and the card drops there.
+    void aDragReachesTheEndOfALongList()
+    {
+        Board b;
+        installLook(*qApp);
+        for (int i = 0; i < 100; ++i)
+            b.add(1, QStringLiteral("Water the seedlings, round %1").arg(i + 1));
+        const QUuid moving = b.add(0, QStringLiteral("Turn the compost"));
+        BoardHost host(b.store);
+        host.resize(1150, 800);
+        host.move(0, 0);
+        TasksView *view = showBoard(host, b.project);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        settle(view);
+        auto *page = host.findChild<QScrollArea *>();
+        QScrollBar *down = page->verticalScrollBar();
+        QTRY_VERIFY(down->maximum() > 5000);
+        QCOMPARE(down->value(), 0);
+        TaskColumnView *target = view->columnView(b.column(1));
+        TaskCardView *card = view->columnView(b.column(0))->cardView(moving);
+        const QPoint from = card->handle()->mapToGlobal(card->handle()->rect().center());
+        QWidget *seen = page->viewport();
+        // Over the long list, a few points above the foot of the view.
+        const QPoint nearFoot(target->mapToGlobal(target->rect().center()).x(),
+                              seen->mapToGlobal(QPoint(0, seen->height() - 8)).y());
+        const auto endZoneCentre = [target] {
+            TaskEndZone *zone = target->cardsArea()->endZone();
+            return at(zone->mapToGlobal(zone->rect().center()));
+        };
+
+        QList<Hand::Step> steps;
+        steps.append({at(from), {}, {}});
+        steps.append({{QStringLiteral("mousedown"), QStringLiteral("1")}, {}, {}});
+        for (int i = 1; i <= 3; ++i)
+            steps.append({at(from + QPoint(4 * i, 4 * i)), {}, {}});
+        steps.append({{}, [card] { return card->dragging(); }, {}});
+        for (int i = 1; i <= 8; ++i)
+            steps.append({at(from + (nearFoot - from) * i / 8), {}, {}});
+        steps.append({{}, [down] { return down->value() == down->maximum(); }, {}});
+        steps.append({{}, {}, {}, endZoneCentre});
+        steps.append({{}, [target] { return target->targeted(); }, {}});
+        steps.append({{QStringLiteral("mouseup"), QStringLiteral("1")}, {}, {}});
+        Hand hand;
+        hand.run(steps);
+        QTRY_VERIFY_WITH_TIMEOUT(hand.done(), 60000);
+        QCOMPARE(hand.failure(), QString());
+
+        QTRY_COMPARE(b.board().liveCards(b.column(1)).size(), 101);
+        QCOMPARE(b.board().liveCards(b.column(1)).constLast().id, moving);
+        QVERIFY(b.board().liveCards(b.column(0)).isEmpty());
     }
 
     void eachSheet()

@@ -2,11 +2,15 @@
 // person sees, and pictures of it for KESU_SCREENSHOT=/some/folder.
 #include "boardhost.h"
 #include "tasks/boardrules.h"
+#include "tasks/boardscroller.h"
 #include "tasks/taskcardsarea.h"
 #include "tasks/taskcardview.h"
 #include "tasks/taskcolumnview.h"
+#include "ui/widgets.h"
 
+#include "testsupport/x11tools.h"
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QMenu>
 #include <QPushButton>
@@ -96,6 +100,28 @@ private Q_SLOTS:
         }
         keep(host.grab(), QStringLiteral("board-four-lists"));
 
+        // Each control that takes the keyboard focus shows it: a ring on the
+        // buttons and the picker, an outline on the card.
+        TaskColumnView *second = view->columnViews().at(1);
+        host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        const QList<QWidget *> ringed{second->addButton(), second->menuButton(), view->addListButton(), view->picker(),
+                                      view->archivedToggle()};
+        for (QWidget *control : ringed) {
+            control->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(control->hasFocus());
+            auto *ring = control->findChild<QWidget *>(QStringLiteral("focusRing"));
+            QVERIFY(ring);
+            QVERIFY(ring->isVisible());
+            QCOMPARE(ring->geometry(), control->rect());
+            keepFocusInView(control); // as Tab brings it into view
+            keep(host.grab(), QStringLiteral("board-focus-%1").arg(ringed.indexOf(control)));
+        }
+        QVERIFY(!second->addButton()->findChild<QWidget *>(QStringLiteral("focusRing")));
+        second->cardsArea()->cardViews().first()->setFocus(Qt::TabFocusReason);
+        QVERIFY(!view->archivedToggle()->findChild<QWidget *>(QStringLiteral("focusRing")));
+        keep(host.grab(), QStringLiteral("board-focus-card"));
+
         // A card's menu, open over the board.
         TaskColumnView *first = view->columnViews().first();
         QMenu *menu = first->openCardMenu(first->cardsArea()->cardViews().first()->card().id);
@@ -119,6 +145,147 @@ private Q_SLOTS:
         host.selection.setText(QStringLiteral("all"));
         QTRY_VERIFY(view->noProjectView()->isVisible());
         keep(host.grab(), QStringLiteral("board-no-project"));
+    }
+
+    // A list of a hundred cards at small, default and large window sizes:
+    // the sideways bar is in sight at the top, in the middle and at the foot
+    // of the page; the last list scrolls fully into view; every header is
+    // one height, so the cards of all lists start on one line.
+    void aLongListAtEachSize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("sideways"); // the four lists do not fit
+        QTest::newRow("720x540") << QSize(720, 540) << true;
+        QTest::newRow("1150x800") << QSize(1150, 800) << true;
+        QTest::newRow("1440x900") << QSize(1440, 900) << false;
+    }
+
+    void aLongListAtEachSize()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, sideways);
+        QTemporaryDir dir;
+        Store store(dir.path());
+        installLook(*qApp);
+        const QUuid garden = *store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
+        store.ensureTaskBoard(garden);
+        const TaskBoard board = *store.taskBoard(garden);
+        const auto column = [&](int i) { return board.columns.at(i).id; };
+        for (int i = 0; i < 100; ++i)
+            store.addTask(garden, column(1), QStringLiteral("Water the seedlings, round %1").arg(i + 1));
+        store.addTask(garden, column(0), QStringLiteral("Order seeds for spring"));
+        store.addTask(garden, column(2), QStringLiteral("Build a trellis"));
+        store.addTask(garden, column(3), QStringLiteral("Dig the new bed"));
+        store.editTaskColumn(garden, column(2), QStringLiteral("Later"), false);
+
+        BoardHost host(store);
+        host.resize(size);
+        host.selection.setText(uuidText(garden));
+        host.showSection(QStringLiteral("Tasks"));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        TasksView *view = host.view();
+        QTRY_VERIFY(!view->refreshPending());
+        auto *page = host.findChild<QScrollArea *>();
+        QWidget *seen = page->viewport();
+        BoardScroller *scroller = view->boardScroller();
+        QScrollBar *own = scroller->horizontalScrollBar();
+        QScrollBar *pinned = scroller->pinnedBar();
+        const auto globalRect = [](QWidget *w) { return QRect(w->mapToGlobal(QPoint()), w->size()); };
+        const auto inSight = [&](QWidget *w) { return globalRect(seen).contains(globalRect(w)); };
+        QTRY_VERIFY(page->verticalScrollBar()->maximum() > 5000);
+        const QString name = QStringLiteral("board-long-%1x%2").arg(size.width()).arg(size.height());
+
+        // One header height; the first cards side by side on one line.
+        const QList<TaskColumnView *> lists = view->columnViews();
+        for (TaskColumnView *list : lists) {
+            QCOMPARE(list->header()->height(), lists.first()->header()->height());
+            QVERIFY(list->header()->height() >= list->headerHeightNeeded());
+            const QWidget *first = list->cardsArea()->cardViews().first();
+            QCOMPARE(first->mapTo(view, QPoint()).y(),
+                     lists.first()->cardsArea()->cardViews().first()->mapTo(view, QPoint()).y());
+        }
+
+        // At the top of the page the bar stands at the foot of the view.
+        QCOMPARE(own->maximum() > 0, sideways);
+        QTRY_COMPARE(pinned->isVisible(), sideways);
+        keep(host.grab(), name + QStringLiteral("-top"));
+        if (!sideways)
+            return;
+        QVERIFY(inSight(pinned));
+        QVERIFY(globalRect(seen).bottom() - globalRect(pinned).bottom() <= 1);
+        QVERIFY(!inSight(own));
+
+        // Moving it moves the board, to the last list's count and menu.
+        TaskColumnView *last = lists.last();
+        QVERIFY(!inSight(last->menuButton()));
+        pinned->setValue(pinned->maximum());
+        QCOMPARE(own->value(), own->maximum());
+        QCOMPARE(last->countLabel()->text(), QStringLiteral("1"));
+        for (QWidget *w : {static_cast<QWidget *>(last->menuButton()), static_cast<QWidget *>(last->countLabel()),
+                           static_cast<QWidget *>(last->titleLabel())}) {
+            QVERIFY(inSight(w));
+            QVERIFY(globalRect(scroller->viewport()).contains(globalRect(w)));
+        }
+        keep(host.grab(), name + QStringLiteral("-end"));
+
+        // Halfway down it is still at the foot of the view.
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum() / 2);
+        QTRY_VERIFY(globalRect(seen).bottom() - globalRect(pinned).bottom() <= 1);
+        QVERIFY(pinned->isVisible());
+        keep(host.grab(), name + QStringLiteral("-middle"));
+
+        // At the foot of the page the board's own bar shows, and only it.
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+        QTRY_VERIFY(!pinned->isVisible());
+        QVERIFY(inSight(own));
+        QCOMPARE(own->value(), own->maximum());
+        keep(host.grab(), name + QStringLiteral("-bottom"));
+    }
+
+    // A real wheel over the board: Shift with it, or tilted sideways, moves
+    // the board and leaves the page; turned plainly it moves the page.
+    void aRealWheelOverTheBoard()
+    {
+        QTemporaryDir dir;
+        Store store(dir.path());
+        installLook(*qApp);
+        const QUuid garden = *store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
+        store.ensureTaskBoard(garden);
+        const QUuid first = store.taskBoard(garden)->columns.first().id;
+        for (int i = 0; i < 30; ++i)
+            store.addTask(garden, first, QStringLiteral("Card %1").arg(i + 1));
+        BoardHost host(store);
+        host.resize(1150, 800);
+        host.move(0, 0);
+        host.selection.setText(uuidText(garden));
+        host.showSection(QStringLiteral("Tasks"));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        TasksView *view = host.view();
+        QTRY_VERIFY(!view->refreshPending());
+        QScrollBar *sideways = view->boardScroller()->horizontalScrollBar();
+        QScrollBar *down = host.findChild<QScrollArea *>()->verticalScrollBar();
+        QTRY_VERIFY(sideways->maximum() > 0 && down->maximum() > 0);
+        QWidget *card = view->columnView(first)->cardsArea()->cardViews().at(1);
+        const QPoint over = card->mapToGlobal(card->rect().center());
+        using testsupport::xdotool;
+        xdotool({QStringLiteral("mousemove"), QString::number(over.x()), QString::number(over.y())});
+
+        xdotool({QStringLiteral("keydown"), QStringLiteral("shift"), QStringLiteral("click"), QStringLiteral("5"),
+                 QStringLiteral("keyup"), QStringLiteral("shift")});
+        QTRY_VERIFY(sideways->value() > 0);
+        QCOMPARE(down->value(), 0);
+        const int shifted = sideways->value();
+
+        xdotool({QStringLiteral("click"), QStringLiteral("7")}); // tilted right
+        QTRY_VERIFY(sideways->value() > shifted);
+        QCOMPARE(down->value(), 0);
+        const int tilted = sideways->value();
+
+        xdotool({QStringLiteral("click"), QStringLiteral("5")});
+        QTRY_VERIFY(down->value() > 0);
+        QCOMPARE(sideways->value(), tilted);
     }
 };
 

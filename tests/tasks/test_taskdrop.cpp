@@ -419,6 +419,44 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), 0);
         other.leave();
     }
+
+    // A card drag near the foot or the head of the view scrolls the page, so
+    // the end of a long list can be reached, and stops once it moves inwards.
+    void nearingTheFootOrHeadScrollsThePage()
+    {
+        Board b;
+        for (int i = 0; i < 40; ++i)
+            b.add(0, QStringLiteral("Water, round %1").arg(i + 1));
+        const QUuid card = b.add(1, QStringLiteral("Seed the beds"));
+        BoardHost host(b.store);
+        host.resize(1150, 800);
+        host.show();
+        TasksView *view = showBoard(host, b.project);
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        settle(view);
+        auto *page = host.findChild<QScrollArea *>();
+        QScrollBar *bar = page->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 2000);
+        QWidget *viewport = page->viewport();
+        const int x = view->columnView(b.column(0))->mapTo(viewport, QPoint(TaskColumnView::listWidth / 2, 0)).x();
+        const int h = viewport->height();
+        const auto data = payload(TaskDragPayload::bytes(card));
+
+        BoardDrag drag{page, data.get(), {}};
+        drag.moveTo({x, h / 2});
+        drag.moveTo({x, h - 5});
+        QTRY_VERIFY(bar->value() > 300);
+        drag.moveTo({x, h / 2});
+        const int stopped = bar->value();
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), stopped);
+        drag.moveTo({x, 5});
+        QTRY_VERIFY(bar->value() < stopped);
+        drag.leave();
+        const int left = bar->value();
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), left);
+    }
 };
 
 QTEST_MAIN(TestTaskDrop)

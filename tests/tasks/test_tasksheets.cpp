@@ -147,27 +147,61 @@ private Q_SLOTS:
         QCOMPARE(cards.first().details, QStringLiteral("rows of three"));
     }
 
-    void escapeCancelsTheTaskEditorOnly()
+    void escapeCancelsEverySheetWithoutSaving_data()
     {
-        Board b;
-        TaskEditor task(b.store, b.project, b.column(0), std::nullopt);
-        openSheet(task);
-        QTest::keyClick(&task, Qt::Key_Escape);
-        QVERIFY(!task.isVisible());
-        QCOMPARE(task.result(), int(QDialog::Rejected));
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("new task") << QStringLiteral("new task");
+        QTest::newRow("new list") << QStringLiteral("new list");
+        QTest::newRow("existing list") << QStringLiteral("existing list");
+        QTest::newRow("list removal") << QStringLiteral("list removal");
+    }
 
-        TaskColumnEditor list(b.store, b.project, std::nullopt);
-        openSheet(list);
-        QTest::keyClick(&list, Qt::Key_Escape);
-        QVERIFY(list.isVisible());
-        RemoveTaskColumn removal(b.store, b.project, b.board(), b.board().columns.first());
-        openSheet(removal);
-        QTest::keyClick(&removal, Qt::Key_Escape);
-        QTest::keyClick(&removal, Qt::Key_Return);
-        QVERIFY(removal.isVisible());
+    // Escape is the sheet's "Cancel", from whichever control has the focus,
+    // even with something typed or chosen.
+    void escapeCancelsEverySheetWithoutSaving()
+    {
+        QFETCH(QString, sheet);
+        Board b;
+        b.add(0, QStringLiteral("Water"));
+        std::unique_ptr<QDialog> dialog;
+        QWidget *focus = nullptr;
+        if (sheet == QLatin1String("new task")) {
+            auto *editor = new TaskEditor(b.store, b.project, b.column(0), std::nullopt);
+            editor->titleField()->setText(QStringLiteral("Weed"));
+            focus = editor->detailsField();
+            dialog.reset(editor);
+        } else if (sheet == QLatin1String("list removal")) {
+            auto *removal = new RemoveTaskColumn(b.store, b.project, b.board(), b.board().columns.first());
+            removal->targetPicker()->setCurrentIndex(1);
+            focus = removal->removeButton();
+            dialog.reset(removal);
+        } else {
+            auto *editor = new TaskColumnEditor(
+                b.store, b.project,
+                sheet.startsWith(QLatin1String("existing")) ? std::optional(b.board().columns.first()) : std::nullopt);
+            editor->nameField()->setText(QStringLiteral("Someday"));
+            editor->doneSwitch()->setChecked(true);
+            focus = editor->nameField();
+            dialog.reset(editor);
+        }
+        openSheet(*dialog);
+        focus->setFocus();
+        QTRY_VERIFY(focus->hasFocus());
+        const QByteArray before = b.file();
+        QSignalSpy saves(&b.store, &Store::boardsChanged);
+        if (sheet == QLatin1String("list removal")) {
+            // Return is no key of this sheet: it neither removes nor closes.
+            QTest::keyClick(focus, Qt::Key_Return);
+            QVERIFY(dialog->isVisible());
+        }
+        QSignalSpy finished(dialog.get(), &QDialog::finished);
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(saves.count(), 0);
+        QCOMPARE(b.file(), before);
         QCOMPARE(b.board().columns.size(), 4);
-        removal.cancelButton()->click();
-        QVERIFY(!removal.isVisible());
     }
 
     void taskEditorShowsAndSaves()

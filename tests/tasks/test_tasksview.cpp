@@ -8,16 +8,19 @@
 #include "tasks/taskcardsarea.h"
 #include "tasks/taskcardview.h"
 #include "tasks/taskcolumnview.h"
+#include "tasks/taskeditor.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpontaneKeyEvent>
 #include <QtTest>
 
 using namespace kesu;
@@ -460,6 +463,157 @@ private Q_SLOTS:
         QTRY_VERIFY(view->columnViews().at(0)->x() < view->columnViews().at(1)->x());
     }
 
+    // Shift+wheel and a sideways wheel move the board and never the page, even
+    // at the board's end; a plain wheel moves the page and never the board.
+    void wheelsMoveTheBoardOrThePage_data()
+    {
+        QTest::addColumn<QPoint>("angle");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<bool>("fromTheEnd");
+        QTest::addColumn<int>("board"); // -1 left, 0 still, 1 right
+        QTest::addColumn<bool>("page"); // the page scrolls down
+        QTest::newRow("shift+wheel down") << QPoint(0, -120) << true << false << 1 << false;
+        QTest::newRow("shift+wheel up") << QPoint(0, 120) << true << true << -1 << false;
+        QTest::newRow("shift+wheel down at the end") << QPoint(0, -120) << true << true << 0 << false;
+        QTest::newRow("wheel right") << QPoint(-120, 0) << false << false << 1 << false;
+        QTest::newRow("wheel left") << QPoint(120, 0) << false << true << -1 << false;
+        QTest::newRow("plain wheel down") << QPoint(0, -120) << false << false << 0 << true;
+    }
+
+    void wheelsMoveTheBoardOrThePage()
+    {
+        QFETCH(QPoint, angle);
+        QFETCH(bool, shift);
+        QFETCH(bool, fromTheEnd);
+        QFETCH(int, board);
+        QFETCH(bool, page);
+        Board b;
+        for (int i = 0; i < 30; ++i)
+            b.add(0, QStringLiteral("card %1").arg(i));
+        BoardHost host(b.store);
+        TasksView *view = showActive(host, b.project);
+        QVERIFY(view);
+        settle(view);
+        QScrollBar *sideways = view->boardScroller()->horizontalScrollBar();
+        QScrollBar *down = host.findChild<QScrollArea *>()->verticalScrollBar();
+        QTRY_VERIFY(sideways->maximum() > 0 && down->maximum() > 0);
+        sideways->setValue(fromTheEnd ? sideways->maximum() : 0);
+        const int before = sideways->value();
+        // Over a card, as the pointer usually is.
+        TaskCardView *card = view->columnView(b.column(0))->cardsArea()->cardViews().at(1);
+        const QPointF at = card->rect().center();
+        QWheelEvent wheel(at, card->mapToGlobal(at), {}, angle, Qt::NoButton,
+                          shift ? Qt::ShiftModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+        // As from the window system: only such a turn goes on to the widgets
+        // around, and sendEvent() would make it a synthetic one.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(card, &wheel);
+        QCOMPARE(sideways->value() > before, board > 0);
+        QCOMPARE(sideways->value() < before, board < 0);
+        QCOMPARE(down->value() > 0, page);
+    }
+
+    // However the list menu was opened, the moved list's menu button has the
+    // focus after "Move list left" or "Move list right", in sight; a move the
+    // board refuses leaves the focus where it was.
+    void aMovedListTakesTheFocus_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("landsAt");
+        QTest::newRow("left") << 1 << "Move list left" << 0;
+        QTest::newRow("right, out of sight") << 2 << "Move list right" << 3;
+        QTest::newRow("refused") << 3 << "Move list right" << -1;
+    }
+
+    void aMovedListTakesTheFocus()
+    {
+        QFETCH(int, list);
+        QFETCH(QString, action);
+        QFETCH(int, landsAt);
+        Board b;
+        BoardHost host(b.store);
+        TasksView *view = showActive(host, b.project);
+        QVERIFY(view);
+        // A mouse user's focus was last on the toggle beside "Add list".
+        view->archivedToggle()->setFocus(Qt::MouseFocusReason);
+        TaskColumnView *moving = view->columnViews().at(list);
+        QMenu *menu = moving->openListMenu();
+        QTRY_VERIFY(menu->isVisible());
+        QAction *move = actionNamed(menu, action);
+        if (landsAt < 0) {
+            // The last list's "Move list right" is disabled; the store refuses it too.
+            QVERIFY(!move->isEnabled());
+            menu->close();
+            QVERIFY(!b.store.reorderTaskColumn(b.project, moving->column().id, 1));
+            settle(view);
+            QCOMPARE(QApplication::focusWidget(), view->archivedToggle());
+            return;
+        }
+        menu->close();
+        move->trigger();
+        settle(view);
+        QCOMPARE(view->columnViews().at(landsAt), moving);
+        // The window is active again once the menu has gone.
+        host.activateWindow();
+        QTRY_VERIFY(host.isActiveWindow());
+        QTRY_COMPARE(QApplication::focusWidget(), moving->menuButton());
+        QWidget *viewport = view->boardScroller()->viewport();
+        QWidget *button = moving->menuButton();
+        QVERIFY(viewport->rect().contains(QRect(button->mapTo(viewport, QPoint()), button->size())));
+    }
+
+    // After "Save task" the card it wrote has the focus, in sight, whether
+    // the sheet was opened from "Add task" or from the card.
+    void aSavedCardTakesTheFocus_data()
+    {
+        QTest::addColumn<bool>("newCard");
+        QTest::newRow("a new card at the end of a long list") << true;
+        QTest::newRow("an edited card") << false;
+    }
+
+    void aSavedCardTakesTheFocus()
+    {
+        QFETCH(bool, newCard);
+        Board b;
+        QUuid edited;
+        for (int i = 0; i < 30; ++i) {
+            const QUuid id = b.add(1, QStringLiteral("card %1").arg(i));
+            if (i == 2)
+                edited = id;
+        }
+        BoardHost host(b.store);
+        TasksView *view = showActive(host, b.project);
+        QVERIFY(view);
+        settle(view);
+        TaskColumnView *list = view->columnView(b.column(1));
+        QWidget *opener = newCard ? static_cast<QWidget *>(list->addButton()) : list->cardView(edited);
+        opener->setFocus(Qt::TabFocusReason);
+        keepFocusInView(opener);
+        QTest::keyClick(opener, Qt::Key_Space);
+        auto *editor = qobject_cast<TaskEditor *>(view->openSheet());
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        QTRY_VERIFY(editor->titleField()->hasFocus());
+        editor->titleField()->setText(QStringLiteral("Stake the beans"));
+        QTest::keyClick(editor->titleField(), Qt::Key_Return);
+        QVERIFY(!view->openSheet());
+        settle(view);
+        const QList<TaskCard> cards = b.board().liveCards(b.column(1));
+        QCOMPARE(cards.size(), 30 + int(newCard));
+        const QUuid saved = newCard ? cards.constLast().id : edited;
+        TaskCardView *card = list->cardView(saved);
+        QVERIFY(card);
+        QCOMPARE(card->card().title, QStringLiteral("Stake the beans"));
+        // The window is active again once the sheet has gone.
+        host.activateWindow();
+        QTRY_VERIFY(host.isActiveWindow());
+        QTRY_COMPARE(QApplication::focusWidget(), card);
+        auto *page = host.findChild<QScrollArea *>();
+        QWidget *viewport = page->viewport();
+        QVERIFY(viewport->rect().contains(QRect(card->mapTo(viewport, QPoint()), card->size())));
+    }
+
     void archivedViewListsAndRestores()
     {
         Board b;
@@ -567,20 +721,36 @@ private Q_SLOTS:
 
     void aMovedCardKeepsTheFocus_data()
     {
-        QTest::addColumn<QString>("change");   // on the focused card
-        QTest::addColumn<QString>("focused");  // its title
-        QTest::addColumn<QString>("after");    // the card with the focus after; "" for the board itself
-        QTest::addColumn<bool>("boardMoves");  // the board scrolls sideways to show it
+        QTest::addColumn<QString>("change");  // on the focused card
+        QTest::addColumn<QString>("focused"); // its title
+        QTest::addColumn<QString>("after");   // the card with the focus after; "" for the board itself
+        QTest::addColumn<bool>("boardMoves"); // the board scrolls sideways to show it
         QTest::addColumn<bool>("motion");
         // The board is scrolled to its right end: the first list is partly out of sight.
-        QTest::newRow("move to a list out of sight") << "to 0" << "d" << "d" << true << false;
-        QTest::newRow("move to a list out of sight, moving") << "to 0" << "d" << "d" << true << true;
-        QTest::newRow("move to a list in sight") << "to 2" << "d" << "d" << false << false;
-        QTest::newRow("move down") << "down" << "d" << "d" << false << false;
-        QTest::newRow("archive") << "archive" << "d" << "e" << false << false;
-        QTest::newRow("archive, moving") << "archive" << "d" << "e" << false << true;
-        QTest::newRow("archive the last") << "archive" << "e" << "d" << false << false;
-        QTest::newRow("archive the only one") << "archive" << "f" << "" << false << false;
+        QTest::newRow("move to a list out of sight") << "to 0"
+                                                     << "d"
+                                                     << "d" << true << false;
+        QTest::newRow("move to a list out of sight, moving") << "to 0"
+                                                             << "d"
+                                                             << "d" << true << true;
+        QTest::newRow("move to a list in sight") << "to 2"
+                                                 << "d"
+                                                 << "d" << false << false;
+        QTest::newRow("move down") << "down"
+                                   << "d"
+                                   << "d" << false << false;
+        QTest::newRow("archive") << "archive"
+                                 << "d"
+                                 << "e" << false << false;
+        QTest::newRow("archive, moving") << "archive"
+                                         << "d"
+                                         << "e" << false << true;
+        QTest::newRow("archive the last") << "archive"
+                                          << "e"
+                                          << "d" << false << false;
+        QTest::newRow("archive the only one") << "archive"
+                                              << "f"
+                                              << "" << false << false;
     }
 
     void aMovedCardKeepsTheFocus()
@@ -733,8 +903,9 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), expected);
         if (holds)
             QCOMPARE(bar->value(), scrolled);
-        QVERIFY(page->viewport()->rect().contains(QRect(expected->mapTo(page->viewport(), QPoint()), expected->size())) ||
-                after < 0);
+        QVERIFY(
+            page->viewport()->rect().contains(QRect(expected->mapTo(page->viewport(), QPoint()), expected->size())) ||
+            after < 0);
     }
 
     void aFailedSaveShowsInRedAndKeepsTheBoard()
