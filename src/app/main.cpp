@@ -1,5 +1,6 @@
 #include "app/singleinstance.h"
 #include "app/solvaneapp.h"
+#include "fetch/fetchreceiver.h"
 #include "journal/journalprefetch.h"
 #include "journal/store.h"
 #include "platform/messageboxalerts.h"
@@ -10,8 +11,27 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
+namespace {
+
+// The soft limit on open files is often 1,024 where the hard one is far
+// higher; the receiver's connections, the journal, fonts and pictures all
+// draw on it, so Kesu takes what it is allowed.
+void raiseOpenFileLimit()
+{
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    raiseOpenFileLimit();
     // Reading and decoding the journal takes about as long as starting the
     // toolkit, so the two overlap; the store takes what was read.
     if (const QString folder = kesu::Store::defaultFolder(); !folder.isEmpty())
@@ -39,5 +59,9 @@ int main(int argc, char *argv[])
     kesu::SolvaneApp kesu;
     QObject::connect(&instance, &kesu::SingleInstance::activationRequested, &kesu, &kesu::SolvaneApp::showMainWindow);
     kesu.showMainWindow();
-    return app.exec();
+    const int code = app.exec();
+    // A delivery still on its way must not reach the services, or the
+    // application, while they are taken down.
+    kesu::FetchListener::stopNetwork();
+    return code;
 }

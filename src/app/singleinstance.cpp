@@ -30,7 +30,7 @@ bool SingleInstance::acquire()
     m_anotherIsRunning = false;
     // Without a data folder the store reports the problem itself; there is
     // no journal to protect.
-    if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
+    if (m_folder.isEmpty() || !makeFolders(m_folder, nullptr))
         return true;
 
     // One name per data folder, so separate journals (and tests) never meet,
@@ -58,33 +58,41 @@ bool SingleInstance::acquire()
     Descriptor lock(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!lock.valid())
         return cannotLock(errno);
+    const auto anotherRuns = [&](bool forward) {
+        m_anotherIsRunning = true;
+        m_refusal = forward ? QStringLiteral("Kesu is already running; its window has been brought forward.")
+                            : QStringLiteral("Kesu is already running on the journal in “%1”, but its window could "
+                                             "not be brought forward.")
+                                  .arg(folder);
+        return false;
+    };
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK)
             return cannotLock(errno);
-        m_anotherIsRunning = true;
-        m_refusal = askToComeForward()
-                        ? QStringLiteral("Kesu is already running; its window has been brought forward.")
-                        : QStringLiteral("Kesu is already running on the journal in “%1”, but its window could not "
-                                         "be brought forward.")
-                              .arg(folder);
-        return false;
+        // The Kesu holding the lock may be starting itself and not listen yet.
+        return anotherRuns(askToComeForward(20));
     }
+    // A Kesu whose folder was moved away, or replaced by a backup, no longer
+    // holds the lock on what is at this path, yet still answers on its
+    // socket. Only a socket nobody answers on is a dead one's to take over.
+    if (askToComeForward(1))
+        return anotherRuns(true);
     m_lock = std::make_unique<Descriptor>(std::move(lock));
     listen();
     return true;
 }
 
-bool SingleInstance::askToComeForward()
+bool SingleInstance::askToComeForward(int attempts)
 {
-    // The Kesu holding the lock may be starting itself and not listen yet.
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(100);
         QLocalSocket socket;
         socket.connectToServer(m_serverName);
         if (socket.waitForConnected(1000)) {
             socket.write("show\n");
             return socket.waitForBytesWritten(1000);
         }
-        QThread::msleep(100);
     }
     return false;
 }
@@ -92,7 +100,8 @@ bool SingleInstance::askToComeForward()
 void SingleInstance::listen()
 {
     m_server = new QLocalServer(this);
-    // Holding the lock, any socket left under this name is a dead one's.
+    // Holding the lock, with nobody answering, a socket left under this
+    // name is a dead one's.
     QLocalServer::removeServer(m_serverName);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     m_server->listen(m_serverName);

@@ -16,7 +16,9 @@ class Descriptor;
 // locks the data folder itself and listens on a local socket named after
 // it; a later start asks it to come forward and leaves. Both are found from
 // the folder's resolved path, so every way of reaching one folder meets the
-// same lock and the same socket.
+// same lock and the same socket. A start that gets the lock still leaves
+// when a Kesu answers on the socket: that one's folder was moved or replaced
+// under it, and the journal at the path is no second Kesu's to take.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -39,7 +41,8 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
-    bool askToComeForward();
+    // Whether a Kesu answered on the socket within that many tries.
+    bool askToComeForward(int attempts);
     void listen();
 
     QString m_folder;

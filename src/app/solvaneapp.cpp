@@ -119,8 +119,14 @@ void SolvaneApp::buildTray()
     m_tray->show();
 
     // Without a tray the main window is the only way back in, so closing it
-    // has to end the process rather than leave it unreachable.
-    qApp->setQuitOnLastWindowClosed(!QSystemTrayIcon::isSystemTrayAvailable());
+    // has to end the process rather than leave it unreachable. Asked at the
+    // moment of closing: at login the tray often appears after the programs
+    // it hosts, and a panel can go away while they run.
+    qApp->setQuitOnLastWindowClosed(false);
+    connect(qApp, &QGuiApplication::lastWindowClosed, this, [] {
+        if (!QSystemTrayIcon::isSystemTrayAvailable())
+            QCoreApplication::quit();
+    });
 }
 
 void SolvaneApp::updateCaptureTitle()

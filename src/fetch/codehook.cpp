@@ -46,25 +46,11 @@ mode_t permissionsOf(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0600;
 }
 
-// Every missing folder of the path, an existing folder being no error.
-void makeFolders(const QString &path)
+void makeFoldersOrFail(const QString &path)
 {
-    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString current;
-    for (const QString &part : clean.split(u'/', Qt::SkipEmptyParts)) {
-        current += u'/' + part;
-        const QByteArray native = QFile::encodeName(current);
-        if (::mkdir(native.constData(), 0777) == 0)
-            continue;
-        const int code = errno;
-        struct stat info
-        {
-        };
-        if (code == EEXIST && ::stat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode))
-            continue;
-        throw Failure{QStringLiteral("The folder “%1” couldn’t be created (%2).")
-                          .arg(QFileInfo(current).fileName(), systemError(code == EEXIST ? ENOTDIR : code))};
-    }
+    QString description;
+    if (!kesu::makeFolders(path, &description))
+        throw Failure{description};
 }
 
 void write(const QString &path, const QByteArray &bytes, const AtomicWrite &options = {})
@@ -105,30 +91,56 @@ bool allObjects(const QJsonArray &array)
     return std::all_of(array.cbegin(), array.cend(), [](const QJsonValue &v) { return v.isObject(); });
 }
 
-bool holdsCommand(const QJsonArray &stop, const QString &command)
+// "python3 '<script>'", the script's path quoted for the shell.
+QString scriptCommand(const QString &scriptPath)
 {
-    for (const QJsonValue &entry : stop) {
-        const QJsonValue hooks = entry.toObject().value(QStringLiteral("hooks"));
-        if (!hooks.isArray() || !allObjects(hooks.toArray()))
+    QString quoted = scriptPath;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return QStringLiteral("python3 '") + quoted + u'\'';
+}
+
+// Points every hook that runs the script, in the current form or in the
+// bare form that other installs of the hook write, at the current command.
+// False when none does.
+bool updateHook(QJsonArray &stop, const QString &scriptPath)
+{
+    const QString command = FetchService::hookCommand(scriptPath);
+    const QString bare = scriptCommand(scriptPath);
+    bool found = false;
+    for (auto entry = stop.begin(); entry != stop.end(); ++entry) {
+        QJsonObject entryObject = entry->toObject();
+        const QJsonValue hooksValue = entryObject.value(QStringLiteral("hooks"));
+        if (!hooksValue.isArray() || !allObjects(hooksValue.toArray()))
             continue;
-        for (const QJsonValue &hook : hooks.toArray()) {
-            const QJsonValue text = hook.toObject().value(QStringLiteral("command"));
-            if (text.isString() && text.toString() == command)
-                return true;
+        QJsonArray hooks = hooksValue.toArray();
+        bool changed = false;
+        for (auto hook = hooks.begin(); hook != hooks.end(); ++hook) {
+            QJsonObject hookObject = hook->toObject();
+            const QJsonValue text = hookObject.value(QStringLiteral("command"));
+            if (!text.isString() || (text.toString() != command && text.toString() != bare))
+                continue;
+            found = true;
+            if (text.toString() == command)
+                continue;
+            hookObject.insert(QStringLiteral("command"), command);
+            *hook = hookObject;
+            changed = true;
+        }
+        if (changed) {
+            entryObject.insert(QStringLiteral("hooks"), hooks);
+            *entry = entryObject;
         }
     }
-    return false;
+    return found;
 }
 
 } // namespace
 
 QString FetchService::hookCommand(const QString &scriptPath)
 {
-    QString quoted = scriptPath;
-    quoted.replace(u'\'', QStringLiteral("'\\''"));
     // python3 exits 2 when the script is gone (a moved data folder, settings
     // shared through git), and a Stop hook's exit 2 blocks the agent.
-    return QStringLiteral("python3 '") + quoted + QStringLiteral("' || true");
+    return scriptCommand(scriptPath) + QStringLiteral(" || true");
 }
 
 void FetchService::connectCodeProject(const Project &project)
@@ -174,11 +186,13 @@ bool FetchService::installCodeHook(const Project &project, const QString &folder
     try {
         if (data.isEmpty())
             throw Failure{QStringLiteral("No folder for application data is available.")};
+        if (auto replaced = m_store.folderReplaced())
+            throw Failure{*replaced};
         QFile resource(m_hookScript);
         if (!resource.open(QIODevice::ReadOnly))
             throw Failure{QStringLiteral("The file “kesu_hook.py” couldn’t be opened because there is no such file.")};
         const QByteArray scriptBytes = resource.readAll();
-        makeFolders(integration);
+        makeFoldersOrFail(integration);
         write(script, scriptBytes);
 
         QJsonObject config = exists(configPath) ? parseObject(read(configPath, Links::follow)) : QJsonObject();
@@ -191,7 +205,7 @@ bool FetchService::installCodeHook(const Project &project, const QString &folder
         config.insert(QStringLiteral("projects"), projects);
         config.insert(QStringLiteral("token"), pairingTokenForCode());
 
-        makeFolders(claude);
+        makeFoldersOrFail(claude);
         // The agent's file lies in someone else's folder: a link there is
         // refused, not followed, and a FIFO or device is refused by its type
         // before it is opened, so nothing here can block.
@@ -199,17 +213,18 @@ bool FetchService::installCodeHook(const Project &project, const QString &folder
         mode_t previousMode = 0600;
         if (exists(settingsPath)) {
             previous = read(settingsPath, Links::refuse, maxSettingsSize);
-            previousMode = permissionsOf(settingsPath);
+            // The copy is as private as the original, and never writable
+            // by others even when the original was.
+            previousMode = permissionsOf(settingsPath) & ~mode_t(022);
         }
         QJsonObject settings = previous ? parseObject(*previous) : QJsonObject();
         QJsonObject hooks = settings.value(QStringLiteral("hooks")).toObject();
         const QJsonValue stopValue = hooks.value(QStringLiteral("Stop"));
         QJsonArray stop = stopValue.isArray() && allObjects(stopValue.toArray()) ? stopValue.toArray() : QJsonArray();
-        const QString command = hookCommand(script);
-        if (!holdsCommand(stop, command)) {
+        if (!updateHook(stop, script)) {
             stop.append(QJsonObject{
                 {QStringLiteral("hooks"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("command")},
-                                                                 {QStringLiteral("command"), command},
+                                                                 {QStringLiteral("command"), hookCommand(script)},
                                                                  {QStringLiteral("timeout"), 4}}}}});
         }
         hooks.insert(QStringLiteral("Stop"), stop);
@@ -219,8 +234,8 @@ bool FetchService::installCodeHook(const Project &project, const QString &folder
         if (previous) {
             const QString backup =
                 claude + QStringLiteral("/settings.local.before-kesu-%1.json").arg(QDateTime::currentSecsSinceEpoch());
-            // The agent's settings may hold keys: the copy is no more
-            // readable than the original, from its first byte on.
+            // The agent's settings may hold keys: the copy is private from
+            // its first byte on.
             write(backup, *previous, {Links::refuse, previousMode});
         }
         // The token inside: private from the first byte on.

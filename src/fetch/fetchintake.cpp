@@ -145,7 +145,11 @@ bool FetchService::persist()
     if (m_readOnly)
         return false;
     QString description;
-    const auto bytes = encodeInbox(m_ideas, &description);
+    std::optional<QByteArray> bytes;
+    if (auto replaced = m_store.folderReplaced())
+        description = *replaced;
+    else
+        bytes = encodeInbox(m_ideas, &description);
     if (!bytes || !writeFileAtomically(inboxPath(), *bytes, &description)) {
         setError(QStringLiteral("Could not save fetched ideas: ") + description);
         return false;

@@ -3,6 +3,7 @@
 #include <asio.hpp>
 
 #include <array>
+#include <list>
 #include <thread>
 
 #include <pthread.h>
@@ -11,28 +12,40 @@ namespace kesu {
 
 namespace {
 
-// The one network thread. It is never stopped: a connection accepted by a
-// listener that is gone still gets its answer, and a respond callback held
-// past the end of the service can always post to it.
-asio::io_context &network()
+struct Network
 {
-    static asio::io_context *context = [] {
-        auto *ctx = new asio::io_context(1);
-        std::thread([ctx] {
+    asio::io_context context{1};
+    std::thread thread;
+};
+
+// The one network thread. It runs until the program ends it: a connection
+// accepted by a listener that is gone still gets its answer, and a respond
+// callback held past the end of the service can always post to it (after
+// the end, into a queue nobody runs).
+Network &networkThread()
+{
+    static Network *network = [] {
+        auto *n = new Network;
+        n->thread = std::thread([n] {
             pthread_setname_np(pthread_self(), "Kesu.Fetch");
-            auto work = asio::make_work_guard(*ctx);
+            auto work = asio::make_work_guard(n->context);
             for (;;) {
                 try {
-                    ctx->run();
+                    n->context.run();
                     return;
                 } catch (...) {
                     // A handler that throws must not take the receiver down.
                 }
             }
-        }).detach();
-        return ctx;
+        });
+        return n;
     }();
-    return *context;
+    return *network;
+}
+
+asio::io_context &network()
+{
+    return networkThread().context;
 }
 
 // One accepted connection: reads one request within the limits, hands it
@@ -45,6 +58,18 @@ public:
         , m_timer(m_socket.get_executor())
         , m_handler(std::move(handler))
     {
+    }
+
+    // Still waiting for (the rest of) its request: nothing is owed to it.
+    bool waiting() const { return !m_reader.finished(); }
+
+    // Ends the connection unanswered.
+    void drop()
+    {
+        m_reader.finish();
+        asio::error_code ignored;
+        m_socket.close(ignored);
+        m_timer.cancel();
     }
 
     void start(std::chrono::milliseconds timeout)
@@ -153,13 +178,6 @@ private:
                                  });
     }
 
-    void drop()
-    {
-        asio::error_code ignored;
-        m_socket.close(ignored);
-        m_timer.cancel();
-    }
-
     asio::ip::tcp::socket m_socket;
     asio::steady_timer m_timer;
     FetchHandler m_handler;
@@ -234,7 +252,9 @@ private:
         if (m_cancelled || ec == asio::error::operation_aborted)
             return;
         if (!ec) {
+            makeRoom();
             auto client = std::make_shared<FetchHTTPClient>(std::move(socket), m_handler);
+            m_clients.push_back(client);
             client->start(m_timeout);
             accept();
             return;
@@ -259,8 +279,28 @@ private:
         m_report({false, 0, QString::fromStdString(ec.message())});
     }
 
+    // Keeps the open connections below the bound, closing the oldest that
+    // still wait for their request; connections being answered finish on
+    // their own within moments.
+    void makeRoom()
+    {
+        m_clients.remove_if([](const std::weak_ptr<FetchHTTPClient> &c) { return c.expired(); });
+        for (auto it = m_clients.begin(); it != m_clients.end() && m_clients.size() >= maxConnections;) {
+            const auto client = it->lock();
+            if (client && !client->waiting()) {
+                ++it;
+                continue;
+            }
+            if (client)
+                client->drop();
+            it = m_clients.erase(it);
+        }
+    }
+
     asio::ip::tcp::acceptor m_acceptor;
     asio::steady_timer m_retry;
+    // Every connection accepted and not yet closed, oldest first.
+    std::list<std::weak_ptr<FetchHTTPClient>> m_clients;
     std::chrono::milliseconds m_timeout;
     FetchHandler m_handler;
     std::function<void(const Report &)> m_report;
@@ -268,6 +308,14 @@ private:
 };
 
 } // namespace
+
+void FetchListener::stopNetwork()
+{
+    Network &n = networkThread();
+    n.context.stop();
+    if (n.thread.joinable() && n.thread.get_id() != std::this_thread::get_id())
+        n.thread.join();
+}
 
 std::shared_ptr<FetchListener> FetchListener::start(quint16 port, std::chrono::milliseconds timeout,
                                                     FetchHandler handler, std::function<void(const Report &)> report)

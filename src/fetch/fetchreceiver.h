@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -27,11 +28,23 @@ public:
         QString description;
     };
 
+    // Open connections a listener keeps at most. Past it, the oldest one
+    // still waiting for its request is closed for the new one, so idle
+    // connections can neither use up the process's files nor keep a
+    // delivery from being answered.
+    static constexpr std::size_t maxConnections = 256;
+
     // Binds 127.0.0.1:port (0: any free port) and starts accepting. Reports
     // arrive on the network thread: ready once listening, failed on any
     // bind or listen error, or when accepting fails for good.
     static std::shared_ptr<FetchListener> start(quint16 port, std::chrono::milliseconds timeout, FetchHandler handler,
                                                 std::function<void(const Report &)> report);
+
+    // Ends the network thread once the handler running now returns: no
+    // connection is served and no handler runs after it. For the end of the
+    // program, before the services and the application go; nothing here
+    // works again afterwards.
+    static void stopNetwork();
 
     virtual ~FetchListener() = default;
     // Stops accepting; connections already accepted go on. Any thread.

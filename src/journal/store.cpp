@@ -68,8 +68,14 @@ void Store::load()
         failLoad(QStringLiteral("No folder for application data is available."));
         return;
     }
-    if (!QDir().mkpath(images())) {
-        failLoad(QStringLiteral("The folder “%1” couldn’t be created.").arg(QDir::toNativeSeparators(images())));
+    QString description;
+    if (!makeFolders(images(), &description)) {
+        failLoad(description);
+        return;
+    }
+    m_heldFolder = HeldFolder(m_folder);
+    if (!m_heldFolder.valid()) {
+        failLoad(QStringLiteral("The folder “%1” couldn’t be opened.").arg(QDir::toNativeSeparators(m_folder)));
         return;
     }
     // Only one Kesu runs on a journal, so a temporary file beside it is what
@@ -109,7 +115,6 @@ void Store::load()
 void Store::loadFile()
 {
     QByteArray bytes;
-    QString description;
     std::optional<Journal> journal;
     if (auto ahead = takePrefetchedJournal(url())) {
         bytes = std::move(ahead->bytes);
@@ -218,8 +223,27 @@ void Store::failLoad(const QString &description)
     m_error = loadFailurePrefix + description;
 }
 
-bool Store::write(QString *description, std::optional<qsizetype> changed) const
+std::optional<QString> Store::folderReplaced() const
 {
+    if (m_heldFolder.isAt(m_folder))
+        return std::nullopt;
+    return QStringLiteral("The folder “%1” was moved or replaced while Kesu was running, so Kesu saves nothing into "
+                          "it. Your changes stay in this window: put the folder back to save them, or restart Kesu "
+                          "to open the folder that is there now.")
+        .arg(QDir::toNativeSeparators(m_folder));
+}
+
+Store::Saved Store::write(QString *description, std::optional<qsizetype> changed) const
+{
+    // Writing by path into a folder that took this one's place would
+    // overwrite another journal (a restored backup, another Kesu's) with
+    // this one, and what this one holds would be on no disk.
+    if (auto replaced = folderReplaced()) {
+        *description = std::move(*replaced);
+        // The last save's bytes no longer match what the file should hold.
+        m_spans = {};
+        return Saved::withheld;
+    }
     // One changed or appended entry goes into the last save's bytes, which
     // match the rest of the journal: at 100,000 entries encoding them all
     // would cost a tick a good part of the write itself.
@@ -242,12 +266,12 @@ bool Store::write(QString *description, std::optional<qsizetype> changed) const
     // The description is the system's own text, so the message reads
     // "Could not save: No space left on device".
     if (encoded && writeFileAtomically(url(), m_encoded, description))
-        return true;
+        return Saved::written;
     // The journal is put back as it was, and the bytes no longer match it.
     m_spans = {};
     // Also on the log, for whoever finds the journal older than they thought.
     qWarning().noquote() << saveFailurePrefix + *description;
-    return false;
+    return Saved::failed;
 }
 
 bool Store::save()
@@ -255,9 +279,9 @@ bool Store::save()
     if (m_readOnly)
         return false;
     QString description;
-    const bool written = write(&description);
-    setError(written ? std::nullopt : std::optional(saveFailurePrefix + description));
-    return written;
+    const Saved saved = write(&description);
+    setError(saved == Saved::written ? std::nullopt : std::optional(saveFailurePrefix + description));
+    return saved != Saved::failed;
 }
 
 void Store::setError(std::optional<QString> error)
@@ -279,15 +303,12 @@ bool Store::change(const std::function<bool(Lists &)> &edit)
         return false;
     }
     QString description;
-    const bool written = write(&description);
-    if (written) {
-        m_error.reset();
-    } else {
+    const Saved saved = write(&description);
+    if (saved == Saved::failed)
         m_journal = before;
-        m_error = saveFailurePrefix + description;
-    }
+    m_error = saved == Saved::written ? std::nullopt : std::optional(saveFailurePrefix + description);
     publish(before, errorBefore);
-    return written;
+    return saved != Saved::failed;
 }
 
 bool Store::append(Entry entry)
@@ -305,17 +326,15 @@ bool Store::commitEntries(qsizetype changed, const std::function<void()> &undo)
 {
     const std::optional<QString> errorBefore = m_error;
     QString description;
-    const bool written = write(&description, changed);
-    if (written) {
-        m_error.reset();
-        Q_EMIT entriesChanged();
-    } else {
+    const Saved saved = write(&description, changed);
+    if (saved == Saved::failed)
         undo();
-        m_error = saveFailurePrefix + description;
-    }
+    else
+        Q_EMIT entriesChanged();
+    m_error = saved == Saved::written ? std::nullopt : std::optional(saveFailurePrefix + description);
     if (m_error != errorBefore)
         Q_EMIT errorChanged();
-    return written;
+    return saved != Saved::failed;
 }
 
 void Store::publish(const Lists &before, const std::optional<QString> &errorBefore)

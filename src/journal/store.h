@@ -2,6 +2,7 @@
 
 #include "journal/journalcoding.h"
 #include "journal/records.h"
+#include "platform/fileio.h"
 
 #include <QList>
 #include <QLocale>
@@ -54,13 +55,22 @@ public:
     static QString journalFile(const QString &folder);
     QString images() const; // the folder of attached images
 
-    // Writes the whole journal; true on success. Clears the error on success
-    // and sets "Could not save: …" on failure; the caller undoes its change.
+    // Writes the whole journal. Clears the error on success and sets
+    // "Could not save: …" otherwise. False when the write failed: the caller
+    // undoes its change. When the folder at the store's path is no longer
+    // the one it opened (moved away, or replaced by a backup or by another
+    // Kesu's folder), nothing is written into it, and the answer is still
+    // true: the change stays in memory and on screen, and reaches the disk
+    // with the first save after the folder is back.
     bool save();
+    // None while the data folder at folder() is the one the store opened;
+    // otherwise why nothing of the journal's may be written there now.
+    std::optional<QString> folderReplaced() const;
 
     // ---- Entries and projects (storeentries.cpp) ----
     // Every change is refused silently (false, none) on bad input or a
-    // read-only journal, and is saved at once or undone when the save fails.
+    // read-only journal, and is saved at once or undone when the save fails
+    // (and kept unsaved while the data folder is away, as with save()).
 
     // Appends a new entry with the trimmed text; the optional fields are
     // stored exactly as passed, with no check that the project or parent exists.
@@ -156,7 +166,7 @@ Q_SIGNALS:
 protected:
     // The one shape of every change: edit a copy of the lists (the edit
     // answers false to refuse, and then nothing is written), save, and put
-    // the old lists back when the save fails. Views hear of it once, after
+    // the old lists back when the save fails (not when it is withheld). Views hear of it once, after
     // the save and any undo, so they never see a half-done change.
     bool change(const std::function<bool(Lists &)> &edit);
 
@@ -178,10 +188,15 @@ private:
     // only its change; a save before it ends makes it moot.
     void encodeAhead();
     void failLoad(const QString &description);
-    // Encodes and writes; on failure answers false with *description set.
-    // With `changed`, the journal differs from the last save only in the
-    // entry at that place, changed or appended.
-    bool write(QString *description, std::optional<qsizetype> changed = std::nullopt) const;
+    enum class Saved {
+        written,
+        failed,   // the change is to be undone
+        withheld, // the data folder is away; the change stays unsaved
+    };
+    // Encodes and writes; unless written, *description says why. With
+    // `changed`, the journal differs from the last save only in the entry at
+    // that place, changed or appended.
+    Saved write(QString *description, std::optional<qsizetype> changed = std::nullopt) const;
     void setError(std::optional<QString> error);
     void publish(const Lists &before, const std::optional<QString> &errorBefore);
 
@@ -196,6 +211,8 @@ private:
     const ImageConverter *m_imageConverter = nullptr;
 
     QString m_folder;
+    // The data folder as loaded; saves go only into this very folder.
+    HeldFolder m_heldFolder;
     Lists m_journal;
     // The last save's bytes, kept for their memory: the next save encodes
     // into it instead of into megabytes of fresh pages.

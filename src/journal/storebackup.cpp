@@ -82,7 +82,7 @@ bool copyFolder(const QString &from, const QString &to, QString *description)
             QStringLiteral("The folder “%1” couldn’t be copied because it isn’t a folder.").arg(source.fileName());
         return false;
     }
-    if (::mkdir(QFile::encodeName(to).constData(), 0755) != 0) {
+    if (::mkdir(QFile::encodeName(to).constData(), newFolderMode) != 0) {
         *description = QStringLiteral("The folder “%1” couldn’t be created (%2).")
                            .arg(QFileInfo(to).fileName(), systemError(errno));
         return false;
@@ -154,6 +154,8 @@ std::optional<QString> Store::attachImageFile(const QString &path)
     };
     if (folder().isEmpty())
         return fail(noFolder);
+    if (auto replaced = folderReplaced())
+        return fail(*replaced);
     // The user chose the path, so a link to a picture is a picture.
     QString description;
     QByteArray bytes;
@@ -210,7 +212,7 @@ bool Store::exportBackupTo(const QString &location)
     // Copying Images into a folder inside Images would never end.
     if (liesWithin(QFileInfo(location).absolutePath(), images()))
         return fail(QStringLiteral("The backup “%1” can’t be saved inside the journal’s Images folder.").arg(name));
-    if (::mkdir(QFile::encodeName(location).constData(), 0755) != 0)
+    if (::mkdir(QFile::encodeName(location).constData(), newFolderMode) != 0)
         return fail(QStringLiteral("The folder “%1” couldn’t be created (%2).").arg(name, systemError(errno)));
     // A backup that failed halfway is no backup: the folder made just now
     // goes again, so nothing half-written is mistaken for one and the same
@@ -266,6 +268,8 @@ bool Store::importBackupFrom(const QString &backupFolder)
     };
     if (folder().isEmpty())
         return fail(noFolder);
+    if (auto replaced = folderReplaced())
+        return fail(*replaced);
 
     // Everything is read relative to the chosen folder, and nothing in it is
     // followed: only regular files that lie inside the backup are copied.

@@ -192,18 +192,18 @@ bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *des
             mode = existing.st_mode & 07777;
     }
 
-    // Without a mode, created with 0666 so the kernel applies the umask (or
-    // the folder's default ACL) as it would to any new file; reading the
-    // umask would mean changing it, and that races with every other thread
-    // creating a file. With one, created no wider than it, so nobody can open
-    // a private file's copy in the moment before the fchmod below.
+    // Without a mode, created with newFileMode so the kernel applies the
+    // umask (or the folder's default ACL) on top; reading the umask would
+    // mean changing it, and that races with every other thread creating a
+    // file. With one, created no wider than it, so nobody can open a private
+    // file's copy in the moment before the fchmod below.
     QByteArray temporary;
     Descriptor fd;
     const QByteArray stem = QFile::encodeName(folder + QLatin1Char('/') + temporaryPrefix(targetInfo.fileName()));
     for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
         temporary = stem + randomSuffix();
         fd = Descriptor(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                               mode ? *mode & 07777 : 0666));
+                               mode ? *mode & 07777 : newFileMode));
         if (!fd.valid() && errno != EEXIST && errno != EINTR)
             return fail(errno);
     }
@@ -233,6 +233,49 @@ bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *des
     if (dir.valid())
         syncDescriptor(dir.get());
     return true;
+}
+
+bool makeFolders(const QString &path, QString *description)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString current;
+    for (const QString &part : clean.split(u'/', Qt::SkipEmptyParts)) {
+        current += u'/' + part;
+        const QByteArray native = QFile::encodeName(current);
+        if (::mkdir(native.constData(), newFolderMode) == 0)
+            continue;
+        const int code = errno;
+        struct stat info
+        {
+        };
+        if (code == EEXIST && ::stat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+            continue;
+        if (description)
+            *description = QStringLiteral("The folder “%1” couldn’t be created (%2).")
+                               .arg(QFileInfo(current).fileName(), systemError(code == EEXIST ? ENOTDIR : code));
+        return false;
+    }
+    return true;
+}
+
+HeldFolder::HeldFolder(const QString &path)
+    // O_PATH: holding needs no permission on the folder.
+    : m_fd(::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC))
+{
+}
+
+bool HeldFolder::isAt(const QString &path) const
+{
+    struct stat held
+    {
+    };
+    struct stat named
+    {
+    };
+    // While the folder is held open its inode cannot be reused, so equal
+    // numbers mean the same folder, not a new one that took its place.
+    return valid() && ::fstat(m_fd.get(), &held) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 void removeLeftoverTemporaries(const QString &path)

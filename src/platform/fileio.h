@@ -69,11 +69,17 @@ bool readRegularFileAt(int dir, const QString &name, const QString &shownName, L
 bool readRegularFile(const QString &path, Links links, QByteArray *bytes, QString *description,
                      std::optional<qint64> maxSize = std::nullopt);
 
+// What Kesu creates is never writable by group or others, whatever the
+// umask: a writable script or inbox would let any local account run
+// commands or plant records. The umask may narrow these further.
+inline constexpr mode_t newFileMode = 0644;
+inline constexpr mode_t newFolderMode = 0755;
+
 struct AtomicWrite
 {
     Links links = Links::follow;
     // The new file's permission bits, from its creation on. None: those of
-    // the file replaced, or 0666 less the umask for a new file.
+    // the file replaced, or newFileMode less the umask for a new file.
     std::optional<mode_t> mode;
 };
 
@@ -84,6 +90,28 @@ struct AtomicWrite
 // left on device"), with nothing added: callers say which file it was.
 bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *description,
                          const AtomicWrite &options = {});
+
+// Creates the folder and every missing parent with newFolderMode; an
+// existing folder (or a link to one) is fine. On failure *description says
+// which folder could not be made and why.
+bool makeFolders(const QString &path, QString *description);
+
+// Keeps a folder open for as long as it lives, so the folder stays itself
+// (its identity cannot pass to another) even when it is moved, and tells
+// whether a path still leads to it.
+class HeldFolder
+{
+public:
+    HeldFolder() = default;
+    // Opens the folder the path leads to now; not valid() when it can't.
+    explicit HeldFolder(const QString &path);
+    bool valid() const { return m_fd.valid(); }
+    // Whether the path, links followed, leads to this very folder.
+    bool isAt(const QString &path) const;
+
+private:
+    Descriptor m_fd;
+};
 
 // Removes temporary files that writeFileAtomically left beside `path` when
 // the process died mid-write. Only call it while no other writer can be at

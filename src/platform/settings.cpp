@@ -181,12 +181,12 @@ void Settings::write()
     if (m_path.isEmpty() || m_damaged)
         return;
     const QString folder = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        m_writeError = QStringLiteral("The folder “%1” couldn’t be created.").arg(QDir::toNativeSeparators(folder));
+    QString description;
+    if (!makeFolders(folder, &description)) {
+        m_writeError = description;
         return;
     }
     // The file may be a link into a folder of dotfiles the user keeps elsewhere.
-    QString description;
     if (writeFileAtomically(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Indented), &description,
                             {Links::follow, std::nullopt}))
         m_writeError.clear();

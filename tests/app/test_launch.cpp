@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
 // Starts the real program, as a user would, with HOME and the XDG folders in
 // a scratch folder.
 class TestLaunch : public QObject
@@ -16,6 +18,9 @@ private Q_SLOTS:
     void startsAndKeepsRunning_data();
     void startsAndKeepsRunning();
     void oneKesuPerJournal();
+    void folderMovedUnderTheFirstStillHandsOver_data();
+    void folderMovedUnderTheFirstStillHandsOver();
+    void takesTheOpenFilesItIsAllowed();
 
 private:
     QProcessEnvironment environment(const QString &home) const;
@@ -111,6 +116,71 @@ void TestLaunch::oneKesuPerJournal()
     QVERIFY(!third.waitForFinished(1500));
     third.terminate();
     QVERIFY(third.waitForFinished(5000));
+}
+
+void TestLaunch::folderMovedUnderTheFirstStillHandsOver_data()
+{
+    QTest::addColumn<bool>("replaced"); // else moved away
+    QTest::newRow("moved away") << false;
+    QTest::newRow("replaced by a backup") << true;
+}
+
+void TestLaunch::folderMovedUnderTheFirstStillHandsOver()
+{
+    QFETCH(bool, replaced);
+    QTemporaryDir home;
+    const QString data = home.path() + QStringLiteral("/data/Solvane");
+    QProcess first;
+    first.setProcessEnvironment(environment(home.path()));
+    first.start(QStringLiteral(KESU_BINARY), {});
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(data + QStringLiteral("/Images")).isDir(), 10000);
+
+    QVERIFY(QDir().rename(data, data + QStringLiteral("-moved")));
+    if (replaced)
+        QVERIFY(testsupport::writeAll(data + QStringLiteral("/entries.json"), "[]"));
+    QProcess second;
+    second.setProcessEnvironment(environment(home.path()));
+    second.start(QStringLiteral(KESU_BINARY), {});
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(second.readAllStandardError().contains("its window has been brought forward"));
+    QCOMPARE(first.state(), QProcess::Running);
+    first.terminate();
+    QVERIFY(first.waitForFinished(5000));
+}
+
+void TestLaunch::takesTheOpenFilesItIsAllowed()
+{
+    // Started as a desktop session often starts programs: 1,024 files,
+    // though many more are allowed.
+    rlimit files{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_max <= 1024)
+        QSKIP("This system allows no more than 1,024 open files.");
+    QTemporaryDir home;
+    QProcess kesu;
+    kesu.setProcessEnvironment(environment(home.path()));
+    kesu.setChildProcessModifier([] {
+        rlimit lowered{};
+        ::getrlimit(RLIMIT_NOFILE, &lowered);
+        lowered.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    });
+    kesu.start(QStringLiteral(KESU_BINARY), {});
+    QVERIFY(kesu.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(home.path() + QStringLiteral("/data/Solvane/Images")).isDir(), 10000);
+
+    const QString limits =
+        QString::fromLatin1(testsupport::readAll(QStringLiteral("/proc/%1/limits").arg(kesu.processId())));
+    const qsizetype line = limits.indexOf(QStringLiteral("Max open files"));
+    QVERIFY(line >= 0);
+    const QStringList fields =
+        limits.mid(line + 14, limits.indexOf(u'\n', line) - line - 14).split(u' ', Qt::SkipEmptyParts);
+    QCOMPARE(fields.value(0), QString::number(files.rlim_max));
+    QCOMPARE(fields.value(1), QString::number(files.rlim_max));
+    kesu.terminate();
+    QVERIFY(kesu.waitForFinished(5000));
 }
 
 QTEST_GUILESS_MAIN(TestLaunch)

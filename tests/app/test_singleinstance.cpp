@@ -18,6 +18,8 @@ class TestSingleInstance : public QObject
 private Q_SLOTS:
     void laterStartAsksTheFirstToComeForward();
     void anotherPathToTheFolderMeetsTheSameKesu();
+    void folderMovedOrReplacedUnderTheFirstStillMeetsIt_data();
+    void folderMovedOrReplacedUnderTheFirstStillMeetsIt();
     void nothingInTheFolderLetsASecondIn_data();
     void nothingInTheFolderLetsASecondIn();
     void folderThatCannotBeWrittenStillOpens();
@@ -60,6 +62,37 @@ void TestSingleInstance::anotherPathToTheFolderMeetsTheSameKesu()
     SingleInstance roundabout(home.path() + QStringLiteral("/Other/../Solvane"));
     QVERIFY(QDir().mkpath(home.path() + QStringLiteral("/Other")));
     QVERIFY(!roundabout.acquire());
+    QTRY_COMPARE(asked.count(), 2);
+}
+
+void TestSingleInstance::folderMovedOrReplacedUnderTheFirstStillMeetsIt_data()
+{
+    QTest::addColumn<bool>("replaced"); // else moved away, the next start making a new folder
+    QTest::newRow("moved away") << false;
+    QTest::newRow("replaced") << true;
+}
+
+// The lock stays with the folder the first Kesu opened; the socket at the
+// path still finds it, and a second Kesu must not take over either.
+void TestSingleInstance::folderMovedOrReplacedUnderTheFirstStillMeetsIt()
+{
+    QFETCH(bool, replaced);
+    QTemporaryDir home;
+    const QString folder = home.path() + QStringLiteral("/Solvane");
+    SingleInstance first(folder);
+    QVERIFY(first.acquire());
+    QSignalSpy asked(&first, &SingleInstance::activationRequested);
+    QVERIFY(QDir().rename(folder, home.path() + QStringLiteral("/Solvane-moved")));
+    if (replaced)
+        QVERIFY(QDir().mkpath(folder));
+
+    SingleInstance second(folder);
+    QVERIFY(!second.acquire());
+    QVERIFY(second.anotherIsRunning());
+    QTRY_COMPARE(asked.count(), 1);
+    // The first one's socket is still there for the next start.
+    SingleInstance third(folder);
+    QVERIFY(!third.acquire());
     QTRY_COMPARE(asked.count(), 2);
 }
 

@@ -127,6 +127,9 @@ private Q_SLOTS:
     void backupKeepsTheModeOfTheOriginal_data();
     void backupKeepsTheModeOfTheOriginal();
     void secondRun();
+    void nothingItMakesIsWritableByOthers();
+    void hookAlreadyThereIsUpdatedNotAdded_data();
+    void hookAlreadyThereIsUpdatedNotAdded();
     void configuration();
     void quoting();
 };
@@ -405,6 +408,51 @@ void TestCodeHook::secondRun()
     QCOMPARE(projects.size(), 1);
     QCOMPARE(projects[key].toObject(), (QJsonObject{{"id", uuidText(other.id)}, {"name", "Shed"}}));
     QCOMPARE(commandCount(rig.json(rig.settingsFile()), FetchService::hookCommand(rig.script())), 1);
+}
+
+void TestCodeHook::nothingItMakesIsWritableByOthers()
+{
+    // Under no umask, a hook script or a settings file others may write
+    // would let any local account make the agent run its commands.
+    const testsupport::Umask open{0};
+    HookRig rig;
+    rig.service->connectCodeProject(rig.project);
+    QCOMPARE(rig.service->error(), std::nullopt);
+    const QList<std::pair<QString, int>> expected{
+        {rig.dir.path() + QStringLiteral("/Integration"), 0755}, {rig.script(), 0644},       {rig.config(), 0600},
+        {rig.folder + QStringLiteral("/.claude"), 0755},         {rig.settingsFile(), 0644},
+    };
+    for (const auto &[path, mode] : expected)
+        QVERIFY2(modeOf(path) == mode, qPrintable(QStringLiteral("%1: %2").arg(path).arg(modeOf(path), 0, 8)));
+}
+
+void TestCodeHook::hookAlreadyThereIsUpdatedNotAdded_data()
+{
+    QTest::addColumn<QString>("form"); // how the earlier install wrote the command
+    QTest::newRow("as Kesu writes it") << QStringLiteral("current");
+    QTest::newRow("bare python3 command") << QStringLiteral("bare");
+}
+
+void TestCodeHook::hookAlreadyThereIsUpdatedNotAdded()
+{
+    QFETCH(QString, form);
+    HookRig rig;
+    const QString current = FetchService::hookCommand(rig.script());
+    const QString earlier = form == u"bare" ? QStringLiteral("python3 '") + rig.script() + u'\'' : current;
+    const QJsonObject other{{"type", "command"}, {"command", "echo other"}};
+    const QJsonObject kesu{{"type", "command"}, {"command", earlier}, {"timeout", 4}};
+    const QJsonArray stopBefore{QJsonObject{{"hooks", QJsonArray{other, kesu}}}};
+    const QJsonObject previous{{"hooks", QJsonObject{{"Stop", stopBefore}}}};
+    QVERIFY(writeAll(rig.settingsFile(), QJsonDocument(previous).toJson()));
+    rig.service->connectCodeProject(rig.project);
+    QCOMPARE(rig.service->error(), std::nullopt);
+
+    const QJsonArray stop = rig.json(rig.settingsFile())[QStringLiteral("hooks")][QStringLiteral("Stop")].toArray();
+    QCOMPARE(stop.size(), 1);
+    const QJsonArray hooks = stop.at(0)[QStringLiteral("hooks")].toArray();
+    QCOMPARE(hooks.size(), 2);
+    QCOMPARE(hooks.at(0).toObject(), other);
+    QCOMPARE(hooks.at(1).toObject(), (QJsonObject{{"type", "command"}, {"command", current}, {"timeout", 4}}));
 }
 
 void TestCodeHook::configuration()

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void projectOfDelivery();
     void duplicatesAndLastReceived();
     void failedSaveRollsBack();
+    void inboxGoesOnlyIntoTheStoresOwnFolder();
     void recordsOnDisk();
     void loading_data();
     void loading();
@@ -600,6 +601,31 @@ void TestFetchService::failedSaveRollsBack()
     // The refused ids were forgotten: the same delivery goes in once it can be saved.
     QVERIFY(QDir().rmdir(rig.inbox()));
     QCOMPARE(service.receive(chat({"new one"})), 1);
+    QCOMPARE(service.error(), std::nullopt);
+}
+
+void TestFetchService::inboxGoesOnlyIntoTheStoresOwnFolder()
+{
+    FetchRig rig;
+    rig.enableAll();
+    FetchService &service = rig.make(false);
+    QCOMPARE(service.receive(chat({"kept"})), 1);
+    const QByteArray saved = readAll(rig.inbox());
+    // A backup put in place of the data folder while Kesu runs.
+    const QString aside = rig.dir.path() + QStringLiteral("-moved");
+    QVERIFY(QDir().rename(rig.dir.path(), aside));
+    QVERIFY(QDir().mkpath(rig.dir.path()));
+
+    // Refused, so the sender keeps it and may try again.
+    QCOMPARE(service.receive(chat({"while away"})), std::nullopt);
+    QVERIFY2(service.error()->contains(QStringLiteral("was moved or replaced while Kesu was running")),
+             qPrintable(*service.error()));
+    QVERIFY(!QFileInfo::exists(rig.inbox()));
+    QCOMPARE(readAll(aside + QStringLiteral("/fetched-ideas.json")), saved);
+
+    QVERIFY(QDir(rig.dir.path()).removeRecursively());
+    QVERIFY(QDir().rename(aside, rig.dir.path()));
+    QCOMPARE(service.receive(chat({"while away"})), 1);
     QCOMPARE(service.error(), std::nullopt);
 }
 

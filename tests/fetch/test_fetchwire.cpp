@@ -1,10 +1,20 @@
 #include "fetchrig.h"
 
+#include "fetch/fetchreceiver.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace kesu;
 using testsupport::readAll;
@@ -111,6 +121,7 @@ private Q_SLOTS:
     void switchedOffMidRequest();
     void resetPairing();
     void curl();
+    void idleConnectionsMakeRoomForADelivery();
 
 private:
     std::unique_ptr<FetchRig> m_rig;
@@ -326,6 +337,37 @@ void TestFetchWire::curl()
     QVERIFY(inbox);
     QCOMPARE(inbox->size(), 2);
     QCOMPARE(inbox->first().text, QStringLiteral("from curl 0"));
+}
+
+void TestFetchWire::idleConnectionsMakeRoomForADelivery()
+{
+    const quint16 port = m_rig->listening();
+    // Connections that never send a request, beyond the bound.
+    constexpr std::size_t extra = 20;
+    std::vector<Descriptor> idle;
+    for (std::size_t i = 0; i < FetchListener::maxConnections + extra; ++i) {
+        Descriptor fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QVERIFY(::connect(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0);
+        idle.push_back(std::move(fd));
+    }
+    // Closed by the receiver: the peer reads the end of the stream.
+    const auto closed = [](const Descriptor &fd) {
+        char byte;
+        return ::recv(fd.get(), &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
+    };
+    // The oldest go first, and only as many as make room.
+    QTRY_VERIFY(std::all_of(idle.begin(), idle.begin() + extra, closed));
+    QVERIFY(std::none_of(idle.begin() + extra, idle.end(), closed));
+
+    const Answer delivered = raw(port, {QStringLiteral("s:") + hex(request(paired()))});
+    QCOMPARE(delivered.status, 200);
+    QCOMPARE(delivered.message, QStringLiteral("Fetched 1"));
+    QVERIFY(closed(idle.at(extra)));
+    QVERIFY(!closed(idle.back()));
 }
 
 QTEST_GUILESS_MAIN(TestFetchWire)

@@ -86,6 +86,8 @@ private Q_SLOTS:
     void versionOneCopyThatCannotBeWrittenIsALoadFailure();
     void imagesFolderThatCannotBeMadeIsALoadFailure();
     void failedSaveUndoesTheChangeAndKeepsTheFile();
+    void folderMovedOrReplacedIsNeverWrittenInto_data();
+    void folderMovedOrReplacedIsNeverWrittenInto();
     void nonFiniteNumbersAreRefusedNotWrittenAsNull();
     void refusedChangeWritesNothingAndPublishesNothing();
     void everySaveWritesTheWholeJournal();
@@ -375,6 +377,65 @@ void TestStore::failedSaveUndoesTheChangeAndKeepsTheFile()
     QVERIFY(!store.error());
     QCOMPARE(errors.count(), 2);
     QCOMPARE(store.entries().size(), 2);
+}
+
+void TestStore::folderMovedOrReplacedIsNeverWrittenInto_data()
+{
+    QTest::addColumn<QByteArray>("replacement"); // what is put at the path; empty: nothing
+    QTest::newRow("moved away") << QByteArray();
+    QTest::newRow("replaced by a backup") << QByteArray(R"({"version":2,"entries":[],"projects":[]})");
+}
+
+// The folder a store opened is the only one it writes into: whatever now
+// stands at its path may be a restored backup or another Kesu's journal.
+void TestStore::folderMovedOrReplacedIsNeverWrittenInto()
+{
+    QFETCH(QByteArray, replacement);
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + QStringLiteral("/Solvane");
+    const QString aside = tmp.path() + QStringLiteral("/Solvane-moved");
+    Store store(folder);
+    QVERIFY(store.add(QStringLiteral("first"), Kind::note));
+    QVERIFY(store.add(QStringLiteral("second"), Kind::note));
+    const QByteArray saved = readAll(store.url());
+
+    QVERIFY(QDir().rename(folder, aside));
+    if (!replacement.isEmpty())
+        QVERIFY(writeAll(store.url(), replacement));
+    QSignalSpy entries(&store, &Store::entriesChanged);
+    QSignalSpy errors(&store, &Store::errorChanged);
+    // Both kinds of save: an appended entry and an edit of one in place.
+    QVERIFY(store.add(QStringLiteral("while away"), Kind::idea));
+    QVERIFY(store.update(store.entries().first(), [](Entry &e) { e.text = QStringLiteral("first, edited"); }));
+    QVERIFY(!store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"))->isNull());
+
+    // Nothing written anywhere; every change still in memory and published.
+    QCOMPARE(readAll(aside + QStringLiteral("/entries.json")), saved);
+    if (replacement.isEmpty())
+        QVERIFY(!QFileInfo::exists(folder));
+    else
+        QCOMPARE(readAll(store.url()), replacement);
+    QCOMPARE(store.entries().size(), 3);
+    QCOMPARE(store.entries().first().text, QStringLiteral("first, edited"));
+    QCOMPARE(store.projects().size(), 1);
+    QCOMPARE(entries.count(), 2);
+    QCOMPARE(errors.count(), 1);
+    QVERIFY(store.error()->startsWith(savePrefix));
+    QVERIFY2(store.error()->contains(QStringLiteral("was moved or replaced while Kesu was running")),
+             qPrintable(*store.error()));
+    // Nor does a picture go into the folder that took its place.
+    QVERIFY(!store.attachImageFile(aside + QStringLiteral("/entries.json")));
+    QVERIFY2(store.error()->startsWith(QStringLiteral("Could not attach image: The folder")),
+             qPrintable(*store.error()));
+
+    // With its own folder back, the next save writes all of it.
+    if (!replacement.isEmpty())
+        QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(QDir().rename(aside, folder));
+    QVERIFY(store.update(store.entries().at(1), [](Entry &e) { e.text = QStringLiteral("second, edited"); }));
+    QVERIFY(!store.error());
+    QCOMPARE(readAll(store.url()), encoded(store));
+    QCOMPARE(Store(folder).entries().size(), 3);
 }
 
 void TestStore::nonFiniteNumbersAreRefusedNotWrittenAsNull()

@@ -10,6 +10,7 @@
 
 using namespace kesu;
 using testsupport::readAll;
+using testsupport::Umask;
 using testsupport::writeAll;
 
 namespace {
@@ -28,20 +29,6 @@ QStringList namesIn(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// Restores the umask the test changed.
-class Umask
-{
-public:
-    explicit Umask(mode_t mask)
-        : m_old(::umask(mask))
-    {
-    }
-    ~Umask() { ::umask(m_old); }
-
-private:
-    mode_t m_old;
-};
-
 } // namespace
 
 class TestFileIO : public QObject
@@ -51,6 +38,8 @@ class TestFileIO : public QObject
 private Q_SLOTS:
     void modeOfTheWrittenFile_data();
     void modeOfTheWrittenFile();
+    void foldersAreNeverWritableByOthers_data();
+    void foldersAreNeverWritableByOthers();
     void linksAreFollowedOrReplaced_data();
     void linksAreFollowedOrReplaced();
     void failureLeavesEverythingAsItWas();
@@ -66,6 +55,9 @@ void TestFileIO::modeOfTheWrittenFile_data()
     QTest::addColumn<int>("expected");
     QTest::newRow("new, umask 022") << 022 << 0 << 0 << 0644;
     QTest::newRow("new, umask 077") << 077 << 0 << 0 << 0600;
+    // Nobody else may write what Kesu makes, whatever the umask.
+    QTest::newRow("new, no umask") << 0 << 0 << 0 << 0644;
+    QTest::newRow("replacing a shared file, no umask") << 0 << 0666 << 0 << 0666;
     QTest::newRow("replacing a private file") << 022 << 0600 << 0 << 0600;
     QTest::newRow("replacing a shared file") << 077 << 0664 << 0 << 0664;
     QTest::newRow("asked for, umask ignored") << 077 << 0644 << 0640 << 0640;
@@ -92,6 +84,32 @@ void TestFileIO::modeOfTheWrittenFile()
     QCOMPARE(readAll(path), QByteArray("new"));
     QCOMPARE(int(modeOf(path) & 07777), expected);
     QCOMPARE(namesIn(tmp.path()), QStringList{QStringLiteral("settings.json")});
+}
+
+void TestFileIO::foldersAreNeverWritableByOthers_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("no umask") << 0 << 0755;
+    QTest::newRow("umask 022") << 022 << 0755;
+    QTest::newRow("umask 077") << 077 << 0700;
+}
+
+void TestFileIO::foldersAreNeverWritableByOthers()
+{
+    QFETCH(int, umask);
+    QFETCH(int, expected);
+    QTemporaryDir tmp;
+    const Umask mask{mode_t(umask)};
+    QString description;
+    QVERIFY2(makeFolders(tmp.path() + QStringLiteral("/a/b"), &description), qPrintable(description));
+    QCOMPARE(int(modeOf(tmp.path() + QStringLiteral("/a")) & 07777), expected);
+    QCOMPARE(int(modeOf(tmp.path() + QStringLiteral("/a/b")) & 07777), expected);
+    // Already there is fine; a file in the way is not.
+    QVERIFY(makeFolders(tmp.path() + QStringLiteral("/a/b"), &description));
+    QVERIFY(writeAll(tmp.path() + QStringLiteral("/f"), "x"));
+    QVERIFY(!makeFolders(tmp.path() + QStringLiteral("/f/c"), &description));
+    QCOMPARE(description, QStringLiteral("The folder “f” couldn’t be created (Not a directory)."));
 }
 
 void TestFileIO::linksAreFollowedOrReplaced_data()
