@@ -115,6 +115,7 @@ void Store::load()
 void Store::loadFile()
 {
     QByteArray bytes;
+    QString description;
     std::optional<Journal> journal;
     if (auto ahead = takePrefetchedJournal(url())) {
         bytes = std::move(ahead->bytes);
