@@ -2,6 +2,7 @@
 
 #include "capture/capturecoordinator.h"
 #include "platform/settings.h"
+#include "ui/accessibility.h"
 #include "ui/fieldname.h"
 #include "ui/look.h"
 #include "ui/widgets.h"
@@ -49,6 +50,7 @@ ShortcutSettings::ShortcutSettings(CaptureCoordinator &capture, Settings &settin
     , m_capture(capture)
     , m_settings(settings)
 {
+    setAccessibleRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("Settings"));
     setFixedWidth(450 + 2 * 30);
 
@@ -69,8 +71,10 @@ ShortcutSettings::ShortcutSettings(CaptureCoordinator &capture, Settings &settin
     form->addWidget(new Divider(this));
 
     auto *shortcutRow = new QHBoxLayout;
-    shortcutRow->addWidget(label(QStringLiteral("Shortcut"), textFont(TextStyle::body), this));
+    PlainLabel *shortcutTitle = label(QStringLiteral("Shortcut"), textFont(TextStyle::body), this);
+    shortcutRow->addWidget(shortcutTitle);
     m_modifier = picker(CaptureCoordinator::modifiers, settings.text(SettingKeys::shortcutModifier), this);
+    shortcutTitle->setBuddy(m_modifier);
     m_modifier->setObjectName(QStringLiteral("shortcutModifier"));
     nameField(m_modifier, QStringLiteral("Shortcut"));
     m_key = picker(CaptureCoordinator::keys, settings.text(SettingKeys::shortcutKey), this);
@@ -135,9 +139,7 @@ ShortcutSettings::ShortcutSettings(CaptureCoordinator &capture, Settings &settin
 
 void ShortcutSettings::showError()
 {
-    const auto error = m_capture.shortcutError();
-    m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
+    showAnnounced(m_error, m_capture.shortcutError());
 }
 
 void ShortcutSettings::showThreadRule()

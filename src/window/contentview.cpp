@@ -5,6 +5,7 @@
 #include "platform/notifier.h"
 #include "platform/settings.h"
 #include "tasks/taskboardrequest.h"
+#include "ui/accessibility.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
 #include "window/archiveview.h"
@@ -72,6 +73,7 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
     , m_section(Section::day)
     , m_date(dateStampNow())
 {
+    setAccessibleRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("Kesu"));
     setMinimumSize(720, 540);
     resize(1150, 800);
@@ -664,12 +666,8 @@ QWidget *ContentView::makePage()
 
 void ContentView::showErrors()
 {
-    const auto &error = store().error();
-    m_storeError->setText(error.value_or(QString()));
-    m_storeError->setVisible(error.has_value());
-    const auto shortcutError = m_services.capture.shortcutError();
-    m_shortcutError->setText(shortcutError.value_or(QString()));
-    m_shortcutError->setVisible(shortcutError.has_value());
+    showAnnounced(m_storeError, store().error());
+    showAnnounced(m_shortcutError, m_services.capture.shortcutError());
 }
 
 void ContentView::applyCompact()
