@@ -94,7 +94,9 @@ QWidget *announcer(QWidget *window)
     auto *status = new QWidget(window);
     status->setObjectName(name);
     setAccessibleRole(status, QAccessible::Notification);
-    status->setFixedSize(0, 0);
+    // One transparent pixel in the corner: shown, it takes no room and no click.
+    status->setFixedSize(1, 1);
+    status->setAttribute(Qt::WA_TransparentForMouseEvents);
     status->setFocusPolicy(Qt::NoFocus);
     return status;
 }
