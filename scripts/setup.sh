@@ -11,7 +11,7 @@ build_packages=(
 )
 test_packages=(
   xvfb xauth xdotool x11-utils openbox xclip pulseaudio espeak-ng sox curl python3
-  dbus gnome-keyring gcr libheif-examples xcompmgr desktop-file-utils
+  dbus gnome-keyring gcr libheif-examples xcompmgr desktop-file-utils qt6-base-private-dev
 )
 # For the commands run by hand: the Fetch benchmarks (wrk) and fuzzers
 # (clang-14 with libFuzzer and the sanitizers).

@@ -3,6 +3,7 @@
 #include "capture/captureplacement.h"
 #include "platform/settings.h"
 #include "platform/x11windows.h"
+#include "ui/accessibility.h"
 #include "ui/look.h"
 
 #include <QApplication>
@@ -63,6 +64,7 @@ CapturePanel::CapturePanel(Settings &settings, QWidget *rootView, QWidget *paren
     // Before the native window exists, so that it gets a visual with alpha.
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
+    setAccessibleRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("Kesu quick capture"));
 
     // One light look, whatever the desktop's theme.

@@ -9,6 +9,7 @@
 #include "capture/voiceinput.h"
 #include "journal/store.h"
 #include "journal/uuidtext.h"
+#include "ui/accessibility.h"
 #include "ui/datefield.h"
 #include "ui/look.h"
 #include "ui/projectsuggestions.h"
@@ -257,6 +258,8 @@ void FloatingCapture::buildControls(QVBoxLayout *stack)
     m_controlsLayout->addWidget(m_typeMenu, 1);
 
     m_saveButton = new QPushButton(QStringLiteral("Save ↵"), m_controls);
+    // The key sign is for the eye; read aloud it is noise.
+    m_saveButton->setAccessibleName(QStringLiteral("Save"));
     styleButton(m_saveButton, ButtonStyle::borderedProminent, srgb(0.18, 0.34, 0.23), ControlSize::large);
     m_saveButton->setFocusPolicy(Qt::TabFocus);
     m_saveButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -297,12 +300,12 @@ void FloatingCapture::refresh()
     const std::optional<Project> active = activeProject();
     const QString projectName = active ? active->name : QStringLiteral("Unsorted");
     m_projectMenu->controlLabel(projectName, active ? active->symbol : QStringLiteral("folder"), active.has_value());
-    m_projectMenu->setAccessibleName(QStringLiteral("Project: ") + projectName);
+    setSpokenName(m_projectMenu, QStringLiteral("Project: ") + projectName);
     m_projectMenu->setEnabled(!busy);
 
     const Kind kind = effectiveKind();
     m_typeMenu->controlLabel(captureLabel(kind), icon(kind), kind != Kind::note);
-    m_typeMenu->setAccessibleName(QStringLiteral("Type: ") + displayName(kind));
+    setSpokenName(m_typeMenu, QStringLiteral("Type: ") + displayName(kind));
     m_typeMenu->setEnabled(!busy);
 
     m_saveButton->setEnabled(!text.trimmed().isEmpty() && !busy);
@@ -321,18 +324,15 @@ void FloatingCapture::refresh()
 
     if (m_routingError && (m_routingErrorLabel->isHidden() || m_routingErrorLabel->text() != *m_routingError))
         reveal(m_routingErrorLabel);
-    m_routingErrorLabel->setText(m_routingError.value_or(QString()));
-    m_routingErrorLabel->setVisible(m_routingError.has_value());
+    showAnnounced(m_routingErrorLabel, m_routingError);
     const std::optional<QString> &storeError = m_store.error();
     if (storeError && (m_storeErrorLabel->isHidden() || m_storeErrorLabel->text() != *storeError))
         reveal(m_storeErrorLabel);
-    m_storeErrorLabel->setText(storeError.value_or(QString()));
-    m_storeErrorLabel->setVisible(storeError.has_value());
+    showAnnounced(m_storeErrorLabel, storeError);
 
     const bool on = glass();
     m_glassButton->setSymbolName(on ? QStringLiteral("circle.lefthalf.filled") : QStringLiteral("circle"));
-    m_glassButton->setAccessibleName(on ? QStringLiteral("Use default appearance")
-                                        : QStringLiteral("Use glass appearance"));
+    setSpokenName(m_glassButton, on ? QStringLiteral("Use default appearance") : QStringLiteral("Use glass appearance"));
     m_glassButton->setToolTip(on ? QStringLiteral("Glass on · click for default")
                                  : QStringLiteral("Switch to translucent glass"));
     update();

@@ -2,6 +2,7 @@
 
 #include "capture/capturecoordinator.h"
 #include "platform/settings.h"
+#include "ui/accessibility.h"
 #include "ui/fieldname.h"
 #include "ui/look.h"
 #include "ui/widgets.h"
@@ -51,6 +52,7 @@ ShortcutSettings::ShortcutSettings(CaptureCoordinator &capture, Settings &settin
     , m_capture(capture)
     , m_settings(settings)
 {
+    setAccessibleRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("Settings"));
     setFixedWidth(450 + 2 * 30);
 
@@ -71,8 +73,11 @@ ShortcutSettings::ShortcutSettings(CaptureCoordinator &capture, Settings &settin
     form->addWidget(new Divider(this));
 
     auto *shortcutRow = new QHBoxLayout;
-    shortcutRow->addWidget(label(QStringLiteral("Shortcut"), textFont(TextStyle::body), this));
-    m_modifier = picker(CaptureCoordinator::modifiers, CaptureCoordinator::modifierLabels(), settings.text(SettingKeys::shortcutModifier), this);
+    PlainLabel *shortcutTitle = label(QStringLiteral("Shortcut"), textFont(TextStyle::body), this);
+    shortcutRow->addWidget(shortcutTitle);
+    m_modifier = picker(CaptureCoordinator::modifiers, CaptureCoordinator::modifierLabels(),
+                        settings.text(SettingKeys::shortcutModifier), this);
+    shortcutTitle->setBuddy(m_modifier);
     m_modifier->setObjectName(QStringLiteral("shortcutModifier"));
     nameField(m_modifier, QStringLiteral("Shortcut"));
     m_key = picker(CaptureCoordinator::keys, CaptureCoordinator::keys, settings.text(SettingKeys::shortcutKey), this);
@@ -165,9 +170,7 @@ void ShortcutSettings::keyPressEvent(QKeyEvent *event)
 
 void ShortcutSettings::showError()
 {
-    const auto error = m_capture.shortcutError();
-    m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
+    showAnnounced(m_error, m_capture.shortcutError());
 }
 
 void ShortcutSettings::showThreadRule()

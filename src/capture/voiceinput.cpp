@@ -2,6 +2,7 @@
 
 #include "capture/voicecapture.h"
 #include "platform/settings.h"
+#include "ui/accessibility.h"
 #include "ui/fieldname.h"
 #include "ui/look.h"
 #include "ui/widgets.h"
@@ -171,8 +172,7 @@ void VoiceInput::refresh()
                                  : QStringLiteral("On-device dictation · audio is not saved"));
 
     const std::optional<QString> error = owning ? m_voice.error() : std::nullopt;
-    m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
+    showAnnounced(m_error, error);
 }
 
 // A stored identifier outside the offered rows shows no row rather than a

@@ -4,6 +4,7 @@
 #include "fetch/fetchservice.h"
 #include "journal/store.h"
 #include "journal/uuidtext.h"
+#include "ui/accessibility.h"
 #include "ui/look.h"
 #include "ui/projectpicker.h"
 #include "ui/projectsuggestions.h"
@@ -149,8 +150,7 @@ void FetchedReview::refresh()
 {
     m_suggestions->setAcceptsTab(m_focused);
     const std::optional<QString> error = FetchLists::reviewError(m_fetch.error(), m_store.error());
-    m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
+    showAnnounced(m_error, error);
     m_keep->setEnabled(!m_text.trimmed().isEmpty());
 }
 

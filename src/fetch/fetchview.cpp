@@ -5,6 +5,7 @@
 #include "fetch/fetchservice.h"
 #include "journal/store.h"
 #include "platform/urlopener.h"
+#include "ui/accessibility.h"
 #include "ui/dogmark.h"
 #include "ui/look.h"
 #include "ui/sheetparts.h"
@@ -278,15 +279,11 @@ void FetchView::build()
     auto *historyLayout = new QVBoxLayout(history);
     historyLayout->setContentsMargins(0, 0, 0, 0);
     historyLayout->setSpacing(4);
-    m_historyToggle = new QToolButton(history);
+    m_historyToggle = new DisclosureButton(Palette::ink(), 12, history);
     m_historyToggle->setObjectName(QStringLiteral("earlierFetches"));
     m_historyToggle->setText(Text::earlier);
     m_historyToggle->setAccessibleName(Text::earlier);
-    m_historyToggle->setCheckable(true);
     m_historyToggle->setAutoRaise(true);
-    m_historyToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_historyToggle->setFocusPolicy(Qt::StrongFocus);
-    m_historyToggle->setIconSize(QSize(12, 12));
     m_historyToggle->setFont(textFont(TextStyle::headline));
     styleButton(m_historyToggle, ButtonStyle::plain, Palette::ink());
     connect(m_historyToggle, &QToolButton::toggled, this, &FetchView::setShowHistory);
@@ -416,8 +413,7 @@ void FetchView::refreshSetup()
     m_lastDelivery->setText(last ? Text::lastDelivery + FetchLists::dateText(*last) : QString());
     m_lastDelivery->setVisible(last.has_value());
     const auto &error = m_fetch.error();
-    m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
+    showAnnounced(m_error, error);
 }
 
 void FetchView::refreshMenu()
@@ -572,10 +568,6 @@ void FetchView::refreshHistory()
         const QSignalBlocker quiet(m_historyToggle);
         m_historyToggle->setChecked(m_showHistory);
     }
-    m_historyToggle->setProperty("symbolName",
-                                 m_showHistory ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
-    m_historyToggle->setIcon(Symbols::icon(
-        m_showHistory ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), Palette::ink()));
     if (m_historyRows) {
         m_historyRows->hide();
         m_historyRows->deleteLater();

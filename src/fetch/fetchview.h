@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace kesu {
 
+class DisclosureButton;
 class FetchService;
 class PlainLabel;
 class Store;
@@ -112,7 +113,7 @@ private:
     // Cards by excerpt id, with the record each shows; an unchanged one stays.
     QHash<QString, std::pair<FetchedIdea, QPointer<QWidget>>> m_cards;
     QList<QPointer<QWidget>> m_cardOrder;
-    QToolButton *m_historyToggle = nullptr;
+    DisclosureButton *m_historyToggle = nullptr;
     QWidget *m_historyColumn = nullptr;
     QPointer<QWidget> m_historyRows;
 

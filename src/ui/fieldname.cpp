@@ -1,8 +1,11 @@
 #include "ui/fieldname.h"
 
+#include "ui/accessibility.h"
+
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 
 namespace kesu {
@@ -103,6 +106,22 @@ void nameField(QComboBox *field, const QString &name)
     }();
     Q_UNUSED(installed);
     field->setAccessibleName(name);
+    renewAccessibleInterface(field);
+
+    // A screen reader chooses a row by selecting it in the closed list (the
+    // row's action, or the list's selection); a mouse or key choice goes
+    // through the open popup, which Qt commits itself. Commit the first
+    // the same way, as the choice of a person.
+    QAbstractItemView *list = field->view();
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, field, [field, list] {
+        const QModelIndexList rows = list->selectionModel()->selectedIndexes();
+        if (list->isVisible() || rows.size() != 1 || rows.constFirst().row() == field->currentIndex())
+            return;
+        const int row = rows.constFirst().row();
+        field->setCurrentIndex(row);
+        emit field->activated(row);
+        emit field->textActivated(field->itemText(row));
+    });
 }
 
 } // namespace kesu

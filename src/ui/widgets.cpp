@@ -1,5 +1,6 @@
 #include "ui/widgets.h"
 
+#include "ui/accessibility.h"
 #include "ui/symbols.h"
 #include "ui/textlines.h"
 
@@ -253,6 +254,7 @@ SymbolView::SymbolView(const QString &name, int pixelSize, QWidget *parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleRole(this, QAccessible::Graphic);
 }
 
 void SymbolView::setSymbolName(const QString &name)
@@ -386,6 +388,35 @@ void SymbolButton::setLabelText(const QString &text)
 void SymbolButton::refreshIcon()
 {
     setIcon(Symbols::icon(m_name, m_color));
+}
+
+DisclosureButton::DisclosureButton(const QColor &chevron, int chevronSize, QWidget *parent)
+    : QToolButton(parent)
+    , m_chevron(chevron)
+{
+    setExpanded(this, false);
+    setCheckable(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setIconSize(QSize(chevronSize, chevronSize));
+    setCursor(Qt::PointingHandCursor);
+    showState();
+}
+
+// Every change of the checked state ends here, also one made with the
+// button's signals blocked.
+void DisclosureButton::checkStateSet()
+{
+    QToolButton::checkStateSet();
+    showState();
+}
+
+void DisclosureButton::showState()
+{
+    const QString chevron = isChecked() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right");
+    setProperty("symbolName", chevron);
+    setIcon(Symbols::icon(chevron, m_chevron));
+    setExpanded(this, isChecked());
 }
 
 RoundedBox::RoundedBox(QWidget *parent)

@@ -141,6 +141,25 @@ private:
     QColor m_color;
 };
 
+// A chevron and a title that show or hide a part of the page; checked is
+// open. Heard as expanded or collapsed, not as checked. The chevron's name
+// stays readable as the "symbolName" property.
+class DisclosureButton : public QToolButton
+{
+    Q_OBJECT
+
+public:
+    DisclosureButton(const QColor &chevron, int chevronSize, QWidget *parent = nullptr);
+
+protected:
+    void checkStateSet() override;
+
+private:
+    void showState();
+
+    QColor m_chevron;
+};
+
 // A rounded rectangle behind its children: cards and boxes.
 class RoundedBox : public QWidget
 {

@@ -5,6 +5,7 @@
 #include "platform/notifier.h"
 #include "platform/settings.h"
 #include "tasks/taskboardrequest.h"
+#include "ui/accessibility.h"
 #include "ui/sheetparts.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
@@ -75,6 +76,7 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
     , m_section(Section::day)
     , m_date(dateStampNow())
 {
+    setAccessibleRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("Kesu"));
     setMinimumSize(minimumWindowSize);
     // A screen smaller than the usual first size keeps the whole window,
@@ -705,12 +707,8 @@ QWidget *ContentView::makePage()
 
 void ContentView::showErrors()
 {
-    const auto &error = store().error();
-    m_storeError->setText(error.value_or(QString()));
-    m_storeError->setVisible(error.has_value());
-    const auto shortcutError = m_services.capture.shortcutError();
-    m_shortcutError->setText(shortcutError.value_or(QString()));
-    m_shortcutError->setVisible(shortcutError.has_value());
+    showAnnounced(m_storeError, store().error());
+    showAnnounced(m_shortcutError, m_services.capture.shortcutError());
 }
 
 void ContentView::applyCompact()

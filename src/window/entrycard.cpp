@@ -4,6 +4,7 @@
 #include "platform/notifier.h"
 #include "platform/urlopener.h"
 #include "tasks/taskboardrequest.h"
+#include "ui/accessibility.h"
 #include "ui/look.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -233,10 +235,17 @@ EntryCard::EntryCard(Store &store, const Entry &entry, bool showDate, QWidget *p
     auto *main = new QHBoxLayout;
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(11);
+    // A task's tick is a check box to a screen reader, checked when done;
+    // any other kind shows a picture of its type in the same place.
     m_icon = new CardButton(icon(entry.kind), iconSize, this);
+    m_icon->setCheckable(true);
     m_icon->setFixedWidth(iconWidth);
-    connect(m_icon, &QAbstractButton::clicked, this, &EntryCard::toggleCompleted);
+    connect(m_icon, &QAbstractButton::toggled, this, &EntryCard::toggleCompleted);
     main->addWidget(m_icon, 0, Qt::AlignTop);
+    m_typeIcon = new SymbolView(icon(entry.kind), iconSize, this);
+    m_typeIcon->setColor(withOpacity(Palette::accent(), 0.5));
+    m_typeIcon->setFixedSize(iconWidth, m_icon->sizeHint().height());
+    main->addWidget(m_typeIcon, 0, Qt::AlignTop);
 
     m_textBlock = new QVBoxLayout;
     m_textBlock->setContentsMargins(0, 0, 0, 0);
@@ -299,15 +308,19 @@ UrlOpener &EntryCard::opener() const
 void EntryCard::showEntry()
 {
     const bool task = m_entry.kind == Kind::task;
-    m_icon->setSymbolName(task && m_entry.completed ? QStringLiteral("checkmark.circle.fill") : icon(m_entry.kind));
-    m_icon->setEnabled(task);
-    // Any other kind's icon only shows the type, which the type line names:
-    // no stop of its own.
-    m_icon->setFocusPolicy(task ? Qt::StrongFocus : Qt::NoFocus);
     const QString quote = quoted(m_entry.text);
-    m_icon->setAccessibleName(task ? (m_entry.completed ? Text::markNotDone : Text::markDone).arg(quote)
-                                   : displayName(m_entry.kind));
-    m_menuButton->setAccessibleName(Text::moreActions.arg(quote));
+    m_icon->setVisible(task);
+    m_typeIcon->setVisible(!task);
+    if (task) {
+        m_icon->setSymbolName(m_entry.completed ? QStringLiteral("checkmark.circle.fill") : icon(m_entry.kind));
+        const QSignalBlocker quiet(m_icon);
+        m_icon->setChecked(m_entry.completed);
+        setSpokenName(m_icon, (m_entry.completed ? Text::markNotDone : Text::markDone).arg(quote));
+    } else {
+        m_typeIcon->setSymbolName(icon(m_entry.kind));
+        setSpokenName(m_typeIcon, displayName(m_entry.kind));
+    }
+    setSpokenName(m_menuButton, Text::moreActions.arg(quote));
 
     QFont body = textFont(TextStyle::body);
     body.setStrikeOut(m_entry.completed);

@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace kesu {
 
 class PlainLabel;
+class SymbolView;
 class Store;
 class UrlOpener;
 
@@ -125,7 +126,10 @@ public:
     // Asks the window for the project's board with a card made from this entry.
     void requestTask(const QUuid &projectID);
 
+    // The tick, shown for tasks only.
     CardButton *iconButton() const { return m_icon; }
+    // The picture of the type, shown for every other kind.
+    SymbolView *typeIcon() const { return m_typeIcon; }
     CardButton *menuButton() const { return m_menuButton; }
     PlainLabel *textLabel() const { return m_text; }
     PlainLabel *typeLabel() const { return m_type; }
@@ -165,6 +169,7 @@ private:
     QVBoxLayout *m_rows = nullptr;
     QVBoxLayout *m_textBlock = nullptr;
     CardButton *m_icon = nullptr;
+    SymbolView *m_typeIcon = nullptr;
     PlainLabel *m_text = nullptr;
     PlainLabel *m_type = nullptr;
     PlainLabel *m_project = nullptr;

@@ -8,6 +8,7 @@
 #include "journal/uuidtext.h"
 #include "platform/filepicker.h"
 #include "platform/settings.h"
+#include "ui/accessibility.h"
 #include "ui/datefield.h"
 #include "ui/look.h"
 #include "ui/projectpicker.h"
@@ -462,8 +463,7 @@ void EntryEditor::refresh()
     m_imageRow->setVisible(m_imageName.has_value());
 
     const std::optional<QString> message = m_validation ? m_validation : m_store.error();
-    m_message->setText(message.value_or(QString()));
-    m_message->setVisible(message.has_value());
+    showAnnounced(m_message, message);
 
     m_save->setEnabled(!m_textValue.trimmed().isEmpty() && !busy);
 }

@@ -1,6 +1,7 @@
 #include "window/ideasview.h"
 
 #include "journal/store.h"
+#include "ui/accessibility.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
 #include "window/contentview.h"
@@ -105,11 +106,6 @@ public:
         return {line, heightForWidth(line)};
     }
 };
-
-QString toggleName(const QString &title, bool collapsed)
-{
-    return title + (collapsed ? QStringLiteral(", collapsed") : QStringLiteral(", expanded"));
-}
 
 } // namespace
 
@@ -288,6 +284,7 @@ std::shared_ptr<IdeasView::Folder> IdeasView::makeFolder(const QString &id)
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
     folder->toggle = new LayoutButton(folder->box);
+    setExpanded(folder->toggle, !w.collapsedIdeaFolders().contains(id));
     folder->toggle->setObjectName(QStringLiteral("folderToggle"));
     folder->toggle->setProperty("toggleOf", id);
     auto *face = new QHBoxLayout(folder->toggle);
@@ -328,7 +325,8 @@ void IdeasView::showFolder(Folder &folder, const IdeaFolders::Folder &data)
 {
     const bool collapsed = window().collapsedIdeaFolders().contains(data.id);
     const QColor color = data.color ? Palette::project(*data.color) : Palette::secondary();
-    folder.toggle->setAccessibleName(toggleName(data.title, collapsed));
+    setExpanded(folder.toggle, !collapsed);
+    setSpokenName(folder.toggle, data.title);
     folder.chevron->setSymbolName(collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"));
     folder.symbol->setColor(color);
     folder.title->setText(data.title);

@@ -2,6 +2,7 @@
 
 #include "journal/projectmatcher.h"
 #include "journal/store.h"
+#include "ui/accessibility.h"
 #include "ui/look.h"
 #include "ui/sheetparts.h"
 #include "ui/widgets.h"
@@ -229,8 +230,7 @@ void ProjectEditor::refresh()
 void ProjectEditor::showError()
 {
     const auto &error = m_store.error();
-    m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
+    showAnnounced(m_error, error);
 }
 
 void ProjectEditor::pickColor(qint64 color)

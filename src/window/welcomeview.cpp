@@ -92,16 +92,11 @@ QVBoxLayout *column(QWidget *owner, int spacing, const QMargins &margins = {})
 
 GuideSection::GuideSection(int spacing, int spaceAbove, QWidget *parent)
     : QWidget(parent)
-    , m_toggle(new QToolButton(this))
+    , m_toggle(new DisclosureButton(Palette::secondary(), 13, this))
     , m_body(new QWidget(this))
 {
     m_toggle->setObjectName(QStringLiteral("sectionToggle"));
-    m_toggle->setCheckable(true);
-    m_toggle->setFocusPolicy(Qt::StrongFocus);
-    m_toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_toggle->setIconSize(QSize(13, 13));
     m_toggle->setFont(textFont(TextStyle::body));
-    m_toggle->setCursor(Qt::PointingHandCursor);
     styleButton(m_toggle, ButtonStyle::plain, Palette::ink());
     connect(m_toggle, &QToolButton::toggled, this, &GuideSection::setExpanded);
 
@@ -132,8 +127,6 @@ void GuideSection::setExpanded(bool expanded)
 {
     if (m_toggle->isChecked() != expanded)
         m_toggle->setChecked(expanded); // comes back here through toggled
-    m_toggle->setIcon(Symbols::icon(expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
-                                    Palette::secondary()));
     m_body->setVisible(expanded);
 }
 

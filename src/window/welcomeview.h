@@ -18,6 +18,7 @@ namespace kesu {
 
 class GuideSection;
 class SegmentedPicker;
+class DisclosureButton;
 class Settings;
 
 // The guide: what Kesu is for, first steps and four sections that open and
@@ -98,7 +99,7 @@ public:
     QVBoxLayout *content() const { return m_content; }
 
 private:
-    QToolButton *m_toggle;
+    DisclosureButton *m_toggle;
     QWidget *m_body;
     QVBoxLayout *m_content;
 };

@@ -7,10 +7,12 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QDialog>
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QHash>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
@@ -119,27 +121,43 @@ inline void settleEvents()
 }
 
 // A choice is found again by its name, its role and the names above it, for
-// a page may build its widgets anew after each change.
+// a page may build its widgets anew after each change. A tick is renamed by
+// its state ("Mark “…” not done"): failing its name, a choice is the same
+// control, else the one control in its place whose name no choice had.
 struct ChoiceKey
 {
     QStringList names;
     QAccessible::Role role;
+    QPointer<QObject> object;
 };
 
 inline ChoiceKey keyOf(QAccessibleInterface *iface, QWidget *root)
 {
-    ChoiceKey key{{}, iface->role()};
+    ChoiceKey key{{}, iface->role(), iface->object()};
     for (QAccessibleInterface *i = iface; i && i->object() != root; i = i->parent())
         key.names.append(i->text(QAccessible::Name));
     return key;
 }
 
-inline QAccessibleInterface *find(QWidget *root, const ChoiceKey &key)
+inline QAccessibleInterface *find(QWidget *root, const ChoiceKey &key, const QList<ChoiceKey> &known = {})
 {
-    for (QAccessibleInterface *iface : shownControls(root))
-        if (iface->role() == key.role && keyOf(iface, root).names == key.names)
+    QAccessibleInterface *same = nullptr;
+    QList<QAccessibleInterface *> renamed;
+    for (QAccessibleInterface *iface : shownControls(root)) {
+        if (iface->role() != key.role)
+            continue;
+        const QStringList names = keyOf(iface, root).names;
+        if (names == key.names)
             return iface;
-    return nullptr;
+        if (key.object && iface->object() == key.object)
+            same = iface;
+        else if (names.mid(1) == key.names.mid(1) &&
+                 std::none_of(known.begin(), known.end(), [&](const ChoiceKey &k) { return k.names == names; }))
+            renamed.append(iface);
+    }
+    if (same)
+        return same;
+    return renamed.size() == 1 && !known.isEmpty() ? renamed.constFirst() : nullptr;
 }
 
 inline bool isChoice(QAccessibleInterface *iface)
@@ -170,7 +188,7 @@ inline QStringList choiceFaults(QWidget *root, const std::function<QString()> &b
             keys.append(keyOf(iface, root));
 
     const auto press = [&](const ChoiceKey &key) {
-        QAccessibleInterface *iface = find(root, key);
+        QAccessibleInterface *iface = find(root, key, keys);
         if (iface)
             static_cast<QAbstractButton *>(iface->object())->click();
         settleEvents();
@@ -179,7 +197,7 @@ inline QStringList choiceFaults(QWidget *root, const std::function<QString()> &b
     // A radio button is left by clicking another of its group, a check box by
     // clicking it again.
     const auto leave = [&](const ChoiceKey &key) {
-        QAccessibleInterface *iface = find(root, key);
+        QAccessibleInterface *iface = find(root, key, keys);
         if (!iface)
             return false;
         if (key.role == QAccessible::CheckBox)
@@ -286,6 +304,63 @@ inline void verifyNamesAndChoices(QWidget *root, const std::function<QString()> 
     QVERIFY2(signs.isEmpty(), qPrintable(signs.join(QLatin1Char('\n'))));
     const QStringList choices = choiceFaults(root, bound);
     QVERIFY2(choices.isEmpty(), qPrintable(choices.join(QLatin1Char('\n'))));
+}
+
+// Roles and states that tell a screen reader the wrong thing: a window heard
+// as a plain pane, a tick without its checked state, a picture heard as a
+// button that cannot be pressed, a disclosure without its expanded state, a
+// list field without its own name or value, a key sign read out in a name.
+inline QStringList roleFaults(QWidget *root)
+{
+    QStringList faults;
+    if (root->isWindow()) {
+        const QAccessible::Role role = accessibleOf(root)->role();
+        if (role != QAccessible::Window && role != QAccessible::Dialog)
+            faults.append(QStringLiteral("a window heard as role %1: ").arg(role) + describe(accessibleOf(root)));
+    }
+    // A tick is named by what pressing it does to its item.
+    static const QRegularExpression tick(QStringLiteral("^Mark “.*” (not )?done$"));
+    const QSet<QString> chevrons{QStringLiteral("chevron.right"), QStringLiteral("chevron.down")};
+    const auto isButton = [](QAccessibleInterface *iface) {
+        return iface->role() == QAccessible::Button || iface->role() == QAccessible::CheckBox;
+    };
+    for (QAccessibleInterface *iface : shownObjects(root)) {
+        QObject *object = iface->object();
+        const QString symbol = object ? object->property("symbolName").toString() : QString();
+        const QAccessible::State state = iface->state();
+        if (qobject_cast<QAbstractButton *>(object) && isButton(iface)) {
+            if (tick.match(iface->text(QAccessible::Name)).hasMatch() && !state.checkable)
+                faults.append(QStringLiteral("a tick without a checked state: ") + describe(iface));
+            if (!symbol.isEmpty() && state.disabled && static_cast<QWidget *>(object)->focusPolicy() == Qt::NoFocus)
+                faults.append(QStringLiteral("a picture heard as a disabled button: ") + describe(iface));
+        }
+        if (chevrons.contains(symbol)) {
+            // The chevron is the button's own icon or a picture on its face.
+            QAccessibleInterface *button = iface;
+            while (button && !qobject_cast<QAbstractButton *>(button->object()))
+                button = button->parent();
+            const bool open = symbol == QLatin1String("chevron.down");
+            if (!button)
+                faults.append(QStringLiteral("a chevron outside a button: ") + describe(iface));
+            else if (!button->state().expandable || button->state().expanded != open ||
+                     button->state().collapsed == open)
+                faults.append(QStringLiteral("a disclosure without its expanded state: ") + describe(button));
+        }
+        if (iface->role() == QAccessible::ComboBox && !state.invisible) {
+            const QString name = iface->text(QAccessible::Name).trimmed();
+            if (name.isEmpty() || name == iface->text(QAccessible::Value))
+                faults.append(QStringLiteral("a list field not named by its field: ") + describe(iface));
+        }
+        if (isControl(iface) && iface->text(QAccessible::Name).contains(QChar(0x21B5)))
+            faults.append(QStringLiteral("a key sign in a name: ") + describe(iface));
+    }
+    return faults;
+}
+
+inline void verifyRoles(QWidget *root)
+{
+    const QStringList faults = roleFaults(root);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 } // namespace testsupport

@@ -4,6 +4,8 @@
 #include "journal/uuidtext.h"
 #include "pagetesthelpers.h"
 #include "testsupport/accessibility.h"
+#include "testsupport/accessibilityevents.h"
+#include "ui/widgets.h"
 #include "window/entrycard.h"
 #include "window/projecteditor.h"
 #include "window/segmentedpicker.h"
@@ -91,6 +93,104 @@ private Q_SLOTS:
                        << i->text(QAccessible::Description);
         verifyNamesAndChoices(
             &window, [&j] { return j.bound(); }, isCard);
+        verifyRoles(&window);
+    }
+
+    // A task's tick is a check box, checked when the task is done, whichever
+    // way it is used; every other card shows its type as a named picture.
+    void tickIsACheckBox_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("click") << "click";
+        QTest::newRow("toggle action") << QAccessibleActionInterface::toggleAction();
+    }
+
+    void tickIsACheckBox()
+    {
+        QFETCH(QString, how);
+        WindowJournal j;
+        ContentView &window = j.make();
+        pages::settle();
+        const QString open = QStringLiteral("Mark “Water the beds” done");
+        const QString done = QStringLiteral("Mark “Water the beds” not done");
+        QAbstractButton *tick = control(window.page(), open);
+        QVERIFY(tick);
+        QCOMPARE(accessibleOf(tick)->role(), QAccessible::CheckBox);
+        QVERIFY(accessibleOf(tick)->state().checkable);
+        QVERIFY(!accessibleOf(tick)->state().checked);
+
+        AccessibleEventSpy spy;
+        if (how == QLatin1String("click"))
+            tick->click();
+        else
+            act(window.page(), open, how);
+        pages::settle();
+        QVERIFY(j.entryWith(beds).completed);
+        QAbstractButton *ticked = control(window.page(), done);
+        QVERIFY(ticked);
+        QVERIFY(accessibleOf(ticked)->state().checked);
+        const auto changes = spy.of(QAccessible::StateChanged);
+        QVERIFY(std::any_of(changes.begin(), changes.end(),
+                            [&](const auto &e) { return e.object == ticked && e.changed.checked; }));
+
+        // The idea beside it shows its type as a picture, not as a button.
+        for (auto *card : window.page()->findChildren<EntryCard *>()) {
+            if (card->entry().text != QLatin1String("A greenhouse of glass"))
+                continue;
+            QVERIFY(card->iconButton()->isHidden());
+            QAccessibleInterface *picture = accessibleOf(card->typeIcon());
+            QCOMPARE(picture->role(), QAccessible::Graphic);
+            QCOMPARE(picture->text(QAccessible::Name), QStringLiteral("Idea"));
+        }
+    }
+
+    // Each disclosure is heard as expanded or collapsed and says when that
+    // changes, as a screen reader presses it.
+    void disclosures_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("toggle");
+        QTest::newRow("guide section") << Section::guide << "sectionToggle";
+        QTest::newRow("earlier fetches") << Section::fetch << "earlierFetches";
+        QTest::newRow("idea folder") << Section::ideas << "folderToggle";
+    }
+
+    void disclosures()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, toggle);
+        WindowJournal j;
+        ContentView &window = j.make();
+        window.setSection(section);
+        pages::settle();
+        const auto find = [&]() -> QAbstractButton * {
+            for (auto *b : window.page()->findChildren<QAbstractButton *>(toggle))
+                if (b->isVisible())
+                    return b;
+            return nullptr;
+        };
+        QAbstractButton *button = find();
+        QVERIFY(button);
+        QAccessibleInterface *iface = accessibleOf(button);
+        const QString name = iface->text(QAccessible::Name);
+        QVERIFY(iface->state().expandable);
+        const bool expanded = iface->state().expanded;
+        QCOMPARE(iface->state().collapsed, !expanded);
+
+        AccessibleEventSpy spy;
+        act(window.page(), name, QAccessibleActionInterface::pressAction());
+        pages::settle();
+        button = find();
+        QVERIFY(button);
+        iface = accessibleOf(button);
+        QCOMPARE(iface->text(QAccessible::Name), name);
+        QCOMPARE(iface->state().expanded, !expanded);
+        QCOMPARE(iface->state().collapsed, expanded);
+        const auto changes = spy.of(QAccessible::StateChanged);
+        QVERIFY(std::any_of(changes.begin(), changes.end(), [&](const auto &e) {
+            return e.name == name && e.changed.expanded && e.changed.collapsed;
+        }));
+        verifyRoles(&window);
     }
 
     // Names follow the entry: a card given its edited entry names its controls anew.
@@ -171,6 +271,7 @@ private Q_SLOTS:
             dialog,
             [&] { return projectSheet ? QString::number(projectSheet->color()) + projectSheet->symbol() : j.bound(); },
             isCard);
+        verifyRoles(dialog);
     }
 
     // Escape from the sheet's first control closes each sheet and changes nothing.

@@ -136,8 +136,10 @@ private Q_SLOTS:
         Scratch j;
         const Entry entry = j.add(QStringLiteral("A thought"), kind, [&](Entry &e) { e.completed = completed; });
         EntryCard card(j.store, entry, false);
-        QCOMPARE(card.iconButton()->symbolName(), icon(kind));
-        QVERIFY(!card.iconButton()->isEnabled());
+        // A picture of the type, with no tick to press.
+        QCOMPARE(card.typeIcon()->symbolName(), icon(kind));
+        QVERIFY(!card.typeIcon()->isHidden());
+        QVERIFY(card.iconButton()->isHidden());
         QCOMPARE(card.textLabel()->font().strikeOut(), completed);
 
         QSignalSpy changed(&j.store, &Store::entriesChanged);

@@ -9,6 +9,7 @@
 #include "windowfixture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -174,9 +175,16 @@ private Q_SLOTS:
             QWidget *box = folder(window, folderId);
             return box ? box->findChild<QAbstractButton *>(QStringLiteral("folderToggle")) : nullptr;
         };
+        // What a screen reader says of the toggle: its name, then its state.
         const auto toggleName = [&](const QString &folderId) {
             QAbstractButton *button = toggle(folderId);
-            return button ? button->accessibleName() : QString();
+            if (!button)
+                return QString();
+            QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(button);
+            const QAccessible::State state = heard->state();
+            return heard->text(QAccessible::Name) + (state.expanded    ? QStringLiteral(", expanded")
+                                                     : state.collapsed ? QStringLiteral(", collapsed")
+                                                                       : QString());
         };
         const auto chevron = [&](const QString &folderId) {
             QWidget *box = folder(window, folderId);

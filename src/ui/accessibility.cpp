@@ -1,0 +1,175 @@
+#include "ui/accessibility.h"
+
+#include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QLabel>
+#include <QVariant>
+
+namespace kesu {
+
+namespace {
+
+const char *const roleProperty = "kesuAccessibleRole";
+const char *const expandedProperty = "kesuExpanded";
+
+// A button that opens and closes a part of the page: pressed like any button,
+// heard as expanded or collapsed rather than as checked.
+class DisclosureInterface : public QAccessibleWidget
+{
+public:
+    explicit DisclosureInterface(QAbstractButton *button)
+        : QAccessibleWidget(button, QAccessible::Button)
+    {
+    }
+
+    QAbstractButton *button() const { return static_cast<QAbstractButton *>(object()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && button()->accessibleName().isEmpty())
+            return QString(button()->text()).remove(QLatin1Char('&'));
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        const bool expanded = isExpanded(button());
+        s.expandable = true;
+        s.expanded = expanded;
+        s.collapsed = !expanded;
+        s.pressed = button()->isDown();
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (button()->isEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction() && button()->isEnabled())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+};
+
+// Asked with the most derived class name first, so it answers for our own
+// classes before Qt's factory answers for their Qt base class.
+QAccessibleInterface *ourInterfaces(const QString &, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (auto *button = qobject_cast<QAbstractButton *>(object); button && button->property(expandedProperty).isValid())
+        return new DisclosureInterface(button);
+    const QVariant role = object->property(roleProperty);
+    if (role.isValid())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Role(role.toInt()));
+    return nullptr;
+}
+
+void installFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(ourInterfaces);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+// One per window: a screen reader presents a notification when it shows, and
+// reads its name.
+QWidget *announcer(QWidget *window)
+{
+    const QString name = QStringLiteral("announcer");
+    if (auto *found = window->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly))
+        return found;
+    auto *status = new QWidget(window);
+    status->setObjectName(name);
+    setAccessibleRole(status, QAccessible::Notification);
+    // One transparent pixel in the corner: shown, it takes no room and no click.
+    status->setFixedSize(1, 1);
+    status->setAttribute(Qt::WA_TransparentForMouseEvents);
+    status->setFocusPolicy(Qt::NoFocus);
+    return status;
+}
+
+} // namespace
+
+void renewAccessibleInterface(QObject *object)
+{
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(object))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+void setAccessibleRole(QWidget *widget, QAccessible::Role role)
+{
+    installFactory();
+    widget->setProperty(roleProperty, int(role));
+    renewAccessibleInterface(widget);
+}
+
+void setSpokenName(QWidget *widget, const QString &name)
+{
+    if (widget->accessibleName() != name)
+        widget->setAccessibleName(name);
+}
+
+void setExpanded(QAbstractButton *disclosure, bool expanded)
+{
+    installFactory();
+    const QVariant before = disclosure->property(expandedProperty);
+    if (before.isValid() && before.toBool() == expanded)
+        return;
+    disclosure->setProperty(expandedProperty, expanded);
+    if (!before.isValid()) {
+        renewAccessibleInterface(disclosure);
+        return;
+    }
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(disclosure, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+bool isExpanded(const QAbstractButton *disclosure)
+{
+    return disclosure->property(expandedProperty).toBool();
+}
+
+void announce(QWidget *shown, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    // Qt's own name for this; its Linux bridge drops it, so the window's
+    // notification carries the text as well.
+    QAccessibleEvent alert(shown, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+
+    QWidget *status = announcer(shown->window());
+    status->hide();
+    // The same text again is news again: the name changes on the way.
+    if (status->accessibleName() == text)
+        status->setAccessibleName(QString());
+    status->setAccessibleName(text);
+    status->show();
+}
+
+void showAnnounced(QLabel *label, const std::optional<QString> &text)
+{
+    const bool news = text && (label->isHidden() || label->text() != *text);
+    label->setText(text.value_or(QString()));
+    label->setVisible(text.has_value());
+    if (news)
+        announce(label, *text);
+}
+
+} // namespace kesu

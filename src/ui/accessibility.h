@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QAccessible>
+#include <QString>
+
+#include <optional>
+
+class QAbstractButton;
+class QLabel;
+class QWidget;
+
+namespace kesu {
+
+// The role a screen reader hears for a widget Qt only knows as a plain
+// QWidget (a window's content, a picture). A widget whose class Qt knows (a
+// button, a label) keeps Qt's interface.
+void setAccessibleRole(QWidget *widget, QAccessible::Role role);
+
+// Qt makes an object's interface the first time anything asks for it, and a
+// change event asks (setting a window title or a list's rows does, in a
+// constructor). Dropping that interface lets the next ask make the one this
+// file's parts give; call it once a widget carries what they read.
+void renewAccessibleInterface(QObject *object);
+
+// Names a widget for assistive technology. Setting the name it already has
+// sends nothing: views that refresh on every keystroke would otherwise send a
+// name change each time, and a screen reader may read each one out.
+void setSpokenName(QWidget *widget, const QString &name);
+
+// Makes a button that shows and hides a part of the page heard as expandable,
+// expanded or collapsed; each change sends a state change. The button's own
+// class must be one of ours (Qt's buttons keep Qt's interface).
+void setExpanded(QAbstractButton *disclosure, bool expanded);
+bool isExpanded(const QAbstractButton *disclosure);
+
+// Says a text that has just appeared (an error in red, a confirmation) to a
+// screen reader, once, as a sighted person sees it appear. `shown` is the
+// widget that shows it.
+void announce(QWidget *shown, const QString &text);
+
+// Shows text in label, hidden when there is none, and announces a text that
+// was not already showing.
+void showAnnounced(QLabel *label, const std::optional<QString> &text);
+
+} // namespace kesu

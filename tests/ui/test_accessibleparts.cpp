@@ -1,0 +1,206 @@
+// The shared accessibility parts as a screen reader's bridge receives them:
+// announcements, names that change only when they change, disclosures, list
+// fields chosen through the accessibility interface.
+#include "testsupport/accessibility.h"
+#include "testsupport/accessibilityevents.h"
+#include "ui/accessibility.h"
+#include "ui/fieldname.h"
+#include "ui/widgets.h"
+
+#include <QAccessibleTableInterface>
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kesu;
+using namespace testsupport;
+
+namespace {
+
+// The texts the window's notification was given, in order.
+QStringList announced(const AccessibleEventSpy &spy)
+{
+    QStringList texts;
+    for (const auto &e : spy.of(QAccessible::NameChanged))
+        if (e.object && e.object->objectName() == QLatin1String("announcer") && !e.name.isEmpty())
+            texts.append(e.name);
+    return texts;
+}
+
+} // namespace
+
+class TestAccessibleParts : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Each step sets the label's text (none for a hidden label) and expects
+    // what a screen reader hears.
+    void announcedLabel_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("heard");
+        const QString none = QStringLiteral("<none>");
+        QTest::newRow("an error appears") << QStringList{none, "Could not save."} << QStringList{"Could not save."};
+        QTest::newRow("the same error stays")
+            << QStringList{"Could not save.", "Could not save."} << QStringList{"Could not save."};
+        QTest::newRow("another error") << QStringList{"Could not save.", "Disk full."}
+                                       << QStringList{"Could not save.", "Disk full."};
+        QTest::newRow("cleared") << QStringList{"Could not save.", none} << QStringList{"Could not save."};
+        // Shown again after it went: news again, though the text is the same.
+        QTest::newRow("back again") << QStringList{"Could not save.", none, "Could not save."}
+                                    << QStringList{"Could not save.", "Could not save."};
+    }
+
+    void announcedLabel()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, heard);
+        QWidget window;
+        auto *label = new QLabel(&window);
+        label->hide();
+        window.show();
+        AccessibleEventSpy spy;
+        for (const QString &step : steps) {
+            const bool none = step == QLatin1String("<none>");
+            showAnnounced(label, none ? std::nullopt : std::optional(step));
+            QCOMPARE(label->isVisible(), !none);
+            if (!none)
+                QCOMPARE(label->text(), step);
+        }
+        QCOMPARE(announced(spy), heard);
+        // Each announcement is also an alert from the label that shows it.
+        QCOMPARE(spy.of(QAccessible::Alert, label).size(), heard.size());
+        QWidget *status = window.findChild<QWidget *>(QStringLiteral("announcer"));
+        QVERIFY(status);
+        QCOMPARE(accessibleOf(status)->role(), QAccessible::Notification);
+    }
+
+    void spokenNameSendsOnlyChanges()
+    {
+        QWidget widget;
+        AccessibleEventSpy spy;
+        setSpokenName(&widget, QStringLiteral("Type: Idea"));
+        setSpokenName(&widget, QStringLiteral("Type: Idea"));
+        setSpokenName(&widget, QStringLiteral("Type: Task"));
+        QCOMPARE(spy.of(QAccessible::NameChanged, &widget).size(), 2);
+        QCOMPARE(widget.accessibleName(), QStringLiteral("Type: Task"));
+    }
+
+    void pictureIsAGraphic()
+    {
+        SymbolView picture(QStringLiteral("lightbulb"));
+        picture.setAccessibleName(QStringLiteral("Idea"));
+        QCOMPARE(accessibleOf(&picture)->role(), QAccessible::Graphic);
+        QCOMPARE(accessibleOf(&picture)->text(QAccessible::Name), QStringLiteral("Idea"));
+    }
+
+    // A disclosure is heard as expanded or collapsed whichever way it changes:
+    // pressed, its action, or set by its owner with its signals blocked.
+    void disclosure_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("click") << "click";
+        QTest::newRow("press action") << "action";
+        QTest::newRow("set quietly") << "quiet";
+    }
+
+    void disclosure()
+    {
+        QFETCH(QString, how);
+        QWidget window;
+        auto *button = new DisclosureButton(Qt::black, 12, &window);
+        button->setText(QStringLiteral("Earlier"));
+        window.show();
+        QAccessibleInterface *iface = accessibleOf(button);
+        QCOMPARE(iface->role(), QAccessible::Button);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Earlier"));
+        QVERIFY(iface->state().expandable);
+        QVERIFY(iface->state().collapsed);
+        QVERIFY(!iface->state().expanded);
+        QVERIFY(!iface->state().checked);
+        QCOMPARE(button->property("symbolName").toString(), QStringLiteral("chevron.right"));
+
+        AccessibleEventSpy spy;
+        if (how == QLatin1String("click")) {
+            button->click();
+        } else if (how == QLatin1String("action")) {
+            QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            const QSignalBlocker quiet(button);
+            button->setChecked(true);
+        }
+        QVERIFY(button->isChecked());
+        QVERIFY(iface->state().expanded);
+        QVERIFY(!iface->state().collapsed);
+        QCOMPARE(button->property("symbolName").toString(), QStringLiteral("chevron.down"));
+        const auto changes = spy.of(QAccessible::StateChanged, button);
+        QVERIFY(std::any_of(changes.begin(), changes.end(), [](const auto &e) { return e.changed.expanded; }));
+        QVERIFY(roleFaults(button).isEmpty());
+    }
+
+    // A screen reader chooses a row of a closed list field by the row's
+    // action or by selecting it in the list: the field takes the row as from
+    // a click, tells its owner and says its new value.
+    void listFieldChosenThroughAccessibility_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("row action") << "action";
+        QTest::newRow("list selection") << "selection";
+    }
+
+    void listFieldChosenThroughAccessibility()
+    {
+        QFETCH(QString, route);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *title = new QLabel(QStringLiteral("Shortcut"), &window);
+        auto *field = new QComboBox(&window);
+        field->addItems({QStringLiteral("Option"), QStringLiteral("Control"), QStringLiteral("Command")});
+        nameField(field, QStringLiteral("Shortcut"));
+        title->setBuddy(field);
+        layout->addWidget(title);
+        layout->addWidget(field);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QAccessibleInterface *iface = accessibleOf(field);
+        QCOMPARE(iface->role(), QAccessible::ComboBox);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Shortcut"));
+        QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("Option"));
+        const auto labels = iface->relations(QAccessible::Label);
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [&](const auto &r) { return r.first->object() == title; }));
+
+        QAccessibleInterface *list = iface->child(0);
+        QVERIFY(list && list->tableInterface());
+        QSignalSpy activated(field, &QComboBox::activated);
+        AccessibleEventSpy spy;
+        if (route == QLatin1String("action")) {
+            QAccessibleInterface *row = list->tableInterface()->cellAt(2, 0);
+            QVERIFY(row && row->actionInterface());
+            QVERIFY(!row->actionInterface()->actionNames().isEmpty());
+            row->actionInterface()->doAction(row->actionInterface()->actionNames().constFirst());
+        } else {
+            QVERIFY(list->tableInterface()->selectRow(2));
+        }
+        QCOMPARE(field->currentIndex(), 2);
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(activated.constFirst().constFirst().toInt(), 2);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Shortcut"));
+        QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("Command"));
+        const auto changes = spy.of(QAccessible::ValueChanged, field);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.constFirst().value, QStringLiteral("Command"));
+
+        // Choosing the row already chosen changes nothing and says nothing.
+        list->tableInterface()->selectRow(2);
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(spy.of(QAccessible::ValueChanged, field).size(), 1);
+    }
+};
+
+QTEST_MAIN(TestAccessibleParts)
+#include "test_accessibleparts.moc"
