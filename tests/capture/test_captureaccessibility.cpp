@@ -139,12 +139,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        // The modifier is stored by its old name and heard as its key cap.
         QTest::newRow("modifier") << "shortcutModifier"
                                   << "Shortcut" << 1 << "shortcutModifier"
-                                  << "Control";
+                                  << "Control" << "Ctrl";
         QTest::newRow("key") << "shortcutKey"
                              << "Key" << 2 << "shortcutKey"
-                             << "W";
+                             << "W" << "W";
     }
 
     void settingsFieldsChosenThroughTheAccessibilityInterface()
@@ -154,6 +156,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(QString, key);
         QFETCH(QString, value);
+        QFETCH(QString, shown);
         m_capture = std::make_unique<CaptureCoordinator>(*m_store, *m_voice, *m_settings, m_hotKeys, m_windows);
         ShortcutSettings window(*m_capture, *m_settings);
         window.show();
@@ -177,10 +180,10 @@ private Q_SLOTS:
         QCOMPARE(m_settings->text(key), value);
         QCOMPARE(m_hotKeys.registrations, registrations + 1);
         QCOMPARE(iface->text(QAccessible::Name), name);
-        QCOMPARE(iface->text(QAccessible::Value), value);
+        QCOMPARE(iface->text(QAccessible::Value), shown);
         const auto changes = spy.of(QAccessible::ValueChanged, box);
         QCOMPARE(changes.size(), 1);
-        QCOMPARE(changes.constFirst().value, value);
+        QCOMPARE(changes.constFirst().value, shown);
     }
 
     // A refused shortcut's error, shown in red, is announced when it appears
