@@ -5,7 +5,7 @@ cd "$(dirname "$0")"
 source scripts/setup.sh
 
 ensure_packages "${build_packages[@]}"
-build_kesu build-release Release -DKESU_BUILD_TESTS=OFF
+build_kesu build-release Release -DKESU_BUILD_TESTS=OFF -DKESU_BUILD_BENCHMARKS=OFF
 
 # Kesu needs an X11 display (a Wayland session offers one through XWayland).
 if [ -z "${DISPLAY:-}" ]; then

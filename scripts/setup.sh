@@ -5,7 +5,7 @@
 build_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-image-formats-plugins libgl-dev
-  libicu-dev libasio-dev libsecret-1-dev libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-damage0-dev
+  libicu-dev libasio-dev libsecret-1-dev libxcb1-dev libxcb-keysyms1-dev
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us libheif-dev
   fonts-dejavu-core fonts-noto-color-emoji
 )
@@ -13,6 +13,8 @@ test_packages=(
   xvfb xauth xdotool x11-utils openbox xclip pulseaudio espeak-ng sox curl python3
   dbus gnome-keyring gcr libheif-examples xcompmgr desktop-file-utils qt6-base-private-dev
 )
+# What only the benchmarks link (kesu_appbench drives and watches X).
+bench_packages=(libxcb-xtest0-dev libxcb-damage0-dev)
 # For the commands run by hand: the Fetch benchmarks (wrk) and fuzzers
 # (clang-14 with libFuzzer and the sanitizers).
 check_packages=(wrk clang-14 libclang-rt-14-dev)

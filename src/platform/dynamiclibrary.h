@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <dlfcn.h>
 
 namespace kesu {
@@ -11,23 +13,31 @@ class DynamicLibrary
 {
 public:
     explicit DynamicLibrary(const char *soname)
-        : m_handle(::dlopen(soname, RTLD_NOW | RTLD_LOCAL))
+        : m_soname(QString::fromUtf8(soname))
+        , m_handle(::dlopen(soname, RTLD_NOW | RTLD_LOCAL))
     {
+        if (!m_handle)
+            m_error = QStringLiteral("%1 could not be opened: %2").arg(m_soname, QString::fromLocal8Bit(::dlerror()));
     }
 
     // Points `function` at the library's function of that name.
     template <typename Function> void bind(Function *&function, const char *name)
     {
         function = m_handle ? reinterpret_cast<Function *>(::dlsym(m_handle, name)) : nullptr;
-        m_complete = m_complete && function;
+        if (!function && m_error.isEmpty())
+            m_error = QStringLiteral("%1 has no function %2").arg(m_soname, QString::fromUtf8(name));
     }
 
     // Whether the library opened and every bind found its function.
-    bool complete() const { return m_handle && m_complete; }
+    bool complete() const { return m_error.isEmpty(); }
+
+    // Why the library is not complete, naming it: the first failure.
+    QString error() const { return m_error; }
 
 private:
+    QString m_soname;
     void *m_handle;
-    bool m_complete = true;
+    QString m_error;
 };
 
 } // namespace kesu

@@ -32,12 +32,17 @@ struct Library
     decltype(&heif_image_release) imageRelease = nullptr;
 };
 
-// None when the library cannot be loaded. Its decoder plugins (libde265
-// among them) are set up once per process.
-const Library *library()
+struct Loaded
 {
-    static const std::unique_ptr<Library> loaded = []() -> std::unique_ptr<Library> {
-        DynamicLibrary shared("libheif.so.1");
+    std::unique_ptr<Library> library; // none when it could not be loaded
+    QString error;                    // why not, naming the library
+};
+
+// Its decoder plugins (libde265 among them) are set up once per process.
+const Loaded &loaded()
+{
+    static const Loaded once = []() -> Loaded {
+        DynamicLibrary shared(KESU_HEIF_SONAME);
         auto lib = std::make_unique<Library>();
         shared.bind(lib->init, "heif_init");
         shared.bind(lib->checkFiletype, "heif_check_filetype");
@@ -55,11 +60,16 @@ const Library *library()
         shared.bind(lib->imageHeight, "heif_image_get_height");
         shared.bind(lib->imageRelease, "heif_image_release");
         if (!shared.complete())
-            return nullptr;
+            return {nullptr, shared.error()};
         lib->init(nullptr);
-        return lib;
+        return {std::move(lib), {}};
     }();
-    return loaded.get();
+    return once;
+}
+
+const Library *library()
+{
+    return loaded().library.get();
 }
 
 struct ContextDeleter
@@ -82,6 +92,11 @@ QString reason(const heif_error &error)
 
 } // namespace
 
+QString unavailable()
+{
+    return loaded().error;
+}
+
 bool isHeif(const QByteArray &bytes)
 {
     const Library *lib = library();
@@ -97,7 +112,7 @@ Decoded decode(const QByteArray &bytes, qint64 maxPixels)
     Decoded result;
     const Library *lib = library();
     if (!lib) {
-        result.error = QStringLiteral("the HEIF decoder (libheif) could not be loaded");
+        result.error = unavailable();
         return result;
     }
     const std::unique_ptr<heif_context, ContextDeleter> context(lib->contextAlloc());

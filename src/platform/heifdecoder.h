@@ -13,7 +13,11 @@ namespace kesu {
 // plugins on this system cannot read.
 namespace heif {
 
-// Whether the bytes begin like a HEIF file, by their content alone.
+// Why HEIF pictures cannot be read, naming the library; empty when they can.
+QString unavailable();
+
+// Whether the bytes begin like a HEIF file, by their content alone; never
+// while the library is unavailable.
 bool isHeif(const QByteArray &bytes);
 
 struct Decoded

@@ -44,7 +44,7 @@ const Library *library()
 {
     static const std::unique_ptr<Library> loaded = []() -> std::unique_ptr<Library> {
         // Its own dependencies (sphinxbase) answer for it too.
-        DynamicLibrary shared("libpocketsphinx.so.3");
+        DynamicLibrary shared(KESU_POCKETSPHINX_SONAME);
         auto lib = std::make_unique<Library>();
         shared.bind(lib->setLogFile, "err_set_logfp");
         shared.bind(lib->configInit, "cmd_ln_init");

@@ -59,7 +59,11 @@ std::optional<QByteArray> QtImageConverter::pngData(const QByteArray &bytes, con
         }
         image = reader.read();
         if (image.isNull()) {
-            *description = corrupt;
+            // Without libheif a HEIC picture looks like any unreadable file.
+            const QString heifMissing = heif::unavailable();
+            *description = heifMissing.isEmpty()
+                ? corrupt
+                : corrupt + QStringLiteral(" HEIF pictures cannot be read: %1").arg(heifMissing);
             return std::nullopt;
         }
     }

@@ -119,8 +119,8 @@ void nameField(QComboBox *field, const QString &name)
             return;
         const int row = rows.constFirst().row();
         field->setCurrentIndex(row);
-        emit field->activated(row);
-        emit field->textActivated(field->itemText(row));
+        Q_EMIT field->activated(row);
+        Q_EMIT field->textActivated(field->itemText(row));
     });
 }
 
