@@ -13,6 +13,7 @@
 #include <cmath>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QCoreApplication>
@@ -568,6 +569,13 @@ void keepFocusInView(QWidget *focus, QWidget *whole)
 {
     if (!focus || !focus->isVisible())
         return;
+    // Layouts settle from the focus outward, so each one sizes its children
+    // by what they hold now; settled in the order their requests were posted,
+    // a scroll area could fit itself to a page still measured as it was and
+    // cut the scroll value short.
+    for (QWidget *w = focus; w; w = w->parentWidget())
+        if (QLayout *layout = w->layout())
+            layout->activate();
     settleLayouts();
     // A little room beside what comes into view, so it does not sit on the edge.
     constexpr int room = 16;

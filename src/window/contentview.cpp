@@ -152,6 +152,10 @@ void ContentView::build()
     auto *frame = new QWidget;
     frame->setAutoFillBackground(true);
     frame->setPalette(pal);
+    // The scroll area would make the frame at least as high as its minimum,
+    // which counts every wrapped text squeezed to its narrowest: a long blank
+    // tail below the page. Its height for the view's width is all it needs.
+    frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     auto *centring = new QHBoxLayout(frame);
     centring->setContentsMargins(0, 0, 0, 0);
     centring->setSpacing(0);

@@ -7,6 +7,7 @@
 #include "fetch/fetchrecords.h"
 #include "fetch/fetchview.h"
 #include "pagetesthelpers.h"
+#include "ui/widgets.h"
 #include "window/entrycard.h"
 #include "window/entrylisting.h"
 #include "window/lazycolumn.h"
@@ -41,6 +42,8 @@ EntryCard *cardFor(QWidget *page, const QString &text)
 // Scrolls so the widget's top, or its bottom, stands at this share of the view.
 void scrollTo(QScrollArea *scroll, QWidget *widget, double share, bool bottom = false)
 {
+    // A card just made has its place only once the layouts have settled.
+    settleLayouts();
     const int y = widget->mapTo(scroll->widget(), QPoint(0, bottom ? widget->height() : 0)).y();
     scroll->verticalScrollBar()->setValue(y - int(scroll->viewport()->height() * share));
     settle();

@@ -137,7 +137,9 @@ private Q_SLOTS:
             return;
         auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
         QScrollBar *bar = scroll->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 800);
+        // The page ends at its cards, which are made as the view comes near
+        // them: down to the end until the page is a long one.
+        QTRY_VERIFY2((bar->setValue(bar->maximum()), bar->maximum() > 800), qPrintable(QString::number(bar->maximum())));
         QWidget *page = window.page();
         // Down by half a view at a time until open tasks are in view, a long way down.
         const auto open = [](const Entry &e) { return e.kind == Kind::task && !e.completed; };
@@ -308,7 +310,9 @@ private Q_SLOTS:
             return;
         auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
         QScrollBar *bar = scroll->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 800);
+        // The page ends at its cards, which are made as the view comes near
+        // them: down to the end until the page is a long one.
+        QTRY_VERIFY2((bar->setValue(bar->maximum()), bar->maximum() > 800), qPrintable(QString::number(bar->maximum())));
         QWidget *page = window.page();
         bar->setValue(bar->maximum() / 2);
         settle();
