@@ -43,7 +43,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath ring;
         ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-        p.setPen(QPen(withOpacity(Palette::accent(), 0.85), 2));
+        p.setPen(QPen(Palette::focusRing(), 2));
         p.drawPath(ring);
     }
 };
