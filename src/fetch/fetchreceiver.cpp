@@ -3,10 +3,13 @@
 #include <asio.hpp>
 
 #include <array>
+#include <cerrno>
 #include <list>
 #include <thread>
 
 #include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace kesu {
 
@@ -207,7 +210,18 @@ public:
             return;
         asio::error_code ec;
         const asio::ip::tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), port);
-        m_acceptor.open(endpoint.protocol(), ec);
+        // Close-on-exec from the start: a program started meanwhile would
+        // otherwise keep the port open, holding connections nobody answers
+        // long after the receiver stopped.
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            ec = asio::error_code(errno, asio::system_category());
+        else
+            m_acceptor.assign(endpoint.protocol(), fd, ec);
+        if (fd >= 0 && ec)
+            ::close(fd);
+        if (!ec)
+            m_acceptor.non_blocking(true, ec);
         // Lets a new listener bind while connections of an old one linger
         // in TIME_WAIT; a port someone else listens on stays refused.
         if (!ec)
@@ -233,6 +247,11 @@ public:
     {
         asio::post(network(), [self = shared_from_this()] {
             self->m_cancelled = true;
+            // Connections the system completed before the stop are owed an
+            // answer as much as those already taken; closing the listener
+            // would reset them.
+            if (self->m_acceptor.is_open())
+                self->takeWaiting();
             asio::error_code ignored;
             self->m_acceptor.close(ignored);
             self->m_retry.cancel();
@@ -242,25 +261,24 @@ public:
 private:
     void accept()
     {
-        m_acceptor.async_accept([self = shared_from_this()](const asio::error_code &ec, asio::ip::tcp::socket socket) {
-            self->accepted(ec, std::move(socket));
+        m_acceptor.async_wait(asio::socket_base::wait_read, [self = shared_from_this()](const asio::error_code &ec) {
+            self->readable(ec);
         });
     }
 
-    void accepted(const asio::error_code &ec, asio::ip::tcp::socket socket)
+    void readable(const asio::error_code &ec)
     {
         if (m_cancelled || ec == asio::error::operation_aborted)
             return;
-        if (!ec) {
-            makeRoom();
-            auto client = std::make_shared<FetchHTTPClient>(std::move(socket), m_handler);
-            m_clients.push_back(client);
-            client->start(m_timeout);
-            accept();
+        if (ec) {
+            fail(ec.value());
             return;
         }
-        const int code = ec.value();
-        if (code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM) {
+        switch (takeWaiting()) {
+        case Taken::all:
+            accept();
+            return;
+        case Taken::full:
             // Out of descriptors or memory: the waiting connection stays
             // queued; try again once some connection may have closed.
             m_retry.expires_after(std::chrono::milliseconds(50));
@@ -269,14 +287,56 @@ private:
                     self->accept();
             });
             return;
-        }
-        if (code == ECONNABORTED || code == EINTR || code == EPROTO || code == EPERM || code == EAGAIN) {
-            accept();
+        case Taken::failed:
             return;
         }
+    }
+
+    enum class Taken { all, full, failed };
+
+    // Serves every connection waiting on the listener. Taken with
+    // close-on-exec set at once, for the same reason as the listener.
+    Taken takeWaiting()
+    {
+        for (;;) {
+            const int fd = ::accept4(m_acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd >= 0) {
+                serve(fd);
+                continue;
+            }
+            const int code = errno;
+            if (code == EAGAIN || code == EWOULDBLOCK)
+                return Taken::all;
+            if (code == ECONNABORTED || code == EINTR || code == EPROTO || code == EPERM)
+                continue;
+            if (code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM)
+                return Taken::full;
+            if (!m_cancelled)
+                fail(code);
+            return Taken::failed;
+        }
+    }
+
+    void serve(int fd)
+    {
+        asio::ip::tcp::socket socket(network());
+        asio::error_code ec;
+        socket.assign(asio::ip::tcp::v4(), fd, ec);
+        if (ec) {
+            ::close(fd);
+            return;
+        }
+        makeRoom();
+        auto client = std::make_shared<FetchHTTPClient>(std::move(socket), m_handler);
+        m_clients.push_back(client);
+        client->start(m_timeout);
+    }
+
+    void fail(int code)
+    {
         asio::error_code ignored;
         m_acceptor.close(ignored);
-        m_report({false, 0, QString::fromStdString(ec.message())});
+        m_report({false, 0, QString::fromStdString(asio::error_code(code, asio::system_category()).message())});
     }
 
     // Keeps the open connections below the bound, closing the oldest that

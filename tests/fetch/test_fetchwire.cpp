@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 #include <vector>
 
 using namespace kesu;
@@ -102,6 +104,36 @@ QByteArray paired(const QByteArray &more = {})
     return "Authorization: Bearer " + token.toUtf8() + "\r\n" + more;
 }
 
+// A connection to the receiver; not valid when refused.
+Descriptor connectTo(quint16 port)
+{
+    Descriptor fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+        return Descriptor();
+    return fd;
+}
+
+// Sends the bytes, then reads until the receiver closes (10 s at most).
+QByteArray exchange(const Descriptor &fd, const QByteArray &bytes)
+{
+    if (::send(fd.get(), bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) != bytes.size())
+        return {};
+    const timeval limit{10, 0};
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    QByteArray received;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::recv(fd.get(), chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return received;
+        received.append(chunk, n);
+    }
+}
+
 } // namespace
 
 class TestFetchWire : public QObject
@@ -122,6 +154,8 @@ private Q_SLOTS:
     void resetPairing();
     void curl();
     void idleConnectionsMakeRoomForADelivery();
+    void connectionsMetBeforeTheStopAreAnswered();
+    void noProgramKeepsTheReceiverOpen();
 
 private:
     std::unique_ptr<FetchRig> m_rig;
@@ -346,13 +380,8 @@ void TestFetchWire::idleConnectionsMakeRoomForADelivery()
     constexpr std::size_t extra = 20;
     std::vector<Descriptor> idle;
     for (std::size_t i = 0; i < FetchListener::maxConnections + extra; ++i) {
-        Descriptor fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        QVERIFY(::connect(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0);
-        idle.push_back(std::move(fd));
+        idle.push_back(connectTo(port));
+        QVERIFY(idle.back().valid());
     }
     // Closed by the receiver: the peer reads the end of the stream.
     const auto closed = [](const Descriptor &fd) {
@@ -368,6 +397,52 @@ void TestFetchWire::idleConnectionsMakeRoomForADelivery()
     QCOMPARE(delivered.message, QStringLiteral("Fetched 1"));
     QVERIFY(closed(idle.at(extra)));
     QVERIFY(!closed(idle.back()));
+}
+
+void TestFetchWire::connectionsMetBeforeTheStopAreAnswered()
+{
+    std::atomic<int> port = 0;
+    std::shared_ptr<FetchListener> listener;
+    Descriptor late;
+    bool first = true;
+    listener = FetchListener::start(
+        0, std::chrono::seconds(10),
+        [&](const FetchHTTPRequest &, FetchRespond respond) {
+            // The network thread is busy here while a second connection is
+            // completed by the system and the listener is told to stop.
+            if (std::exchange(first, false)) {
+                late = connectTo(quint16(port.load()));
+                listener->cancel();
+            }
+            respond(200, QStringLiteral("Answered"));
+        },
+        [&](const FetchListener::Report &report) { port = report.ready ? report.port : -1; });
+    QTRY_VERIFY(port != 0);
+    QVERIFY(port > 0);
+
+    const Descriptor early = connectTo(quint16(port.load()));
+    QVERIFY(early.valid());
+    QCOMPARE(answerOf(exchange(early, request({}))).status, 200);
+    QVERIFY(late.valid());
+    const Answer answer = answerOf(exchange(late, request({})));
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.message, QStringLiteral("Answered"));
+    QTRY_VERIFY(!connectTo(quint16(port.load())).valid());
+}
+
+void TestFetchWire::noProgramKeepsTheReceiverOpen()
+{
+    const quint16 port = m_rig->listening();
+    const Descriptor open = connectTo(port);
+    QVERIFY(open.valid());
+    // Started while the receiver listens and holds a connection.
+    QProcess program;
+    program.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+    QVERIFY(program.waitForStarted());
+    m_rig->service.reset();
+    QTRY_VERIFY(!connectTo(port).valid());
+    program.kill();
+    program.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestFetchWire)
