@@ -20,10 +20,6 @@ public:
 
     static constexpr int firstBatch = 12;
     static constexpr int batch = 24;
-
-protected:
-    // The layout's wish, not the height: cards just made may not be laid out yet.
-    int filledHeight() const override { return std::max(height(), sizeHint().height()); }
 };
 
 } // namespace kesu

@@ -60,6 +60,10 @@ constexpr int iconWidth = 19;
 constexpr int iconSize = 17;
 constexpr int rowSymbol = 13;
 constexpr int labelGap = 5;
+constexpr int menuSymbol = 16;
+// The menu button: its symbol with the button's padding, and some more room.
+constexpr QSize menuSize(menuSymbol + 4 + 8, menuSymbol + 4 + 4);
+constexpr int mainSpacing = 11;
 
 } // namespace
 
@@ -234,7 +238,7 @@ EntryCard::EntryCard(Store &store, const Entry &entry, bool showDate, QWidget *p
 
     auto *main = new QHBoxLayout;
     main->setContentsMargins(0, 0, 0, 0);
-    main->setSpacing(11);
+    main->setSpacing(mainSpacing);
     // A task's tick is a check box to a screen reader, checked when done;
     // any other kind shows a picture of its type in the same place.
     m_icon = new CardButton(icon(entry.kind), iconSize, this);
@@ -271,9 +275,9 @@ EntryCard::EntryCard(Store &store, const Entry &entry, bool showDate, QWidget *p
     m_textBlock->addLayout(typeLine);
     main->addLayout(m_textBlock, 1);
 
-    m_menuButton = new CardButton(QStringLiteral("ellipsis"), 16, this);
+    m_menuButton = new CardButton(QStringLiteral("ellipsis"), menuSymbol, this);
     m_menuButton->setColor(Palette::ink());
-    m_menuButton->setFixedSize(m_menuButton->sizeHint() + QSize(8, 4));
+    m_menuButton->setFixedSize(menuSize);
     connect(m_menuButton, &QAbstractButton::clicked, this, &EntryCard::openMenu);
     main->addWidget(m_menuButton, 0, Qt::AlignTop);
     m_rows->addLayout(main);
@@ -282,6 +286,58 @@ EntryCard::EntryCard(Store &store, const Entry &entry, bool showDate, QWidget *p
 
     connect(&m_store, &Store::projectsChanged, this, &EntryCard::showTypeLine);
     showEntry();
+}
+
+namespace {
+
+// Lines a wrapped text takes at this width, each paragraph at the average
+// width of a character: a guess, which making the card corrects.
+int guessedLines(QStringView text, const QFontMetrics &metrics, int width)
+{
+    const int perLine = std::max(1, width / std::max(1, metrics.averageCharWidth()));
+    int lines = 0;
+    for (const QStringView paragraph : text.split(u'\n'))
+        lines += std::max<int>(1, int((paragraph.size() + perLine - 1) / perLine));
+    return lines;
+}
+
+} // namespace
+
+int EntryCard::estimatedHeight(const Entry &entry, const QString &project, bool showDate, int width)
+{
+    // The fonts and fixed parts, measured once as the card lays them out.
+    struct Measures
+    {
+        QFontMetrics body{textFont(TextStyle::body)};
+        QFontMetrics caption{textFont(TextStyle::caption)};
+        QFontMetrics caption2{textFont(TextStyle::caption2)};
+        // A row button with a label, as CardButton sizes it.
+        int row = std::max(rowSymbol, int(std::ceil(QFontMetricsF(textFont(TextStyle::caption)).height()))) + 4;
+    };
+    static const Measures m;
+    constexpr int margins = 16;
+    constexpr int rowSpacing = 12;
+    constexpr int blockSpacing = 7;
+    constexpr int iconHeight = iconSize + 4;
+    const int textWidth = std::max(1, width - 2 * margins - iconWidth - 2 * mainSpacing - menuSize.width());
+
+    int block = guessedLines(entry.text, m.body, textWidth) * m.body.lineSpacing();
+    int typeLine = m.caption.lineSpacing();
+    if (!project.isEmpty()) {
+        const int room = textWidth - m.caption.horizontalAdvance(displayName(entry.kind)) - 4;
+        typeLine = guessedLines(QStringLiteral("· ") + project, m.caption, room) * m.caption.lineSpacing();
+    }
+    block += blockSpacing + typeLine;
+    if (showDate)
+        block += blockSpacing + m.caption2.lineSpacing();
+    int height = 2 * margins + std::max({block, iconHeight, menuSize.height()});
+    if (entry.parentID)
+        height += rowSpacing + m.row;
+    if (linkRow(entry.link))
+        height += rowSpacing + m.row;
+    if (entry.imageName)
+        height += rowSpacing + CardImage::maxHeight;
+    return height;
 }
 
 bool EntryCard::eventFilter(QObject *watched, QEvent *event)

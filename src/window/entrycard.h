@@ -104,6 +104,11 @@ class EntryCard : public QWidget
 public:
     EntryCard(Store &store, const Entry &entry, bool showDate, QWidget *parent = nullptr);
 
+    // The card's height at this width as guessed without making it, from
+    // the length of its text and the rows it has; `project` is the name its
+    // type line shows, empty for none. Cheap enough for thousands at once.
+    static int estimatedHeight(const Entry &entry, const QString &project, bool showDate, int width);
+
     const Entry &entry() const { return m_entry; }
     // Shows another state of the entry in place.
     void setEntry(const Entry &entry);

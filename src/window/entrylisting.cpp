@@ -3,7 +3,6 @@
 #include "ui/widgets.h"
 #include "window/entryfilters.h"
 
-#include <QVBoxLayout>
 
 namespace kesu {
 
@@ -14,26 +13,32 @@ constexpr int lookahead = 800;
 
 } // namespace
 
-EntryListing::EntryListing(ContentView &window, const QList<Entry> &entries, const QString &empty, QWidget *parent)
+EntryListing::EntryListing(ContentView &window, const QList<Entry> &entries, const QString &empty, QWidget *parent,
+                           int firstBatch)
     : LazyColumn(window, true, lookahead, batch, parent)
     , m_emptyText(empty)
+    , m_firstBatch(firstBatch)
 {
     setObjectName(QStringLiteral("entryListing"));
-    setEntries(entries);
+    place(EntryFilters::latestFirst(entries), firstBatch);
+    showEmpty();
 }
 
 void EntryListing::setEntries(const QList<Entry> &entries)
 {
-    place(EntryFilters::latestFirst(entries), batch);
+    place(EntryFilters::latestFirst(entries), m_firstBatch);
+    showEmpty();
+}
+
+void EntryListing::showEmpty()
+{
     if (totalCount() == 0 && !m_empty) {
         m_empty = new PlainLabel(m_emptyText, serifFont(22), Palette::ink(), this);
         m_empty->setObjectName(QStringLiteral("emptyText"));
         m_empty->setWordWrap(true);
         m_empty->setContentsMargins(30, 30, 30, 30);
-        cardLayout()->addWidget(m_empty);
+        setPlaceholder(m_empty);
     }
-    if (m_empty)
-        m_empty->setVisible(totalCount() == 0);
 }
 
 } // namespace kesu

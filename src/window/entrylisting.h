@@ -15,7 +15,10 @@ class EntryListing : public LazyColumn
     Q_OBJECT
 
 public:
-    EntryListing(ContentView &window, const QList<Entry> &entries, const QString &empty, QWidget *parent = nullptr);
+    // `firstBatch`: the cards made at once, then at each new list of entries;
+    // the rest come as the list nears the view.
+    EntryListing(ContentView &window, const QList<Entry> &entries, const QString &empty, QWidget *parent = nullptr,
+                 int firstBatch = batch);
 
     // Lists these entries in place of the last ones.
     void setEntries(const QList<Entry> &entries);
@@ -23,7 +26,10 @@ public:
     static constexpr int batch = 20;
 
 private:
+    void showEmpty();
+
     QString m_emptyText;
+    const int m_firstBatch;
     PlainLabel *m_empty = nullptr;
 };
 

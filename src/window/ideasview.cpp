@@ -9,13 +9,9 @@
 #include "window/entrylisting.h"
 #include "window/layoutbutton.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
-#include <QMoveEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kesu {
@@ -23,10 +19,6 @@ namespace kesu {
 namespace {
 
 const QString folderIdProperty = QStringLiteral("folderId");
-// How far beyond the visible area folders get their cards ahead of the scroll.
-constexpr int lookahead = 800;
-// A card's height and spacing as first guessed, until the folder is made.
-constexpr int guessedCard = 114;
 
 // The count in a capsule of the folder's colour.
 class CountBadge : public PlainLabel
@@ -66,27 +58,6 @@ private:
     QColor m_color;
 };
 
-// Stands in for a folder's cards until it comes near the visible area; it
-// reports when the layout has placed it, since only then is that known.
-class PendingIdeas : public QWidget
-{
-public:
-    PendingIdeas(const std::function<void()> &placed, QWidget *parent)
-        : QWidget(parent)
-        , m_placed(placed)
-    {
-        setObjectName(QStringLiteral("pendingIdeas"));
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_placed(); }
-    void moveEvent(QMoveEvent *) override { m_placed(); }
-    void resizeEvent(QResizeEvent *) override { m_placed(); }
-
-private:
-    std::function<void()> m_placed;
-};
-
 // A wrapping title that asks for its whole line, so it wraps only when the
 // row is short of room, up to two lines.
 class FolderTitle : public PlainLabel
@@ -120,10 +91,7 @@ struct IdeasView::Folder
     CountBadge *count = nullptr;
     QPushButton *add = nullptr;
     PlainLabel *first = nullptr;
-    QPointer<QWidget> slot;
     EntryListing *listing = nullptr;
-    // The ideas waiting for the slot to come near.
-    QList<Entry> ideas;
 
     // Where a folder made after this one starts in the Tab order.
     QWidget *lastControl() const;
@@ -188,7 +156,6 @@ void IdeasView::refresh()
         folder->box->hide();
         folder->box->deleteLater();
     }
-    queueFill();
 }
 
 QWidget *IdeasView::Folder::lastControl() const
@@ -199,72 +166,12 @@ QWidget *IdeasView::Folder::lastControl() const
     return add;
 }
 
-void IdeasView::queueFill()
-{
-    if (m_fillQueued)
-        return;
-    m_fillQueued = true;
-    QMetaObject::invokeMethod(this, &IdeasView::fillViewport, Qt::QueuedConnection);
-}
-
 int IdeasView::pendingFolders() const
 {
     int count = 0;
     for (const auto &folder : m_folders)
-        count += folder->slot && folder->slot->isVisibleTo(folder->box);
+        count += folder->listing && folder->listing->isVisibleTo(folder->box) && folder->listing->builtCount() == 0;
     return count;
-}
-
-void IdeasView::showEvent(QShowEvent *event)
-{
-    WindowPage::showEvent(event);
-    attach();
-}
-
-void IdeasView::attach()
-{
-    if (m_scroll)
-        return;
-    for (QWidget *w = parentWidget(); w && !m_scroll; w = w->parentWidget())
-        m_scroll = qobject_cast<QScrollArea *>(w);
-    if (!m_scroll)
-        return;
-    // Queued: making cards changes the range, which would call back at once.
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, &IdeasView::queueFill);
-    connect(bar, &QScrollBar::rangeChanged, this, &IdeasView::queueFill);
-    queueFill();
-}
-
-void IdeasView::fillViewport()
-{
-    m_fillQueued = false;
-    // Squeezed by a layout still under way: the slots call back once placed.
-    if (!m_scroll || !isVisible() || !laidOutIn(m_content, m_scroll))
-        return;
-    QWidget *viewport = m_scroll->viewport();
-    bool made = false;
-    for (const auto &folder : std::as_const(m_folders)) {
-        QWidget *slot = folder->slot;
-        // Not laid out yet: its place is not known. It calls back once it is.
-        if (!slot || !slot->isVisible())
-            continue;
-        const int top = slot->mapTo(viewport, QPoint(0, 0)).y();
-        if (top > viewport->height() + lookahead || top + slot->height() < -lookahead)
-            continue;
-        auto *stack = static_cast<QVBoxLayout *>(folder->box->layout());
-        folder->listing = new EntryListing(window(), folder->ideas, QString(), folder->box);
-        QPushButton *add = folder->add;
-        folder->listing->setControlBefore([add] { return add; });
-        stack->replaceWidget(slot, folder->listing);
-        slot->hide();
-        slot->deleteLater();
-        folder->slot = nullptr;
-        folder->ideas.clear();
-        made = true;
-    }
-    if (made)
-        window().orderFocus();
 }
 
 std::shared_ptr<IdeasView::Folder> IdeasView::makeFolder(const QString &id)
@@ -347,22 +254,18 @@ void IdeasView::showFolder(Folder &folder, const IdeaFolders::Folder &data)
         folder.first->setVisible(empty);
 
     const bool cards = !collapsed && !data.ideas.isEmpty();
-    if (folder.listing) {
-        if (cards)
-            folder.listing->setEntries(data.ideas);
+    if (cards && !folder.listing) {
+        // No card made before the folder nears the view: a page of many
+        // folders costs what shows.
+        folder.listing = new EntryListing(window(), data.ideas, QString(), folder.box, 0);
+        QPushButton *add = folder.add;
+        folder.listing->setControlBefore([add] { return add; });
+        stack->addWidget(folder.listing);
+    } else if (cards) {
+        folder.listing->setEntries(data.ideas);
+    }
+    if (folder.listing)
         folder.listing->setVisible(cards);
-        return;
-    }
-    if (cards && !folder.slot) {
-        // Made when scrolled near: a page of many folders costs what shows.
-        folder.slot = new PendingIdeas([this] { queueFill(); }, folder.box);
-        stack->addWidget(folder.slot);
-    }
-    if (folder.slot) {
-        folder.slot->setFixedHeight(int(std::min<qsizetype>(data.ideas.size(), 40)) * guessedCard);
-        folder.slot->setVisible(cards);
-    }
-    folder.ideas = cards ? data.ideas : QList<Entry>();
 }
 
 void IdeasView::toggleFolder(const QString &folderId)

@@ -3,11 +3,8 @@
 #include "window/ideafolders.h"
 #include "window/windowpage.h"
 
-#include <QPointer>
-
 #include <memory>
 
-class QScrollArea;
 class QVBoxLayout;
 
 namespace kesu {
@@ -30,9 +27,6 @@ public:
     // Folders whose cards are not made yet: they wait until scrolled near.
     int pendingFolders() const;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     // A folder shown: kept by its id across refreshes with its cards.
     struct Folder;
@@ -40,16 +34,11 @@ private:
     std::shared_ptr<Folder> makeFolder(const QString &id);
     void showFolder(Folder &folder, const IdeaFolders::Folder &data);
     void toggleFolder(const QString &folderId);
-    void attach();
-    void queueFill();
-    void fillViewport();
 
     QWidget *m_content = nullptr;
     QVBoxLayout *m_column = nullptr;
     PlainLabel *m_noMatch = nullptr;
     QList<std::shared_ptr<Folder>> m_folders;
-    QPointer<QScrollArea> m_scroll;
-    bool m_fillQueued = false;
 };
 
 } // namespace kesu

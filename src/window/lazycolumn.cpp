@@ -1,17 +1,23 @@
 #include "window/lazycolumn.h"
 
+#include "journal/store.h"
+#include "ui/widgets.h"
 #include "window/contentview.h"
 #include "window/entrycard.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kesu {
 
 namespace {
+
+constexpr int spacing = 14;
 
 // The card's controls that Tab reaches, top to bottom.
 QList<QWidget *> controlsOf(const EntryCard *card)
@@ -58,19 +64,31 @@ LazyColumn::LazyColumn(ContentView &window, bool showDate, int lookahead, int ba
     , m_showDate(showDate)
     , m_lookahead(lookahead)
     , m_batch(batch)
-    , m_layout(new QVBoxLayout(this))
 {
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(14);
-    // A keyboard user tabbing into the last cards made gets the next ones.
+    // Layouts ask the policy, not hasHeightForWidth(), whether the height follows the width.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    // A keyboard user tabbing into a card finds the cards around it made.
     m_focus = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (builtCount() >= totalCount() || !now || !isAncestorOf(now))
             return;
         QWidget *row = now;
         while (row && row->parentWidget() != this)
             row = row->parentWidget();
-        if (row && m_cards.indexOf(row) >= builtCount() - 3)
-            build(m_batch);
+        const int at = int(m_slots.indexOf(qobject_cast<EntryCard *>(row)));
+        if (!row || at < 0)
+            return;
+        const auto unmade = [this](int from, int to) {
+            for (int i = std::max(0, from); i < std::min(totalCount(), to); ++i)
+                if (!m_slots.at(i))
+                    return true;
+            return false;
+        };
+        if (unmade(at + 1, at + 4))
+            make(at + 1, std::min(totalCount(), at + 1 + m_batch));
+        if (unmade(at - 3, at))
+            make(std::max(0, at - m_batch), at);
     });
 }
 
@@ -80,77 +98,104 @@ LazyColumn::~LazyColumn()
     disconnect(m_focus);
 }
 
-EntryCard *LazyColumn::makeCard(const Entry &entry)
+void LazyColumn::create(int index)
 {
-    return static_cast<EntryCard *>(m_window.entryCard(entry, m_showDate, this));
+    auto *card = static_cast<EntryCard *>(m_window.entryCard(m_entries.at(index), m_showDate, this));
+    m_slots[index] = card;
+    m_byId.insert(card->entry().id, card);
+    // Shown now rather than on the next turn, so it is measured at once.
+    card->show();
 }
 
-void LazyColumn::build(int count)
+void LazyColumn::queueFill()
 {
-    const int from = builtCount();
-    const int end = std::min(totalCount(), from + count);
-    for (int i = from; i < end; ++i) {
-        EntryCard *card = makeCard(m_entries.at(i));
-        m_layout->insertWidget(i, card);
-        m_cards.append(card);
-        m_byId.insert(card->entry().id, card);
-        // Shown now rather than on the next turn, so the layout counts it at once.
-        card->show();
+    if (!std::exchange(m_fillQueued, true))
+        QMetaObject::invokeMethod(this, &LazyColumn::fillViewport, Qt::QueuedConnection);
+}
+
+void LazyColumn::make(int from, int to)
+{
+    // Across a short gap the cards in between are made too: a keyboard user
+    // tabs through them, and a list read from the top has no holes.
+    int made = from - 1;
+    while (made >= 0 && !m_slots.at(made))
+        --made;
+    if (from - made - 1 <= bridge())
+        from = made + 1;
+    bool any = false;
+    for (int i = from; i < to; ++i) {
+        if (!m_slots.at(i)) {
+            create(i);
+            any = true;
+        }
     }
-    if (end > from) {
-        orderCards(from);
-        if (m_scroll)
-            m_window.orderFocus();
-    }
+    if (!any)
+        return;
+    cardsChanged();
+    relayout();
+    if (m_scroll)
+        m_window.orderFocus();
+}
+
+void LazyColumn::cardsChanged()
+{
+    QList<EntryCard *> cards;
+    for (EntryCard *card : std::as_const(m_slots))
+        if (card)
+            cards.append(card);
+    qsizetype first = 0;
+    while (first < cards.size() && first < m_cards.size() && cards.at(first) == m_cards.at(first))
+        ++first;
+    m_cards = cards;
+    if (first == m_cards.size())
+        return;
+    orderCards();
+    // Assistive tools read the children in their order: the cards' order.
+    for (qsizetype i = first; i < m_cards.size(); ++i)
+        m_cards.at(i)->raise();
 }
 
 void LazyColumn::place(const QList<Entry> &entries, int firstBatch)
 {
     m_entries = entries;
-    const int keep = std::min(totalCount(), std::max(builtCount(), firstBatch));
+    m_guessWidth = -1;
     QHash<QUuid, EntryCard *> gone = std::exchange(m_byId, {});
-    QList<EntryCard *> cards;
-    cards.reserve(keep);
-    // From here on the Tab order needs mending: a card is new, moved or may have new rows.
-    int unordered = keep;
-    for (int i = 0; i < keep; ++i) {
+    m_slots = QList<EntryCard *>(m_entries.size(), nullptr);
+    // A card shown anew may have new rows, with new controls in the Tab order.
+    bool newRows = false;
+    for (int i = 0; i < totalCount(); ++i) {
         const Entry &entry = m_entries.at(i);
         EntryCard *card = gone.take(entry.id);
-        if (!card) {
-            card = makeCard(entry);
-            unordered = std::min(unordered, i);
-        } else if (!(card->entry() == entry)) {
+        if (!card)
+            continue;
+        if (!(card->entry() == entry)) {
             card->setEntry(entry);
-            unordered = std::min(unordered, i);
+            newRows = true;
         }
-        if (i >= builtCount() || m_cards.at(i) != card)
-            unordered = std::min(unordered, i);
-        cards.append(card);
+        m_slots[i] = card;
         m_byId.insert(entry.id, card);
     }
     for (EntryCard *card : std::as_const(gone)) {
-        m_layout->removeWidget(card);
         card->hide();
         card->deleteLater();
     }
-    for (int i = 0; i < cards.size(); ++i) {
-        QLayoutItem *item = m_layout->itemAt(i);
-        if (!item || item->widget() != cards.at(i)) {
-            m_layout->removeWidget(cards.at(i));
-            m_layout->insertWidget(i, cards.at(i));
-        }
-        cards.at(i)->show();
+    // The first entries get cards at once, and so do entries new among cards made.
+    int made = -1;
+    for (int i = 0; i < totalCount(); ++i) {
+        if (i < firstBatch || (m_slots.at(i) && i - made - 1 <= bridge()))
+            for (int j = made + 1; j <= i; ++j)
+                if (!m_slots.at(j))
+                    create(j);
+        if (m_slots.at(i))
+            made = i;
     }
-    const bool changed = unordered < keep || !gone.isEmpty() || keep != builtCount();
-    m_cards = cards;
-    if (unordered < keep) {
-        orderCards(unordered);
-        // Assistive tools read the children in their order: the cards' order.
-        for (int i = unordered; i < keep; ++i)
-            m_cards.at(i)->raise();
-    }
-    if (changed && m_scroll)
-        QMetaObject::invokeMethod(this, &LazyColumn::fillViewport, Qt::QueuedConnection);
+    const QList<EntryCard *> was = m_cards;
+    cardsChanged();
+    if (newRows && m_cards == was)
+        orderCards();
+    relayout();
+    if ((newRows || !gone.isEmpty() || m_cards != was) && m_scroll)
+        queueFill();
     else if (isVisible())
         attach();
 }
@@ -159,9 +204,9 @@ EntryCard *LazyColumn::cardFor(const QUuid &id)
 {
     if (EntryCard *card = m_byId.value(id))
         return card;
-    for (int i = builtCount(); i < totalCount(); ++i) {
+    for (int i = 0; i < totalCount(); ++i) {
         if (m_entries.at(i).id == id) {
-            build(i + 1 - builtCount());
+            make(i, i + 1);
             return m_byId.value(id);
         }
     }
@@ -181,20 +226,21 @@ QWidget *LazyColumn::lastControl() const
 void LazyColumn::setControlBefore(std::function<QWidget *()> before)
 {
     m_before = std::move(before);
-    orderCards(0);
+    orderCards();
 }
 
-void LazyColumn::orderCards(int from)
+void LazyColumn::setPlaceholder(QWidget *placeholder)
 {
-    QWidget *after = nullptr;
-    if (from > 0) {
-        const QList<QWidget *> controls = controlsOf(m_cards.at(from - 1));
-        after = controls.isEmpty() ? nullptr : controls.last();
-    } else {
-        after = m_before ? m_before() : controlBefore(this);
-    }
-    for (int i = from; i < builtCount(); ++i) {
-        for (QWidget *control : controlsOf(m_cards.at(i))) {
+    m_placeholder = placeholder;
+    placeholder->setParent(this);
+    relayout();
+}
+
+void LazyColumn::orderCards()
+{
+    QWidget *after = m_before ? m_before() : controlBefore(this);
+    for (EntryCard *card : std::as_const(m_cards)) {
+        for (QWidget *control : controlsOf(card)) {
             if (after)
                 QWidget::setTabOrder(after, control);
             after = control;
@@ -202,19 +248,114 @@ void LazyColumn::orderCards(int from)
     }
 }
 
+int LazyColumn::entryHeight(int index, int width) const
+{
+    if (const EntryCard *card = m_slots.at(index))
+        return card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
+    if (m_guessWidth != width) {
+        m_guesses.resize(m_entries.size());
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            const Entry &entry = m_entries.at(i);
+            const std::optional<Project> project = m_window.store().project(entry.projectID);
+            m_guesses[i] =
+                EntryCard::estimatedHeight(entry, project ? project->name : QString(), m_showDate, width);
+        }
+        m_guessWidth = width;
+    }
+    return m_guesses.at(index);
+}
+
+int LazyColumn::totalHeight(int width) const
+{
+    if (m_entries.isEmpty()) {
+        if (!m_placeholder)
+            return 0;
+        return m_placeholder->hasHeightForWidth() ? m_placeholder->heightForWidth(width)
+                                                  : m_placeholder->sizeHint().height();
+    }
+    int total = spacing * int(m_entries.size() - 1);
+    for (int i = 0; i < totalCount(); ++i)
+        total += entryHeight(i, width);
+    return total;
+}
+
+int LazyColumn::heightForWidth(int width) const
+{
+    if (width == m_laidWidth)
+        return m_laidHeight;
+    return totalHeight(width);
+}
+
+QSize LazyColumn::sizeHint() const
+{
+    return {minimumSizeHint().width(), heightForWidth(width())};
+}
+
+QSize LazyColumn::minimumSizeHint() const
+{
+    int widest = 0;
+    for (const EntryCard *card : m_cards)
+        widest = std::max(widest, card->minimumSizeHint().width());
+    if (m_placeholder && m_entries.isEmpty())
+        widest = std::max(widest, m_placeholder->minimumSizeHint().width());
+    return {widest, 0};
+}
+
+void LazyColumn::relayout()
+{
+    const int width = this->width();
+    m_tops.resize(m_entries.size() + 1);
+    int y = 0;
+    for (int i = 0; i < totalCount(); ++i) {
+        m_tops[i] = y;
+        const int height = entryHeight(i, width);
+        if (EntryCard *card = m_slots.at(i))
+            card->setGeometry(0, y, width, height);
+        y += height + spacing;
+    }
+    m_tops[totalCount()] = y;
+    if (m_placeholder) {
+        m_placeholder->setVisible(totalCount() == 0);
+        m_placeholder->setGeometry(0, 0, width, totalHeight(width));
+    }
+    const int height = totalHeight(width);
+    const bool grew = m_laidWidth != width || m_laidHeight != height;
+    m_laidWidth = width;
+    m_laidHeight = height;
+    if (grew)
+        updateGeometry();
+}
+
+int LazyColumn::entryAt(int y) const
+{
+    // The first entry whose end (its top plus height, spacing included) passes y.
+    const auto it = std::upper_bound(m_tops.cbegin() + 1, m_tops.cend(), y);
+    return std::min(totalCount(), int(it - m_tops.cbegin()) - 1);
+}
+
 bool LazyColumn::event(QEvent *event)
 {
     if (event->type() == QEvent::ParentChange)
         m_scroll.clear();
-    // Cards just made are laid out: look again whether more are in view.
-    if (event->type() == QEvent::Resize && m_scroll && builtCount() < totalCount())
-        QMetaObject::invokeMethod(this, &LazyColumn::fillViewport, Qt::QueuedConnection);
+    // A card's content changed its height.
+    if (event->type() == QEvent::LayoutRequest)
+        relayout();
     return QWidget::event(event);
+}
+
+void LazyColumn::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+    // Laid out anew: look again whether more cards are in view.
+    if (m_scroll && builtCount() < totalCount())
+        queueFill();
 }
 
 void LazyColumn::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    relayout();
     attach();
 }
 
@@ -230,21 +371,39 @@ void LazyColumn::attach()
         return;
     // Queued: making cards changes the range, which would call back at once.
     QScrollBar *bar = m_scroll->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, &LazyColumn::fillViewport, Qt::QueuedConnection);
-    connect(bar, &QScrollBar::rangeChanged, this, &LazyColumn::fillViewport, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(this, &LazyColumn::fillViewport, Qt::QueuedConnection);
+    connect(bar, &QScrollBar::valueChanged, this, &LazyColumn::queueFill);
+    connect(bar, &QScrollBar::rangeChanged, this, &LazyColumn::queueFill);
+    queueFill();
 }
 
 void LazyColumn::fillViewport()
 {
-    if (!m_scroll || builtCount() >= totalCount() || !isVisible())
+    m_fillQueued = false;
+    if (!m_scroll || builtCount() >= totalCount() || !isVisible() || !laidOutIn(this, m_scroll))
         return;
     QWidget *viewport = m_scroll->viewport();
-    const int bottom = mapTo(viewport, QPoint(0, filledHeight())).y();
-    // Squeezed by a layout still under way, the end only seems near: the
-    // scroll area calls back once it grows the content.
-    if (bottom <= viewport->height() + m_lookahead && laidOutIn(this, m_scroll))
-        build(m_batch);
+    const int top = -mapTo(viewport, QPoint(0, 0)).y();
+    const int bottom = top + viewport->height();
+    if (bottom + m_lookahead < 0 || top - m_lookahead > height())
+        return;
+    const int from = entryAt(top - m_lookahead);
+    const int to = std::min(totalCount(), entryAt(bottom + m_lookahead) + 1);
+    // What is in view stays where it is when the cards made above it turn
+    // out taller or shorter than guessed; a view at the end stays at the end.
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    const int anchor = top > 0 ? entryAt(top) : 0;
+    const int anchorTop = m_tops.value(anchor);
+    const int laidHeight = m_laidHeight;
+    make(from, to);
+    const int shift = m_tops.value(anchor) - anchorTop;
+    if (shift == 0 && !(atEnd && m_laidHeight != laidHeight))
+        return;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (QLayout *layout = w->layout())
+            layout->activate();
+    settleLayouts();
+    bar->setValue(atEnd ? bar->maximum() : bar->value() + shift);
 }
 
 } // namespace kesu

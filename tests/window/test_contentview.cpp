@@ -3,6 +3,7 @@
 #include "windowtesthelpers.h"
 
 #include "tasks/boardrules.h"
+#include "ui/widgets.h"
 #include "testsupport/fakeplatform.h"
 
 #include <QVariantAnimation>
@@ -459,17 +460,41 @@ private Q_SLOTS:
         QTRY_VERIFY(window.page()->findChild<EntryListing *>());
         auto *shown = window.page()->findChild<EntryListing *>();
         QTRY_VERIFY(shown->builtCount() >= EntryListing::batch);
-        int built = shown->builtCount();
-        QVERIFY(built < 300);
-        QScrollBar *bar = window.findChild<QScrollArea *>(QStringLiteral("pageScroll"))->verticalScrollBar();
+        QVERIFY(shown->builtCount() < 300);
+        QScrollArea *scroll = window.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
+        QScrollBar *bar = scroll->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
-        // To the bottom, again once the cards made last are laid out.
-        while (built < 300) {
-            bar->setValue(bar->maximum());
-            QTRY_VERIFY(shown->builtCount() > built || bar->value() < bar->maximum());
-            built = shown->builtCount();
+        // Whether cards fill the view, with no place left for a card not made.
+        const auto covered = [&] {
+            QWidget *viewport = scroll->viewport();
+            const int top = std::max(0, shown->mapFrom(viewport, QPoint(0, 0)).y());
+            const int bottom = std::min(shown->height(), shown->mapFrom(viewport, QPoint(0, viewport->height())).y());
+            int reached = top;
+            for (const EntryCard *card : shown->cards()) {
+                if (card->y() + card->height() <= reached)
+                    continue;
+                if (card->y() > reached + 14)
+                    break;
+                reached = card->y() + card->height();
+            }
+            return reached >= bottom;
+        };
+        // Straight to the end: the last cards are made there, and only they.
+        settleLayouts();
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(cardText(shown->cards().last()), QStringLiteral("entry 0"));
+        settle();
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(covered());
+        QVERIFY(shown->builtCount() < 300);
+        // From the top, page by page, as a reader goes: the cards come as
+        // the view nears them, none missing on the way.
+        bar->setValue(0);
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + bar->pageStep());
+            QTRY_VERIFY2(covered(), qPrintable(QStringLiteral("a gap at %1").arg(bar->value())));
         }
-        QCOMPARE(built, 300);
+        QTRY_COMPARE(shown->builtCount(), 300);
     }
 };
 

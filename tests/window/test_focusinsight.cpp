@@ -11,6 +11,7 @@
 #include "window/entrycard.h"
 #include "window/entrylisting.h"
 #include "window/lazycolumn.h"
+#include "window/windowpage.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>
@@ -195,7 +196,11 @@ private Q_SLOTS:
             return;
         QScrollArea *scroll = pageScroll(window);
         QWidget *page = window.page();
-        EntryCard *card = cardFor(page, QStringLiteral("Plan 20 of a long day"));
+        const QString text = QStringLiteral("Plan 20 of a long day");
+        const auto entry = std::find_if(b.f.store.entries().cbegin(), b.f.store.entries().cend(),
+                                        [&](const Entry &e) { return e.text == text; });
+        // Below the cards made for the view: made on asking, as a keyboard user reaching it would.
+        EntryCard *card = qobject_cast<WindowPage *>(page)->cardFor(entry->id);
         QVERIFY(card);
         scrollTo(scroll, card, share, true);
         QVERIFY(inSight(scroll, card));
