@@ -19,6 +19,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
 
 namespace kesu {
@@ -290,52 +291,86 @@ EntryCard::EntryCard(Store &store, const Entry &entry, bool showDate, QWidget *p
 
 namespace {
 
-// Lines a wrapped text takes at this width, each paragraph at the average
-// width of a character: a guess, which making the card corrects.
-int guessedLines(QStringView text, const QFontMetrics &metrics, int width)
+// The fonts and fixed parts of a card, measured once as the card lays them out.
+struct CardMeasures
 {
-    const int perLine = std::max(1, width / std::max(1, metrics.averageCharWidth()));
-    int lines = 0;
-    for (const QStringView paragraph : text.split(u'\n'))
-        lines += std::max<int>(1, int((paragraph.size() + perLine - 1) / perLine));
-    return lines;
+    QFontMetrics body{textFont(TextStyle::body)};
+    QFontMetrics caption{textFont(TextStyle::caption)};
+    QFontMetrics caption2{textFont(TextStyle::caption2)};
+    // A row button with a label, as CardButton sizes it.
+    int row = std::max(rowSymbol, int(std::ceil(QFontMetricsF(textFont(TextStyle::caption)).height()))) + 4;
+    // Each kind's name on the type line.
+    std::array<int, 8> kind{};
+
+    CardMeasures()
+    {
+        for (int k = 0; k < int(kind.size()); ++k)
+            kind[k] = caption.horizontalAdvance(displayName(Kind(k)));
+    }
+};
+
+const CardMeasures &cardMeasures()
+{
+    static const CardMeasures measures;
+    return measures;
+}
+
+// Lines of `chars` characters in `paragraphs` paragraphs at the average
+// width of a character: a guess, which making the card corrects.
+int guessedLines(int chars, int paragraphs, int average, int width)
+{
+    const int perLine = std::max(1, width / std::max(1, average));
+    const int breaks = paragraphs - 1;
+    // A paragraph's last line is half empty on average.
+    return std::max(paragraphs, (chars - breaks + perLine - 1) / perLine + breaks / 2);
 }
 
 } // namespace
 
-int EntryCard::estimatedHeight(const Entry &entry, const QString &project, bool showDate, int width)
+int EntryCard::projectAdvance(const QString &name)
 {
-    // The fonts and fixed parts, measured once as the card lays them out.
-    struct Measures
-    {
-        QFontMetrics body{textFont(TextStyle::body)};
-        QFontMetrics caption{textFont(TextStyle::caption)};
-        QFontMetrics caption2{textFont(TextStyle::caption2)};
-        // A row button with a label, as CardButton sizes it.
-        int row = std::max(rowSymbol, int(std::ceil(QFontMetricsF(textFont(TextStyle::caption)).height()))) + 4;
-    };
-    static const Measures m;
+    return cardMeasures().caption.horizontalAdvance(QStringLiteral("· ") + name);
+}
+
+EntryCard::Shape EntryCard::shapeOf(const Entry &entry, int projectAdvance, bool showDate)
+{
+    Shape shape;
+    shape.chars = int(entry.text.size());
+    shape.paragraphs = int(entry.text.count(u'\n')) + 1;
+    shape.project = projectAdvance;
+    shape.kind = quint8(entry.kind);
+    shape.date = showDate;
+    shape.journey = entry.parentID.has_value();
+    shape.link = linkRow(entry.link).has_value();
+    shape.image = entry.imageName.has_value();
+    return shape;
+}
+
+int EntryCard::estimatedHeight(const Shape &shape, int width)
+{
+    const CardMeasures &m = cardMeasures();
     constexpr int margins = 16;
     constexpr int rowSpacing = 12;
     constexpr int blockSpacing = 7;
     constexpr int iconHeight = iconSize + 4;
     const int textWidth = std::max(1, width - 2 * margins - iconWidth - 2 * mainSpacing - menuSize.width());
 
-    int block = guessedLines(entry.text, m.body, textWidth) * m.body.lineSpacing();
+    int block = guessedLines(shape.chars, shape.paragraphs, m.body.averageCharWidth(), textWidth) *
+                m.body.lineSpacing();
     int typeLine = m.caption.lineSpacing();
-    if (!project.isEmpty()) {
-        const int room = textWidth - m.caption.horizontalAdvance(displayName(entry.kind)) - 4;
-        typeLine = guessedLines(QStringLiteral("· ") + project, m.caption, room) * m.caption.lineSpacing();
+    if (shape.project > 0) {
+        const int room = std::max(1, textWidth - m.kind.at(shape.kind) - 4);
+        typeLine = int((shape.project + room - 1) / room) * m.caption.lineSpacing();
     }
     block += blockSpacing + typeLine;
-    if (showDate)
+    if (shape.date)
         block += blockSpacing + m.caption2.lineSpacing();
     int height = 2 * margins + std::max({block, iconHeight, menuSize.height()});
-    if (entry.parentID)
+    if (shape.journey)
         height += rowSpacing + m.row;
-    if (linkRow(entry.link))
+    if (shape.link)
         height += rowSpacing + m.row;
-    if (entry.imageName)
+    if (shape.image)
         height += rowSpacing + CardImage::maxHeight;
     return height;
 }

@@ -104,10 +104,26 @@ class EntryCard : public QWidget
 public:
     EntryCard(Store &store, const Entry &entry, bool showDate, QWidget *parent = nullptr);
 
-    // The card's height at this width as guessed without making it, from
-    // the length of its text and the rows it has; `project` is the name its
-    // type line shows, empty for none. Cheap enough for thousands at once.
-    static int estimatedHeight(const Entry &entry, const QString &project, bool showDate, int width);
+    // What the card's height depends on besides its width, read from its
+    // entry without making the card.
+    struct Shape
+    {
+        int chars = 0;
+        int paragraphs = 1;
+        // The width of the type line's project name; 0 for none.
+        int project = 0;
+        quint8 kind = 0;
+        bool date = false;
+        bool journey = false;
+        bool link = false;
+        bool image = false;
+    };
+    // `projectAdvance`: what projectAdvance() answers for the entry's project, 0 for none.
+    static Shape shapeOf(const Entry &entry, int projectAdvance, bool showDate);
+    static int projectAdvance(const QString &name);
+    // The card's height at this width as guessed from its shape: cheap
+    // enough for a hundred thousand at once, corrected once the card is made.
+    static int estimatedHeight(const Shape &shape, int width);
 
     const Entry &entry() const { return m_entry; }
     // Shows another state of the entry in place.

@@ -158,6 +158,15 @@ void LazyColumn::cardsChanged()
 void LazyColumn::place(const QList<Entry> &entries, int firstBatch)
 {
     m_entries = entries;
+    QHash<QUuid, int> projects;
+    for (const Project &project : m_window.store().projects())
+        projects.insert(project.id, EntryCard::projectAdvance(project.name));
+    m_shapes.resize(m_entries.size());
+    for (int i = 0; i < totalCount(); ++i) {
+        const Entry &entry = m_entries.at(i);
+        const int project = entry.projectID ? projects.value(*entry.projectID) : 0;
+        m_shapes[i] = EntryCard::shapeOf(entry, project, m_showDate);
+    }
     m_guessWidth = -1;
     QHash<QUuid, EntryCard *> gone = std::exchange(m_byId, {});
     m_slots = QList<EntryCard *>(m_entries.size(), nullptr);
@@ -253,13 +262,9 @@ int LazyColumn::entryHeight(int index, int width) const
     if (const EntryCard *card = m_slots.at(index))
         return card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
     if (m_guessWidth != width) {
-        m_guesses.resize(m_entries.size());
-        for (qsizetype i = 0; i < m_entries.size(); ++i) {
-            const Entry &entry = m_entries.at(i);
-            const std::optional<Project> project = m_window.store().project(entry.projectID);
-            m_guesses[i] =
-                EntryCard::estimatedHeight(entry, project ? project->name : QString(), m_showDate, width);
-        }
+        m_guesses.resize(m_shapes.size());
+        for (qsizetype i = 0; i < m_shapes.size(); ++i)
+            m_guesses[i] = EntryCard::estimatedHeight(m_shapes.at(i), width);
         m_guessWidth = width;
     }
     return m_guesses.at(index);
@@ -283,7 +288,13 @@ int LazyColumn::heightForWidth(int width) const
 {
     if (width == m_laidWidth)
         return m_laidHeight;
-    return totalHeight(width);
+    const auto known = m_heights.constFind(width);
+    if (known != m_heights.cend())
+        return *known;
+    // Layouts ask at a few widths in turn: each is summed once.
+    const int height = totalHeight(width);
+    m_heights.insert(width, height);
+    return height;
 }
 
 QSize LazyColumn::sizeHint() const
@@ -303,6 +314,7 @@ QSize LazyColumn::minimumSizeHint() const
 
 void LazyColumn::relayout()
 {
+    m_heights.clear();
     const int width = this->width();
     m_tops.resize(m_entries.size() + 1);
     int y = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journal/records.h"
+#include "window/entrycard.h"
 
 #include <QHash>
 #include <QList>
@@ -15,7 +16,6 @@ class QScrollArea;
 namespace kesu {
 
 class ContentView;
-class EntryCard;
 
 // The last control before the widget in the Tab order, outside it: where
 // controls made later inside it belong. The widget sits in the order where
@@ -107,9 +107,13 @@ private:
     QList<EntryCard *> m_slots;
     QList<EntryCard *> m_cards;
     QHash<QUuid, EntryCard *> m_byId;
+    // Per entry, what its guessed height depends on besides the width.
+    QList<EntryCard::Shape> m_shapes;
     // The guesses at m_guessWidth, per entry; recomputed at another width.
     mutable QList<int> m_guesses;
     mutable int m_guessWidth = -1;
+    // The column's height at widths layouts asked about, until anything changes.
+    mutable QHash<int, int> m_heights;
     // Where each entry starts at the width laid out, and where the last ends.
     QList<int> m_tops;
     int m_laidWidth = -1;

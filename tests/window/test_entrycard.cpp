@@ -93,6 +93,62 @@ private Q_SLOTS:
         }
     }
 
+    // The height a list reserves for a card not made yet is near the card's
+    // own: exact for the fixed parts, close for wrapped text.
+    void guessedHeightIsNearTheCard_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<bool>("date");
+        QTest::addColumn<bool>("journey");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<double>("slack");
+        const QString prose = QStringLiteral("Plant the roses along the south fence where the morning sun reaches "
+                                             "them first and the wind off the hill cannot, then water them at dusk "
+                                             "so the leaves dry before the night comes down over the garden");
+        const QString longName = QStringLiteral("A project with a name long enough to wrap on a narrow card");
+        QTest::newRow("one word") << QStringLiteral("Roses") << QString() << false << false << QString() << 0.0;
+        QTest::newRow("one word, dated, in a project")
+            << QStringLiteral("Roses") << QStringLiteral("Garden") << true << false << QString() << 0.0;
+        QTest::newRow("with journey and link") << QStringLiteral("Roses") << QString() << true << true
+                                               << QStringLiteral("https://example.org/roses") << 0.0;
+        QTest::newRow("prose") << prose << QString() << true << false << QString() << 0.2;
+        QTest::newRow("paragraphs") << prose + QStringLiteral("\n\nThen rest.\n") + prose << QString() << true
+                                    << false << QString() << 0.2;
+        QTest::newRow("a word longer than a line")
+            << QStringLiteral("Donaudampfschifffahrtsgesellschaftskapitänswitwenrentenversicherung roses")
+            << QString() << false << false << QString() << 0.2;
+        QTest::newRow("long project name") << QStringLiteral("Roses") << longName << true << false << QString() << 0.2;
+    }
+
+    void guessedHeightIsNearTheCard()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, project);
+        QFETCH(bool, date);
+        QFETCH(bool, journey);
+        QFETCH(QString, link);
+        QFETCH(double, slack);
+        Scratch j;
+        const std::optional<QUuid> projectID = project.isEmpty() ? std::nullopt : std::optional(j.store.addProject(project));
+        const Entry entry = j.add(text, Kind::note, [&](Entry &e) {
+            e.projectID = projectID;
+            if (journey)
+                e.parentID = QUuid::createUuid();
+            if (!link.isEmpty())
+                e.link = link;
+        });
+        EntryCard card(j.store, entry, date);
+        const EntryCard::Shape shape =
+            EntryCard::shapeOf(entry, project.isEmpty() ? 0 : EntryCard::projectAdvance(project), date);
+        for (const int width : {360, 640, 1000}) {
+            const int real = card.heightForWidth(width);
+            const int guessed = EntryCard::estimatedHeight(shape, width);
+            QVERIFY2(std::abs(guessed - real) <= std::max(2.0, slack * real),
+                     qPrintable(QStringLiteral("%1 px guessed for %2 px at width %3").arg(guessed).arg(real).arg(width)));
+        }
+    }
+
     void iconTicksAnOpenTaskAndReopensIt()
     {
         Scratch j;
