@@ -1,9 +1,9 @@
 #include "capture/voicecapture.h"
 
 #include "journal/store.h"
-#include "platform/dictationpermissions.h"
-#include "platform/pocketsphinxrecognizer.h"
-#include "platform/speechrecognition.h"
+#include "platform/speech/dictationpermissions.h"
+#include "platform/speech/pocketsphinxrecognizer.h"
+#include "platform/speech/speechrecognition.h"
 #include "platform/threadgate.h"
 
 #include <QSignalBlocker>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/audioengine.h"
+#include "platform/speech/audioengine.h"
 
 #include <QObject>
 #include <QString>

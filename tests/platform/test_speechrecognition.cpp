@@ -1,6 +1,6 @@
-#include "platform/dictationpermissions.h"
-#include "platform/pocketsphinxrecognizer.h"
-#include "platform/speechrecognition.h"
+#include "platform/speech/dictationpermissions.h"
+#include "platform/speech/pocketsphinxrecognizer.h"
+#include "platform/speech/speechrecognition.h"
 #include "testsupport/synthspeech.h"
 #include "testsupport/tempfolder.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "capture/voicecapture.h"
-#include "platform/audioengine.h"
-#include "platform/dictationpermissions.h"
-#include "platform/speechrecognition.h"
+#include "platform/speech/audioengine.h"
+#include "platform/speech/dictationpermissions.h"
+#include "platform/speech/speechrecognition.h"
 
 #include <QHash>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "platform/pocketsphinxrecognizer.h"
+#include "platform/speech/pocketsphinxrecognizer.h"
 
 #include "platform/dynamiclibrary.h"
 #include "platform/threadgate.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/speechrecognition.h"
+#include "platform/speech/speechrecognition.h"
 
 #include <QString>
 
