@@ -2,7 +2,7 @@
 // tick, to paint a 12-megapixel picture, and how long attaching one takes.
 // Run a Release build: ./build-release/bench/kesu_card_bench
 #include "journal/store.h"
-#include "platform/qtimageconverter.h"
+#include "platform/qt/qtimageconverter.h"
 #include "ui/look.h"
 #include "window/entrycard.h"
 

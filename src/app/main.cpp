@@ -3,7 +3,7 @@
 #include "fetch/fetchreceiver.h"
 #include "journal/journalprefetch.h"
 #include "journal/store.h"
-#include "platform/messageboxalerts.h"
+#include "platform/qt/messageboxalerts.h"
 #include "ui/look.h"
 
 #include <QApplication>

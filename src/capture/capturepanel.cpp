@@ -2,7 +2,7 @@
 
 #include "capture/captureplacement.h"
 #include "platform/settings.h"
-#include "platform/x11windows.h"
+#include "platform/x11/x11windows.h"
 #include "ui/accessibility.h"
 #include "ui/look.h"
 

@@ -1,7 +1,7 @@
 #include "capture/materialbackground.h"
 
 #include "capture/capturepanel.h"
-#include "platform/x11windows.h"
+#include "platform/x11/x11windows.h"
 #include "ui/look.h"
 
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "capture/voicecapture.h"
 
 #include "journal/store.h"
-#include "platform/dictationpermissions.h"
-#include "platform/pocketsphinxrecognizer.h"
-#include "platform/speechrecognition.h"
+#include "platform/speech/dictationpermissions.h"
+#include "platform/speech/pocketsphinxrecognizer.h"
+#include "platform/speech/speechrecognition.h"
 #include "platform/threadgate.h"
 
 #include <QSignalBlocker>
@@ -108,17 +108,20 @@ void VoiceCapture::continueAfterMicrophoneAccess(const QUuid &token, const QStri
         return fail(recognizerUnavailable);
     // Getting the recogniser ready loads its model, off this thread.
     std::shared_ptr<ThreadGate> gate = m_mainThread;
-    m_recognizer->prepare([this, gate, token](bool available) {
-        gate->post([this, token, available] { continueAfterRecognizerPrepared(token, available); });
+    m_recognizer->prepare([this, gate, token](bool available, const QString &reason) {
+        gate->post([this, token, available, reason] { continueAfterRecognizerPrepared(token, available, reason); });
     });
 }
 
-void VoiceCapture::continueAfterRecognizerPrepared(const QUuid &token, bool available)
+void VoiceCapture::continueAfterRecognizerPrepared(const QUuid &token, bool available, const QString &reason)
 {
     if (!isCurrent(token))
         return;
+    // A reason, when the recogniser knows one, names what to install.
     if (!available)
-        return fail(recognizerUnavailable);
+        return fail(reason.isEmpty()
+                        ? recognizerUnavailable
+                        : recognizerUnavailable + QStringLiteral(" Dictation cannot start: %1").arg(reason));
     if (!m_recognizer->supportsOnDeviceRecognition())
         return fail(onDeviceUnavailable);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/audioengine.h"
+#include "platform/speech/audioengine.h"
 
 #include <QObject>
 #include <QString>
@@ -67,7 +67,7 @@ Q_SIGNALS:
 private:
     void continueAfterSpeechAuthorization(const QUuid &token, const QString &locale, bool authorized);
     void continueAfterMicrophoneAccess(const QUuid &token, const QString &locale, bool granted);
-    void continueAfterRecognizerPrepared(const QUuid &token, bool available);
+    void continueAfterRecognizerPrepared(const QUuid &token, bool available, const QString &reason);
     void receiveResult(const QUuid &token, const std::optional<QString> &text, bool isFinal,
                        const std::optional<QString> &errorText);
     bool isCurrent(const QUuid &token) const { return m_session == token; }

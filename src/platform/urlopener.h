@@ -14,14 +14,4 @@ public:
     virtual bool open(const QUrl &url) = 0;
 };
 
-// UrlOpener on QDesktopServices.
-class DesktopUrlOpener : public UrlOpener
-{
-public:
-    bool open(const QUrl &url) override;
-
-    // The process's one opener, for views that are not handed another.
-    static DesktopUrlOpener &shared();
-};
-
 } // namespace kesu

@@ -2,7 +2,7 @@
 
 #include "journal/store.h"
 #include "platform/notifier.h"
-#include "platform/urlopener.h"
+#include "platform/qt/desktopurlopener.h"
 #include "tasks/taskboardrequest.h"
 #include "ui/accessibility.h"
 #include "ui/look.h"

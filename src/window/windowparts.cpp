@@ -1,7 +1,7 @@
 #include "window/windowparts.h"
 
 #include "fetch/fetchview.h"
-#include "platform/urlopener.h"
+#include "platform/qt/desktopurlopener.h"
 #include "tasks/projectselection.h"
 #include "tasks/tasksview.h"
 #include "window/entrycard.h"

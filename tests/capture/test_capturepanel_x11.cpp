@@ -1,7 +1,7 @@
 #include "capture/capturepanel.h"
 #include "capture/captureplacement.h"
 #include "platform/settings.h"
-#include "platform/x11windows.h"
+#include "platform/x11/x11windows.h"
 
 #include "placeholdercapture.h"
 

@@ -1,5 +1,5 @@
 #include "capture/voicecapture.h"
-#include "platform/pocketsphinxrecognizer.h"
+#include "platform/speech/pocketsphinxrecognizer.h"
 #include "testsupport/synthspeech.h"
 #include "testsupport/tempfolder.h"
 

@@ -5,8 +5,8 @@
 #include "journal/store.h"
 #include "platform/notifier.h"
 #include "platform/settings.h"
-#include "platform/x11activewindow.h"
-#include "platform/x11hotkeybackend.h"
+#include "platform/x11/x11activewindow.h"
+#include "platform/x11/x11hotkeybackend.h"
 #include "testsupport/x11tools.h"
 
 #include <QApplication>

@@ -146,6 +146,7 @@ enum class Failing {
     Microphone,
     NoRecognizer,
     RecognizerUnavailable,
+    RecognizerLibraryMissing,
     NoOnDevice,
     NoSampleRate,
     NoChannels,
@@ -172,6 +173,11 @@ void TestVoiceCapture::failures_data()
         << QStringLiteral("Allow Microphone access for Kesu in System Settings → Privacy & Security.") << 2 << false;
     QTest::newRow("no recogniser for the locale") << int(Failing::NoRecognizer) << unavailable << 3 << false;
     QTest::newRow("recogniser not available") << int(Failing::RecognizerUnavailable) << unavailable << 4 << false;
+    QTest::newRow("recogniser's library missing")
+        << int(Failing::RecognizerLibraryMissing)
+        << unavailable + QStringLiteral(" Dictation cannot start: libpocketsphinx.so.3 could not be opened: "
+                                        "libpocketsphinx.so.3: cannot open shared object file")
+        << 4 << false;
     QTest::newRow("no on-device recognition")
         << int(Failing::NoOnDevice)
         << QStringLiteral("On-device recognition is unavailable for this language on this computer. Try another "
@@ -211,6 +217,11 @@ void TestVoiceCapture::failures()
         break;
     case Failing::RecognizerUnavailable:
         fakes.recognizers->locales[en].available = false;
+        break;
+    case Failing::RecognizerLibraryMissing:
+        fakes.recognizers->locales[en].available = false;
+        fakes.recognizers->locales[en].reason = QStringLiteral(
+            "libpocketsphinx.so.3 could not be opened: libpocketsphinx.so.3: cannot open shared object file");
         break;
     case Failing::NoOnDevice:
         fakes.recognizers->locales[en].onDevice = false;

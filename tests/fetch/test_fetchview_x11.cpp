@@ -7,7 +7,7 @@
 
 #include "capture/capturecoordinator.h"
 #include "capture/voicecapture.h"
-#include "platform/qtpasteboard.h"
+#include "platform/qt/qtpasteboard.h"
 #include "testsupport/fakefilepicker.h"
 #include "testsupport/fakeplatform.h"
 #include "window/contentview.h"

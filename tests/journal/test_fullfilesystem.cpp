@@ -4,7 +4,7 @@
 // is room again.
 #include "journal/journalcoding.h"
 #include "journal/store.h"
-#include "platform/qtimageconverter.h"
+#include "platform/qt/qtimageconverter.h"
 #include "platform/settings.h"
 #include "testsupport/fulldisk.h"
 #include "testsupport/tempfolder.h"

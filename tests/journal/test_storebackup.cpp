@@ -2,8 +2,8 @@
 #include "storefixture.h"
 
 #include "journal/uuidtext.h"
-#include "platform/dialogfilepicker.h"
-#include "platform/qtimageconverter.h"
+#include "platform/qt/dialogfilepicker.h"
+#include "platform/qt/qtimageconverter.h"
 #include "testsupport/fakefilepicker.h"
 #include "testsupport/filedialogs.h"
 

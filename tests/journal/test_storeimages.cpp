@@ -1,7 +1,7 @@
 #include "imagefixture.h"
 #include "storefixture.h"
 
-#include "platform/qtimageconverter.h"
+#include "platform/qt/qtimageconverter.h"
 
 #include <QImageReader>
 #include <QPainter>

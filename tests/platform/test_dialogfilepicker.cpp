@@ -1,4 +1,4 @@
-#include "platform/dialogfilepicker.h"
+#include "platform/qt/dialogfilepicker.h"
 #include "testsupport/filedialogs.h"
 #include "testsupport/tempfolder.h"
 

@@ -1,5 +1,5 @@
 #include "platform/credentialworker.h"
-#include "platform/secretcredentialstore.h"
+#include "platform/secret/secretcredentialstore.h"
 #include "testsupport/keyringdaemon.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "platform/dictationpermissions.h"
-#include "platform/pocketsphinxrecognizer.h"
-#include "platform/speechrecognition.h"
+#include "platform/speech/dictationpermissions.h"
+#include "platform/speech/pocketsphinxrecognizer.h"
+#include "platform/speech/speechrecognition.h"
 #include "testsupport/synthspeech.h"
 #include "testsupport/tempfolder.h"
 
@@ -74,13 +74,24 @@ void writeModel(const QString &folder, const QString &acoustic, const QString &l
 
 enum Preparation { NoAnswer = -1, Unavailable = 0, Available = 1 };
 
-Preparation prepareAndWait(SpeechRecognizer &recognizer)
+// The answer to prepare(), and with it the reason the recogniser gave.
+Preparation prepareAndWait(SpeechRecognizer &recognizer, QString *reason = nullptr)
 {
-    auto answer = std::make_shared<std::atomic<int>>(NoAnswer);
-    recognizer.prepare([answer](bool available) { *answer = available ? Available : Unavailable; });
-    if (!QTest::qWaitFor([answer] { return *answer != NoAnswer; }, 30000))
+    struct Answer
+    {
+        std::atomic<int> preparation = NoAnswer;
+        QString reason; // written before the preparation
+    };
+    auto answer = std::make_shared<Answer>();
+    recognizer.prepare([answer](bool available, const QString &why) {
+        answer->reason = why;
+        answer->preparation = available ? Available : Unavailable;
+    });
+    if (!QTest::qWaitFor([answer] { return answer->preparation != NoAnswer; }, 30000))
         return NoAnswer;
-    return Preparation(answer->load());
+    if (reason)
+        *reason = answer->reason;
+    return Preparation(answer->preparation.load());
 }
 
 } // namespace
@@ -98,6 +109,7 @@ private Q_SLOTS:
     void localeIdentifiers();
     void installedModelIsFound();
     void modelThatDoesNotLoadIsUnavailable();
+    void missingLibraryIsNamed();
     void decodesSpeechAcrossPauses();
     void brokenInputEndsWithTextAndError();
     void cancelledTaskReportsNothing();
@@ -274,7 +286,27 @@ void TestSpeechRecognition::modelThatDoesNotLoadIsUnavailable()
     PocketSphinxCatalog catalog({{}, user.path(), {}});
     const auto recognizer = catalog.recognizer(QStringLiteral("xx-XX"));
     QVERIFY(recognizer->supportsOnDeviceRecognition());
-    QCOMPARE(prepareAndWait(*recognizer), Unavailable);
+    QString reason;
+    QCOMPARE(prepareAndWait(*recognizer, &reason), Unavailable);
+    // PocketSphinx says nothing of why; the library is there.
+    QCOMPARE(reason, QString());
+}
+
+void TestSpeechRecognition::missingLibraryIsNamed()
+{
+    PocketSphinxCatalog::Options options = grammarOptions();
+    options.library = "libkesu-absent.so.7";
+    PocketSphinxCatalog catalog(options);
+    const auto recognizer = catalog.recognizer(QStringLiteral("en-US"));
+    QVERIFY(recognizer->supportsOnDeviceRecognition());
+    QString reason;
+    QCOMPARE(prepareAndWait(*recognizer, &reason), Unavailable);
+    QVERIFY2(reason.startsWith(QStringLiteral("libkesu-absent.so.7 could not be opened: ")), qPrintable(reason));
+
+    // Asked again, the library is not there either, and the reason stays.
+    QString again;
+    QCOMPARE(prepareAndWait(*catalog.recognizer(QStringLiteral("en-US")), &again), Unavailable);
+    QCOMPARE(again, reason);
 }
 
 void TestSpeechRecognition::decodesSpeechAcrossPauses()

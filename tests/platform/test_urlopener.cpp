@@ -1,7 +1,7 @@
 // The desktop opener hands links and files to the desktop's handler for
 // their scheme. A handler of the test's own stands in for the browser and
 // the file viewer, so nothing is launched.
-#include "platform/urlopener.h"
+#include "platform/qt/desktopurlopener.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

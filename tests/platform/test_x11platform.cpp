@@ -1,5 +1,5 @@
-#include "platform/x11activewindow.h"
-#include "platform/x11hotkeybackend.h"
+#include "platform/x11/x11activewindow.h"
+#include "platform/x11/x11hotkeybackend.h"
 #include "testsupport/x11tools.h"
 
 #include <QApplication>

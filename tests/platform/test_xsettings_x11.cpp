@@ -1,7 +1,7 @@
 // Reduced motion from the X desktop: the XSETTINGS bytes, and the real
 // reader following a manager that the test plays on the X server.
-#include "platform/x11motionpreference.h"
-#include "platform/xsettings.h"
+#include "platform/x11/x11motionpreference.h"
+#include "platform/x11/xsettings.h"
 #include "tasks/boardrules.h"
 #include "testsupport/xsettingsowner.h"
 

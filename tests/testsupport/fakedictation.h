@@ -1,9 +1,9 @@
 #pragma once
 
 #include "capture/voicecapture.h"
-#include "platform/audioengine.h"
-#include "platform/dictationpermissions.h"
-#include "platform/speechrecognition.h"
+#include "platform/speech/audioengine.h"
+#include "platform/speech/dictationpermissions.h"
+#include "platform/speech/speechrecognition.h"
 
 #include <QHash>
 #include <QString>
@@ -121,8 +121,9 @@ struct FakeTaskHandle
 class FakeRecognizer : public kesu::SpeechRecognizer, public AnswerQueue<bool>
 {
 public:
-    FakeRecognizer(CallLog log, bool available, bool onDevice, bool holdPreparation)
+    FakeRecognizer(CallLog log, bool available, QString reason, bool onDevice, bool holdPreparation)
         : available(available)
+        , reason(std::move(reason))
         , onDevice(onDevice)
         , holdPreparation(holdPreparation)
         , m_log(std::move(log))
@@ -130,14 +131,19 @@ public:
     }
 
     bool available;
+    QString reason; // given with an answer of unavailable
     bool onDevice;
     bool holdPreparation;
     std::vector<FakeTaskHandle> tasks;
 
-    void prepare(std::function<void(bool)> reply) override
+    void prepare(std::function<void(bool, const QString &)> reply) override
     {
         m_log->append(QStringLiteral("recogniser prepare"));
-        respond(std::move(reply), holdPreparation, available);
+        // A held answer is given as available or not; the reason goes with not.
+        auto answer = [reply = std::move(reply), reason = reason](bool available) {
+            reply(available, available ? QString() : reason);
+        };
+        respond(std::move(answer), holdPreparation, available);
     }
 
     bool supportsOnDeviceRecognition() const override { return onDevice; }
@@ -165,6 +171,7 @@ public:
     struct Locale
     {
         bool available = true;
+        QString reason;
         bool onDevice = true;
     };
     // Locales without an entry get no recogniser.
@@ -178,7 +185,7 @@ public:
         if (!locales.contains(locale))
             return nullptr;
         const Locale l = locales.value(locale);
-        made.push_back(std::make_shared<FakeRecognizer>(m_log, l.available, l.onDevice, holdPreparation));
+        made.push_back(std::make_shared<FakeRecognizer>(m_log, l.available, l.reason, l.onDevice, holdPreparation));
         return made.back();
     }
 

@@ -3,7 +3,7 @@
 #include "capture/voicecapture.h"
 #include "journal/storefixture.h"
 #include "journal/uuidtext.h"
-#include "platform/qtimageconverter.h"
+#include "platform/qt/qtimageconverter.h"
 #include "platform/settings.h"
 #include "testsupport/fakedictation.h"
 #include "testsupport/fakefilepicker.h"

@@ -4,7 +4,7 @@
 #include "capture/voicecapture.h"
 #include "journal/store.h"
 #include "journal/uuidtext.h"
-#include "platform/qtimageconverter.h"
+#include "platform/qt/qtimageconverter.h"
 #include "platform/settings.h"
 #include "testsupport/fakefilepicker.h"
 #include "testsupport/looks.h"

@@ -1,7 +1,7 @@
-#include "platform/x11windows.h"
+#include "platform/x11/x11windows.h"
 
-#include "platform/x11activewindow.h"
-#include "platform/xcbreply.h"
+#include "platform/x11/x11activewindow.h"
+#include "platform/x11/xcbreply.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

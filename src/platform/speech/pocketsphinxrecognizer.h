@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/speechrecognition.h"
+#include "platform/speech/speechrecognition.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -36,6 +37,9 @@ public:
         // A JSGF grammar that replaces the language model; tests use it to make
         // the decoding of synthetic speech exact.
         QString grammarFile;
+        // The PocketSphinx library to open, by name; the one this build found
+        // when empty.
+        QByteArray library;
     };
 
     // Debian's model folder, and the user's folder of models (none when empty).

@@ -1,4 +1,4 @@
-#include "platform/pocketsphinxrecognizer.h"
+#include "platform/speech/pocketsphinxrecognizer.h"
 
 #include "platform/dynamiclibrary.h"
 #include "platform/threadgate.h"
@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 
 namespace kesu {
@@ -39,27 +41,42 @@ struct Library
     decltype(&ps_get_hyp) hypothesis = nullptr;
 };
 
-// None when the library cannot be loaded.
-const Library *library()
+struct Loaded
 {
-    static const std::unique_ptr<Library> loaded = []() -> std::unique_ptr<Library> {
-        // Its own dependencies (sphinxbase) answer for it too.
-        DynamicLibrary shared(KESU_POCKETSPHINX_SONAME);
-        auto lib = std::make_unique<Library>();
-        shared.bind(lib->setLogFile, "err_set_logfp");
-        shared.bind(lib->configInit, "cmd_ln_init");
-        shared.bind(lib->configFree, "cmd_ln_free_r");
-        shared.bind(lib->args, "ps_args");
-        shared.bind(lib->init, "ps_init");
-        shared.bind(lib->free, "ps_free");
-        shared.bind(lib->startUtterance, "ps_start_utt");
-        shared.bind(lib->endUtterance, "ps_end_utt");
-        shared.bind(lib->processRaw, "ps_process_raw");
-        shared.bind(lib->inSpeech, "ps_get_in_speech");
-        shared.bind(lib->hypothesis, "ps_get_hyp");
-        return shared.complete() ? std::move(lib) : nullptr;
-    }();
-    return loaded.get();
+    std::unique_ptr<Library> library; // none when it could not be loaded
+    QString error;                    // why not, naming the library
+};
+
+// Loaded once per process for each name and never unloaded, so the functions
+// a session holds stay valid. Each catalogue loads on a thread of its own.
+const Loaded &loaded(const QByteArray &soname)
+{
+    static QMutex mutex;
+    static std::map<QByteArray, Loaded> libraries;
+    const QMutexLocker lock(&mutex);
+    const auto known = libraries.find(soname);
+    if (known != libraries.end())
+        return known->second;
+    // Its own dependencies (sphinxbase) answer for it too.
+    DynamicLibrary shared(soname.constData());
+    auto lib = std::make_unique<Library>();
+    shared.bind(lib->setLogFile, "err_set_logfp");
+    shared.bind(lib->configInit, "cmd_ln_init");
+    shared.bind(lib->configFree, "cmd_ln_free_r");
+    shared.bind(lib->args, "ps_args");
+    shared.bind(lib->init, "ps_init");
+    shared.bind(lib->free, "ps_free");
+    shared.bind(lib->startUtterance, "ps_start_utt");
+    shared.bind(lib->endUtterance, "ps_end_utt");
+    shared.bind(lib->processRaw, "ps_process_raw");
+    shared.bind(lib->inSpeech, "ps_get_in_speech");
+    shared.bind(lib->hypothesis, "ps_get_hyp");
+    Loaded &entry = libraries[soname];
+    if (shared.complete())
+        entry.library = std::move(lib);
+    else
+        entry.error = shared.error();
+    return entry;
 }
 
 // Samples given to the decoder at a time; partial results are read after each.
@@ -100,9 +117,10 @@ std::optional<QString> normalisedLocale(const QString &locale)
 class SphinxSession
 {
 public:
-    SphinxSession(SpeechModel model, QString grammar)
+    SphinxSession(SpeechModel model, QString grammar, QByteArray soname)
         : m_model(std::move(model))
         , m_grammar(std::move(grammar))
+        , m_soname(std::move(soname))
     {
     }
 
@@ -110,33 +128,38 @@ public:
     {
         // The grammar search leaks what an open utterance holds.
         if (m_decoder && m_inUtterance)
-            library()->endUtterance(m_decoder);
+            m_lib->endUtterance(m_decoder);
         if (m_decoder)
-            library()->free(m_decoder);
+            m_lib->free(m_decoder);
         if (m_config)
-            library()->configFree(m_config);
+            m_lib->configFree(m_config);
     }
 
     SphinxSession(const SphinxSession &) = delete;
     SphinxSession &operator=(const SphinxSession &) = delete;
 
-    bool load()
+    // False when no decoder can be made; *reason says why when the library is
+    // what is missing (PocketSphinx gives none for a model it cannot load).
+    bool load(QString *reason)
     {
         if (m_decoder)
             return true;
-        const Library *lib = library();
-        if (!lib)
+        const Loaded &shared = loaded(m_soname);
+        if (!shared.library) {
+            *reason = shared.error;
             return false;
-        lib->setLogFile(nullptr);
+        }
+        m_lib = shared.library.get();
+        m_lib->setLogFile(nullptr);
         const QByteArray hmm = QFile::encodeName(m_model.acousticModel);
         const QByteArray dict = QFile::encodeName(m_model.dictionary);
         const bool grammar = !m_grammar.isEmpty();
         const QByteArray words = QFile::encodeName(grammar ? m_grammar : m_model.languageModel);
-        m_config = lib->configInit(nullptr, lib->args(), TRUE, "-hmm", hmm.constData(), grammar ? "-jsgf" : "-lm",
-                               words.constData(), "-dict", dict.constData(), nullptr);
+        m_config = m_lib->configInit(nullptr, m_lib->args(), TRUE, "-hmm", hmm.constData(), grammar ? "-jsgf" : "-lm",
+                                     words.constData(), "-dict", dict.constData(), nullptr);
         if (!m_config)
             return false;
-        m_decoder = lib->init(m_config);
+        m_decoder = m_lib->init(m_config);
         return m_decoder != nullptr;
     }
 
@@ -151,7 +174,7 @@ public:
             m_handler(std::nullopt, QStringLiteral("the speech model could not be loaded"));
             return;
         }
-        m_inUtterance = library()->startUtterance(m_decoder) == 0;
+        m_inUtterance = m_lib->startUtterance(m_decoder) == 0;
         drain();
     }
 
@@ -181,15 +204,15 @@ private:
     {
         if (!m_inUtterance)
             return;
-        library()->processRaw(m_decoder, samples, size_t(count), FALSE, FALSE);
-        const bool inSpeech = library()->inSpeech(m_decoder);
+        m_lib->processRaw(m_decoder, samples, size_t(count), FALSE, FALSE);
+        const bool inSpeech = m_lib->inSpeech(m_decoder);
         if (inSpeech && !m_speechHeard) {
             m_speechHeard = true;
         } else if (!inSpeech && m_speechHeard) {
             // A pause ends the utterance; its words stay as a segment and the
             // next utterance continues after them.
             endUtterance();
-            m_inUtterance = library()->startUtterance(m_decoder) == 0;
+            m_inUtterance = m_lib->startUtterance(m_decoder) == 0;
             publish(wholeText(), false);
             return;
         }
@@ -211,7 +234,7 @@ private:
     {
         if (!m_inUtterance)
             return;
-        library()->endUtterance(m_decoder);
+        m_lib->endUtterance(m_decoder);
         m_inUtterance = false;
         m_speechHeard = false;
         const QString words = hypothesis();
@@ -221,7 +244,7 @@ private:
 
     QString hypothesis() const
     {
-        const char *text = library()->hypothesis(m_decoder, nullptr);
+        const char *text = m_lib->hypothesis(m_decoder, nullptr);
         return text ? QString::fromUtf8(text).simplified() : QString();
     }
 
@@ -243,6 +266,8 @@ private:
 
     SpeechModel m_model;
     QString m_grammar;
+    QByteArray m_soname;
+    const Library *m_lib = nullptr; // set by a load that found the library
     cmd_ln_t *m_config = nullptr;
     ps_decoder_t *m_decoder = nullptr;
     std::shared_ptr<SpeechAudioRequest> m_request;
@@ -291,25 +316,31 @@ public:
 class SphinxRecognizer : public SpeechRecognizer
 {
 public:
-    SphinxRecognizer(std::optional<SpeechModel> model, QString grammar, std::shared_ptr<ThreadGate> worker)
+    SphinxRecognizer(std::optional<SpeechModel> model, QString grammar, QByteArray soname,
+                     std::shared_ptr<ThreadGate> worker)
         : m_model(std::move(model))
         , m_grammar(std::move(grammar))
+        , m_soname(std::move(soname))
         , m_worker(std::move(worker))
     {
     }
     ~SphinxRecognizer() override { releaseOnWorker(m_worker, std::move(m_session)); }
 
-    void prepare(std::function<void(bool available)> reply) override
+    void prepare(std::function<void(bool available, const QString &reason)> reply) override
     {
         if (!m_model) {
             // Nothing to load; that there is no model is told by
             // supportsOnDeviceRecognition().
-            m_worker->post([reply = std::move(reply)] { reply(true); });
+            m_worker->post([reply = std::move(reply)] { reply(true, {}); });
             return;
         }
         releaseOnWorker(m_worker, std::move(m_session));
-        m_session = std::make_shared<SphinxSession>(*m_model, m_grammar);
-        m_worker->post([session = m_session, reply = std::move(reply)] { reply(session->load()); });
+        m_session = std::make_shared<SphinxSession>(*m_model, m_grammar, m_soname);
+        m_worker->post([session = m_session, reply = std::move(reply)] {
+            QString reason;
+            const bool available = session->load(&reason);
+            reply(available, reason);
+        });
     }
 
     bool supportsOnDeviceRecognition() const override { return m_model.has_value(); }
@@ -342,6 +373,7 @@ public:
 private:
     std::optional<SpeechModel> m_model;
     QString m_grammar;
+    QByteArray m_soname;
     std::shared_ptr<ThreadGate> m_worker;
     std::shared_ptr<SphinxSession> m_session;
 };
@@ -361,6 +393,8 @@ PocketSphinxCatalog::PocketSphinxCatalog(Options options)
     , m_thread(std::make_unique<QThread>())
     , m_context(new QObject)
 {
+    if (m_options.library.isEmpty())
+        m_options.library = KESU_POCKETSPHINX_SONAME;
     m_thread->setObjectName(QStringLiteral("Kesu.Dictation.decoder"));
     m_context->moveToThread(m_thread.get());
     m_worker = ThreadGate::create(m_context);
@@ -381,7 +415,7 @@ std::shared_ptr<SpeechRecognizer> PocketSphinxCatalog::recognizer(const QString 
         return nullptr;
     if (!m_thread->isRunning())
         m_thread->start();
-    return std::make_shared<SphinxRecognizer>(model(locale), m_options.grammarFile, m_worker);
+    return std::make_shared<SphinxRecognizer>(model(locale), m_options.grammarFile, m_options.library, m_worker);
 }
 
 std::optional<SpeechModel> PocketSphinxCatalog::model(const QString &locale) const

@@ -1,4 +1,4 @@
-#include "platform/dialogfilepicker.h"
+#include "platform/qt/dialogfilepicker.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/urlopener.h"
+#include "platform/qt/desktopurlopener.h"
 
 #include <QDesktopServices>
 

@@ -1,4 +1,4 @@
-#include "platform/heifdecoder.h"
+#include "platform/heif/heifdecoder.h"
 
 #include "platform/dynamiclibrary.h"
 

@@ -1,6 +1,6 @@
-#include "platform/qtimageconverter.h"
+#include "platform/qt/qtimageconverter.h"
 
-#include "platform/heifdecoder.h"
+#include "platform/heif/heifdecoder.h"
 
 #include <QBuffer>
 #include <QImage>

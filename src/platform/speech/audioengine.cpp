@@ -1,4 +1,4 @@
-#include "platform/audioengine.h"
+#include "platform/speech/audioengine.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

@@ -1,4 +1,4 @@
-#include "platform/qtpasteboard.h"
+#include "platform/qt/qtpasteboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

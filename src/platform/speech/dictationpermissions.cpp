@@ -1,4 +1,4 @@
-#include "platform/dictationpermissions.h"
+#include "platform/speech/dictationpermissions.h"
 
 #include <QTimer>
 

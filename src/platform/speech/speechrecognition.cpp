@@ -1,4 +1,4 @@
-#include "platform/speechrecognition.h"
+#include "platform/speech/speechrecognition.h"
 
 #include <QMutexLocker>
 

@@ -1,4 +1,4 @@
-#include "platform/messageboxalerts.h"
+#include "platform/qt/messageboxalerts.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "platform/secretcredentialstore.h"
+#include "platform/secret/secretcredentialstore.h"
 
 #include <libsecret/secret.h>
 

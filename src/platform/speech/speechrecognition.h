@@ -74,8 +74,9 @@ class SpeechRecognizer
 public:
     virtual ~SpeechRecognizer() = default;
     // Gets ready off the caller's thread (a model loads here) and answers,
-    // on any thread, whether the recogniser can be used.
-    virtual void prepare(std::function<void(bool available)> reply) = 0;
+    // on any thread, whether the recogniser can be used; when it cannot, the
+    // reason if one is known (a library that could not be opened, named).
+    virtual void prepare(std::function<void(bool available, const QString &reason)> reply) = 0;
     virtual bool supportsOnDeviceRecognition() const = 0;
     // Recognises the request's audio, reporting partial results when the
     // request asks for them and a final one when its audio ends.

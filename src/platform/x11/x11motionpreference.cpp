@@ -1,7 +1,7 @@
-#include "platform/x11motionpreference.h"
+#include "platform/x11/x11motionpreference.h"
 
-#include "platform/xcbreply.h"
-#include "platform/xsettings.h"
+#include "platform/x11/xcbreply.h"
+#include "platform/x11/xsettings.h"
 
 #include <QByteArray>
 #include <QSocketNotifier>

@@ -1,6 +1,6 @@
-#include "platform/x11hotkeybackend.h"
+#include "platform/x11/x11hotkeybackend.h"
 
-#include "platform/xcbreply.h"
+#include "platform/x11/xcbreply.h"
 
 #include <QGuiApplication>
 

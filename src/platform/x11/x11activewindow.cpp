@@ -1,6 +1,6 @@
-#include "platform/x11activewindow.h"
+#include "platform/x11/x11activewindow.h"
 
-#include "platform/xcbreply.h"
+#include "platform/x11/xcbreply.h"
 
 #include <QGuiApplication>
 
