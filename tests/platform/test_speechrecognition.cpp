@@ -232,7 +232,7 @@ void TestSpeechRecognition::modelLookup()
             QVERIFY(QFile::remove(user + QStringLiteral("/en-US/own.dict")));
     }
 
-    PocketSphinxCatalog catalog({system, user, {}});
+    PocketSphinxCatalog catalog({system, user, {}, {}});
     const std::optional<SpeechModel> model = catalog.model(locale);
     QCOMPARE(model ? QDir(root.path()).relativeFilePath(model->languageModel) : QString(), expected);
 
@@ -260,7 +260,7 @@ void TestSpeechRecognition::localeIdentifiers()
 {
     QFETCH(QString, locale);
     QFETCH(bool, hasRecognizer);
-    PocketSphinxCatalog catalog({systemModels, {}, {}});
+    PocketSphinxCatalog catalog({systemModels, {}, {}, {}});
     QCOMPARE(catalog.recognizer(locale) != nullptr, hasRecognizer);
 }
 
@@ -271,7 +271,7 @@ void TestSpeechRecognition::installedModelIsFound()
         PocketSphinxCatalog(PocketSphinxCatalog::standardOptions({})).model(QStringLiteral("en-US"));
     QVERIFY(model);
     QCOMPARE(model->acousticModel, systemModels + QStringLiteral("/en-us"));
-    QVERIFY(!PocketSphinxCatalog({systemModels, {}, {}}).model(QStringLiteral("fi-FI")));
+    QVERIFY(!PocketSphinxCatalog({systemModels, {}, {}, {}}).model(QStringLiteral("fi-FI")));
 }
 
 void TestSpeechRecognition::modelThatDoesNotLoadIsUnavailable()
@@ -283,7 +283,7 @@ void TestSpeechRecognition::modelThatDoesNotLoadIsUnavailable()
     QVERIFY(QFile::link(systemModels + QStringLiteral("/cmudict-en-us.dict"), folder + QStringLiteral("/en.dict")));
     QVERIFY(testsupport::writeAll(folder + QStringLiteral("/en.lm.bin"), "not a language model"));
 
-    PocketSphinxCatalog catalog({{}, user.path(), {}});
+    PocketSphinxCatalog catalog({{}, user.path(), {}, {}});
     const auto recognizer = catalog.recognizer(QStringLiteral("xx-XX"));
     QVERIFY(recognizer->supportsOnDeviceRecognition());
     QString reason;
