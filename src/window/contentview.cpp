@@ -756,6 +756,29 @@ void ContentView::showEvent(QShowEvent *event)
         m_sidebar->focusSection(m_section);
 }
 
+void ContentView::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // The title bar's height is known only once the window manager has
+    // framed the window: the first time, a frame past the screen's free
+    // area is brought inside it, title bar first. On a screen as small as
+    // the least window the screen wins over that least size.
+    if (m_framed || !isWindow() || frameGeometry() == geometry() ||
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) || !screen())
+        return;
+    m_framed = true;
+    const QRect free = screen()->availableGeometry();
+    const int titleAndBorders = frameGeometry().height() - height();
+    if (frameGeometry().height() > free.height()) {
+        const int fits = free.height() - titleAndBorders;
+        setMinimumHeight(std::min(minimumHeight(), fits));
+        resize(width(), fits);
+    }
+    const QRect frame = frameGeometry();
+    if (frame.top() < free.top() || frame.bottom() > free.bottom())
+        move(frame.left(), std::max(free.top(), std::min(frame.top(), free.bottom() + 1 - frame.height())));
+}
+
 // ---- Task-board request ----
 
 void ContentView::receive(const QString &name, const QVariant &object)

@@ -136,6 +136,7 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     enum Part {
@@ -179,6 +180,8 @@ private:
     QString m_query;
     QSet<QString> m_collapsedIdeaFolders;
     bool m_compact = false;
+    // The window manager has framed the window once.
+    bool m_framed = false;
 
     bool m_newProject = false;
     std::optional<Project> m_editingProject;

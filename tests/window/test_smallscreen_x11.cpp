@@ -56,6 +56,9 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         verifyTitleBarInReach(&window);
+        // The bottom too, once the title bar's height is known.
+        QTRY_VERIFY2(window.frameGeometry().bottom() <= free.bottom() && window.frameGeometry().top() >= free.top(),
+                     qPrintable(describe(window.frameGeometry()) + QStringLiteral(" on ") + describe(free)));
         keepScreenshot(&window, QStringLiteral("smallscreen-window"));
 
         window.compose(Kind::note);
