@@ -294,9 +294,11 @@ namespace {
 // The fonts and fixed parts of a card, measured once as the card lays them out.
 struct CardMeasures
 {
-    QFontMetrics body{textFont(TextStyle::body)};
     QFontMetrics caption{textFont(TextStyle::caption)};
-    QFontMetrics caption2{textFont(TextStyle::caption2)};
+    int bodyAverage = std::max(1, QFontMetrics(textFont(TextStyle::body)).averageCharWidth());
+    int bodyLine = QFontMetrics(textFont(TextStyle::body)).lineSpacing();
+    int captionLine = caption.lineSpacing();
+    int caption2Line = QFontMetrics(textFont(TextStyle::caption2)).lineSpacing();
     // A row button with a label, as CardButton sizes it.
     int row = std::max(rowSymbol, int(std::ceil(QFontMetricsF(textFont(TextStyle::caption)).height()))) + 4;
     // Each kind's name on the type line.
@@ -319,7 +321,7 @@ const CardMeasures &cardMeasures()
 // width of a character: a guess, which making the card corrects.
 int guessedLines(int chars, int paragraphs, int average, int width)
 {
-    const int perLine = std::max(1, width / std::max(1, average));
+    const int perLine = std::max(1, width / average);
     const int breaks = paragraphs - 1;
     // A paragraph's last line is half empty on average.
     return std::max(paragraphs, (chars - breaks + perLine - 1) / perLine + breaks / 2);
@@ -355,16 +357,15 @@ int EntryCard::estimatedHeight(const Shape &shape, int width)
     constexpr int iconHeight = iconSize + 4;
     const int textWidth = std::max(1, width - 2 * margins - iconWidth - 2 * mainSpacing - menuSize.width());
 
-    int block = guessedLines(shape.chars, shape.paragraphs, m.body.averageCharWidth(), textWidth) *
-                m.body.lineSpacing();
-    int typeLine = m.caption.lineSpacing();
+    int block = guessedLines(shape.chars, shape.paragraphs, m.bodyAverage, textWidth) * m.bodyLine;
+    int typeLine = m.captionLine;
     if (shape.project > 0) {
         const int room = std::max(1, textWidth - m.kind.at(shape.kind) - 4);
-        typeLine = int((shape.project + room - 1) / room) * m.caption.lineSpacing();
+        typeLine = int((shape.project + room - 1) / room) * m.captionLine;
     }
     block += blockSpacing + typeLine;
     if (shape.date)
-        block += blockSpacing + m.caption2.lineSpacing();
+        block += blockSpacing + m.caption2Line;
     int height = 2 * margins + std::max({block, iconHeight, menuSize.height()});
     if (shape.journey)
         height += rowSpacing + m.row;

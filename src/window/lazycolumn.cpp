@@ -132,6 +132,7 @@ void LazyColumn::make(int from, int to)
     if (!any)
         return;
     cardsChanged();
+    m_heights.clear();
     relayout();
     if (m_scroll)
         m_window.orderFocus();
@@ -157,37 +158,89 @@ void LazyColumn::cardsChanged()
 
 void LazyColumn::place(const QList<Entry> &entries, int firstBatch)
 {
-    m_entries = entries;
+    const QList<Entry> old = std::exchange(m_entries, entries);
+    QList<EntryCard *> oldSlots = std::exchange(m_slots, QList<EntryCard *>(m_entries.size(), nullptr));
+    const QList<EntryCard::Shape> oldShapes = std::exchange(m_shapes, QList<EntryCard::Shape>(m_entries.size()));
+    const QList<int> oldGuesses = std::exchange(m_guesses, {});
+    if (m_guessWidth >= 0)
+        m_guesses.resize(m_entries.size());
     QHash<QUuid, int> projects;
     for (const Project &project : m_window.store().projects())
         projects.insert(project.id, EntryCard::projectAdvance(project.name));
-    m_shapes.resize(m_entries.size());
-    for (int i = 0; i < totalCount(); ++i) {
+    // A project renamed changes the cards of its entries, equal as they are.
+    const bool sameProjects = projects == std::exchange(m_projectAdvances, projects);
+
+    // A card shown anew may have new rows, with new controls in the Tab order.
+    bool newRows = false;
+    QList<int> fresh;
+    const auto measure = [&](int i) {
         const Entry &entry = m_entries.at(i);
         const int project = entry.projectID ? projects.value(*entry.projectID) : 0;
         m_shapes[i] = EntryCard::shapeOf(entry, project, m_showDate);
-    }
-    m_guessWidth = -1;
-    QHash<QUuid, EntryCard *> gone = std::exchange(m_byId, {});
-    m_slots = QList<EntryCard *>(m_entries.size(), nullptr);
-    // A card shown anew may have new rows, with new controls in the Tab order.
-    bool newRows = false;
-    for (int i = 0; i < totalCount(); ++i) {
-        const Entry &entry = m_entries.at(i);
-        EntryCard *card = gone.take(entry.id);
-        if (!card)
-            continue;
-        if (!(card->entry() == entry)) {
-            card->setEntry(entry);
+        if (m_guessWidth >= 0)
+            m_guesses[i] = EntryCard::estimatedHeight(m_shapes.at(i), m_guessWidth);
+    };
+    const auto keep = [&](int i, int j) {
+        EntryCard *card = std::exchange(oldSlots[j], nullptr);
+        const bool same = old.at(j) == m_entries.at(i);
+        if (same && sameProjects) {
+            m_shapes[i] = oldShapes.at(j);
+            if (m_guessWidth >= 0)
+                m_guesses[i] = oldGuesses.at(j);
+        } else {
+            measure(i);
+        }
+        if (card && !same) {
+            card->setEntry(m_entries.at(i));
             newRows = true;
         }
         m_slots[i] = card;
-        m_byId.insert(entry.id, card);
+    };
+    // A change moves, adds or takes away an entry or a few: walked side by
+    // side, the old list gives most entries their shape and card back
+    // without a search.
+    const int count = totalCount();
+    const int oldCount = int(old.size());
+    int j = 0;
+    for (int i = 0; i < count; ++i) {
+        const QUuid &id = m_entries.at(i).id;
+        if (j < oldCount && old.at(j).id == id) {
+            keep(i, j++);
+        } else if (j + 1 < oldCount && old.at(j + 1).id == id) {
+            keep(i, ++j);
+            ++j;
+        } else {
+            measure(i);
+            fresh.append(i);
+            if (j < oldCount && !(i + 1 < count && m_entries.at(i + 1).id == old.at(j).id))
+                ++j;
+        }
+    }
+    // Cards whose entries moved further are found by id.
+    QHash<QUuid, EntryCard *> gone;
+    for (int k = 0; k < oldCount; ++k)
+        if (EntryCard *card = oldSlots.at(k))
+            gone.insert(old.at(k).id, card);
+    for (const int i : std::as_const(fresh)) {
+        if (gone.isEmpty())
+            break;
+        if (EntryCard *card = gone.take(m_entries.at(i).id)) {
+            if (!(card->entry() == m_entries.at(i))) {
+                card->setEntry(m_entries.at(i));
+                newRows = true;
+            }
+            m_slots[i] = card;
+        }
     }
     for (EntryCard *card : std::as_const(gone)) {
         card->hide();
         card->deleteLater();
     }
+    m_byId.clear();
+    for (int i = 0; i < count; ++i)
+        if (EntryCard *card = m_slots.at(i))
+            m_byId.insert(m_entries.at(i).id, card);
+
     // The first entries get cards at once, and so do entries new among cards made.
     int made = -1;
     for (int i = 0; i < totalCount(); ++i) {
@@ -202,6 +255,7 @@ void LazyColumn::place(const QList<Entry> &entries, int firstBatch)
     cardsChanged();
     if (newRows && m_cards == was)
         orderCards();
+    m_heights.clear();
     relayout();
     if ((newRows || !gone.isEmpty() || m_cards != was) && m_scroll)
         queueFill();
@@ -242,6 +296,7 @@ void LazyColumn::setPlaceholder(QWidget *placeholder)
 {
     m_placeholder = placeholder;
     placeholder->setParent(this);
+    m_heights.clear();
     relayout();
 }
 
@@ -278,9 +333,15 @@ int LazyColumn::totalHeight(int width) const
         return m_placeholder->hasHeightForWidth() ? m_placeholder->heightForWidth(width)
                                                   : m_placeholder->sizeHint().height();
     }
+    // At another width than laid out the guesses are summed, not kept:
+    // layouts try a few widths in turn.
     int total = spacing * int(m_entries.size() - 1);
-    for (int i = 0; i < totalCount(); ++i)
-        total += entryHeight(i, width);
+    for (int i = 0; i < totalCount(); ++i) {
+        if (const EntryCard *card = m_slots.at(i))
+            total += card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
+        else
+            total += width == m_guessWidth ? m_guesses.at(i) : EntryCard::estimatedHeight(m_shapes.at(i), width);
+    }
     return total;
 }
 
@@ -314,7 +375,6 @@ QSize LazyColumn::minimumSizeHint() const
 
 void LazyColumn::relayout()
 {
-    m_heights.clear();
     const int width = this->width();
     m_tops.resize(m_entries.size() + 1);
     int y = 0;
@@ -326,11 +386,11 @@ void LazyColumn::relayout()
         y += height + spacing;
     }
     m_tops[totalCount()] = y;
+    const int height = totalCount() > 0 ? y - spacing : totalHeight(width);
     if (m_placeholder) {
         m_placeholder->setVisible(totalCount() == 0);
-        m_placeholder->setGeometry(0, 0, width, totalHeight(width));
+        m_placeholder->setGeometry(0, 0, width, height);
     }
-    const int height = totalHeight(width);
     const bool grew = m_laidWidth != width || m_laidHeight != height;
     m_laidWidth = width;
     m_laidHeight = height;
@@ -350,8 +410,10 @@ bool LazyColumn::event(QEvent *event)
     if (event->type() == QEvent::ParentChange)
         m_scroll.clear();
     // A card's content changed its height.
-    if (event->type() == QEvent::LayoutRequest)
+    if (event->type() == QEvent::LayoutRequest) {
+        m_heights.clear();
         relayout();
+    }
     return QWidget::event(event);
 }
 

@@ -109,6 +109,8 @@ private:
     QHash<QUuid, EntryCard *> m_byId;
     // Per entry, what its guessed height depends on besides the width.
     QList<EntryCard::Shape> m_shapes;
+    // The width of each project's name on a card's type line.
+    QHash<QUuid, int> m_projectAdvances;
     // The guesses at m_guessWidth, per entry; recomputed at another width.
     mutable QList<int> m_guesses;
     mutable int m_guessWidth = -1;
