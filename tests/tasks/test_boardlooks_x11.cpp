@@ -2,10 +2,10 @@
 // person sees, and pictures of it for KESU_SCREENSHOT=/some/folder.
 #include "boardhost.h"
 #include "tasks/boardrules.h"
-#include "tasks/boardscroller.h"
-#include "tasks/taskcardsarea.h"
-#include "tasks/taskcardview.h"
-#include "tasks/taskcolumnview.h"
+#include "tasks/view/boardscroller.h"
+#include "tasks/view/taskcardsarea.h"
+#include "tasks/view/taskcardview.h"
+#include "tasks/view/taskcolumnview.h"
 #include "ui/widgets.h"
 
 #include "testsupport/x11tools.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fetch/fetchedreview.h"
 #include "fetch/fetchrecords.h"
+#include "fetch/view/fetchedreview.h"
 
 #include <QHash>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "journal/taskboard.h"
-#include "tasks/boardscroller.h"
 #include "tasks/taskeditorrequest.h"
+#include "tasks/view/boardscroller.h"
 
 #include <QDialog>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "fetch/fetchview.h"
+#include "fetch/view/fetchview.h"
 
-#include "fetch/fetchedreview.h"
 #include "fetch/fetchlists.h"
 #include "fetch/fetchservice.h"
+#include "fetch/view/fetchedreview.h"
 #include "journal/store.h"
 #include "platform/urlopener.h"
 #include "ui/accessibility.h"

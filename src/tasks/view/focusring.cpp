@@ -1,4 +1,4 @@
-#include "tasks/focusring.h"
+#include "tasks/view/focusring.h"
 
 #include "ui/look.h"
 
