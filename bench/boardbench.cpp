@@ -5,10 +5,10 @@
 // Run a Release build: QT_QPA_PLATFORM=offscreen ./build/bench/kesu_board_bench
 #include "../tests/tasks/boardhost.h"
 #include "journal/journalcoding.h"
-#include "tasks/taskcardsarea.h"
-#include "tasks/taskcardview.h"
-#include "tasks/taskcolumnview.h"
 #include "tasks/taskdrag.h"
+#include "tasks/view/taskcardsarea.h"
+#include "tasks/view/taskcardview.h"
+#include "tasks/view/taskcolumnview.h"
 
 #include <QApplication>
 #include <QDropEvent>

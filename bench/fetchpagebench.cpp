@@ -7,7 +7,7 @@
 #include "benchtiming.h"
 #include "fetch/fetchlists.h"
 #include "fetch/fetchservice.h"
-#include "fetch/fetchview.h"
+#include "fetch/view/fetchview.h"
 #include "journal/store.h"
 #include "platform/settings.h"
 #include "platform/urlopener.h"

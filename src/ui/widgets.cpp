@@ -20,6 +20,13 @@
 
 namespace kesu {
 
+namespace {
+
+// Marks the controls whose shared look draws their focus ring.
+constexpr char ownRing[] = "kesuDrawsFocusRing";
+
+} // namespace
+
 QString cssColor(const QColor &color)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)")
@@ -360,6 +367,7 @@ SymbolButton::SymbolButton(const QString &symbol, int pixelSize, QWidget *parent
                                  "QToolButton:pressed { background: rgba(0, 0, 0, 28); }"
                                  "QToolButton:focus { border-color: %1; outline: none; }")
                       .arg(cssColor(Palette::focusRing())));
+    setProperty(ownRing, true);
     refreshIcon();
 }
 
@@ -513,6 +521,12 @@ void styleButton(QAbstractButton *button, ButtonStyle style, const QColor &tint,
         break;
     }
     button->setStyleSheet(sheet);
+    button->setProperty(ownRing, true);
+}
+
+bool drawsFocusRing(const QWidget *control)
+{
+    return control->property(ownRing).toBool();
 }
 
 namespace {

@@ -230,6 +230,10 @@ enum class ControlSize { regular, large };
 void styleButton(QAbstractButton *button, ButtonStyle style, const QColor &tint = Palette::accent(),
                  ControlSize size = ControlSize::regular);
 
+// True when a shared look (styleButton, SymbolButton) draws the control's
+// focus ring, so nothing else should draw a second one in the same place.
+bool drawsFocusRing(const QWidget *control);
+
 // Lays out now what changes left for the next turn of the event loop, so
 // places and scroll ranges can be read at once.
 void settleLayouts();

@@ -1,9 +1,9 @@
 #include "window/windowparts.h"
 
-#include "fetch/fetchview.h"
+#include "fetch/view/fetchview.h"
 #include "platform/qt/desktopurlopener.h"
 #include "tasks/projectselection.h"
-#include "tasks/tasksview.h"
+#include "tasks/view/tasksview.h"
 #include "window/entrycard.h"
 #include "window/entryeditor.h"
 #include "window/projecteditor.h"

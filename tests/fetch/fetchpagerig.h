@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fetch/fetchedreview.h"
-#include "fetch/fetchview.h"
+#include "fetch/view/fetchedreview.h"
+#include "fetch/view/fetchview.h"
 #include "fetchrig.h"
 #include "testsupport/fakepasteboard.h"
 #include "testsupport/fakeurlopener.h"

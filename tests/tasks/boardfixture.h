@@ -2,9 +2,9 @@
 
 #include "boardhost.h"
 #include "journal/storefixture.h"
-#include "tasks/taskcardsarea.h"
-#include "tasks/taskcardview.h"
-#include "tasks/taskcolumnview.h"
+#include "tasks/view/taskcardsarea.h"
+#include "tasks/view/taskcardview.h"
+#include "tasks/view/taskcolumnview.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

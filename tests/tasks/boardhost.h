@@ -5,7 +5,7 @@
 #include "platform/notifier.h"
 #include "tasks/projectselection.h"
 #include "tasks/taskboardrequest.h"
-#include "tasks/tasksview.h"
+#include "tasks/view/tasksview.h"
 #include "ui/look.h"
 
 #include <QHBoxLayout>

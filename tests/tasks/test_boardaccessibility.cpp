@@ -3,9 +3,9 @@
 // actions do what a click does.
 #include "boardfixture.h"
 #include "tasks/boardrules.h"
-#include "tasks/removetaskcolumn.h"
-#include "tasks/taskcolumneditor.h"
-#include "tasks/taskeditor.h"
+#include "tasks/view/removetaskcolumn.h"
+#include "tasks/view/taskcolumneditor.h"
+#include "tasks/view/taskeditor.h"
 #include "testsupport/accessibility.h"
 #include "ui/widgets.h"
 

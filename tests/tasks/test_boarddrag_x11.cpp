@@ -3,9 +3,9 @@
 // flight and of each sheet, for KESU_SCREENSHOT=/some/folder.
 #include "boardfixture.h"
 #include "tasks/boardrules.h"
-#include "tasks/removetaskcolumn.h"
-#include "tasks/taskcolumneditor.h"
-#include "tasks/taskeditor.h"
+#include "tasks/view/removetaskcolumn.h"
+#include "tasks/view/taskcolumneditor.h"
+#include "tasks/view/taskeditor.h"
 #include "testsupport/tempfolder.h"
 
 #include <QDir>

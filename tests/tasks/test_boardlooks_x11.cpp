@@ -2,10 +2,10 @@
 // person sees, and pictures of it for KESU_SCREENSHOT=/some/folder.
 #include "boardhost.h"
 #include "tasks/boardrules.h"
-#include "tasks/boardscroller.h"
-#include "tasks/taskcardsarea.h"
-#include "tasks/taskcardview.h"
-#include "tasks/taskcolumnview.h"
+#include "tasks/view/boardscroller.h"
+#include "tasks/view/taskcardsarea.h"
+#include "tasks/view/taskcardview.h"
+#include "tasks/view/taskcolumnview.h"
 #include "ui/widgets.h"
 
 #include "testsupport/x11tools.h"
@@ -36,6 +36,39 @@ void keep(const QPixmap &picture, const QString &name)
 QPixmap screen()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0);
+}
+
+// Focuses `control` and tells what is wrong with its focus ring, if
+// anything: the board's ring is there when `boardRing` and only then, and
+// the middle of the control's top edge shows the ring colour laid once
+// over what it shows without the focus. Two rings in one place lay it twice.
+QString ringOf(QWidget *host, QWidget *control, bool boardRing)
+{
+    keepFocusInView(control); // as Tab brings it into view
+    const auto edge = [host, control] {
+        const QImage picture = host->grab(QRect(control->mapTo(host, QPoint()), control->size())).toImage();
+        // The second row of the ring's two, clear of a one-pixel border drawn without the focus.
+        const int dpr = int(picture.devicePixelRatio());
+        return picture.pixelColor(picture.width() / 2, 2 * dpr - 1);
+    };
+    const QColor under = edge();
+    control->setFocus(Qt::TabFocusReason);
+    if (!QTest::qWaitFor([control] { return control->hasFocus(); }))
+        return QStringLiteral("no focus");
+    const QList<QWidget *> rings = control->findChildren<QWidget *>(QStringLiteral("focusRing"));
+    if (rings.size() != (boardRing ? 1 : 0))
+        return QStringLiteral("%1 rings of the board's").arg(rings.size());
+    if (boardRing && (!rings.first()->isVisible() || rings.first()->geometry() != control->rect()))
+        return QStringLiteral("the board's ring is not over the control");
+    const QColor ring = Palette::focusRing();
+    const QColor shown = edge();
+    const auto laidOnce = [&ring](double r, double u) { return ring.alphaF() * r + (1 - ring.alphaF()) * u; };
+    const bool once = qAbs(shown.redF() - laidOnce(ring.redF(), under.redF())) < 0.015 &&
+                      qAbs(shown.greenF() - laidOnce(ring.greenF(), under.greenF())) < 0.015 &&
+                      qAbs(shown.blueF() - laidOnce(ring.blueF(), under.blueF())) < 0.015;
+    if (!once)
+        return QStringLiteral("edge %1 over %2 is not the ring laid once").arg(shown.name(), under.name());
+    return {};
 }
 
 } // namespace
@@ -100,21 +133,18 @@ private Q_SLOTS:
         }
         keep(host.grab(), QStringLiteral("board-four-lists"));
 
-        // Each control that takes the keyboard focus shows it: a ring on the
-        // buttons and the picker, an outline on the card.
+        // Each control that takes the keyboard focus shows it with one ring:
+        // the shared button looks draw their own, the board rings the picker
+        // and the check box, which the style frames only after a Tab key
+        // press. The card shows an outline.
         TaskColumnView *second = view->columnViews().at(1);
         host.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&host));
         const QList<QWidget *> ringed{second->addButton(), second->menuButton(), view->addListButton(), view->picker(),
                                       view->archivedToggle()};
+        const QList<QWidget *> boardRinged{view->picker(), view->archivedToggle()};
         for (QWidget *control : ringed) {
-            control->setFocus(Qt::TabFocusReason);
-            QTRY_VERIFY(control->hasFocus());
-            auto *ring = control->findChild<QWidget *>(QStringLiteral("focusRing"));
-            QVERIFY(ring);
-            QVERIFY(ring->isVisible());
-            QCOMPARE(ring->geometry(), control->rect());
-            keepFocusInView(control); // as Tab brings it into view
+            QCOMPARE(ringOf(&host, control, boardRinged.contains(control)), QString());
             keep(host.grab(), QStringLiteral("board-focus-%1").arg(ringed.indexOf(control)));
         }
         QVERIFY(!second->addButton()->findChild<QWidget *>(QStringLiteral("focusRing")));
@@ -138,6 +168,8 @@ private Q_SLOTS:
         QTRY_VERIFY(view->archivedView()->isVisible());
         QTRY_COMPARE(view->archivedView()->findChildren<QPushButton *>().size(), 2);
         QTRY_VERIFY(view->archivedView()->findChildren<QPushButton *>().first()->isVisible());
+        // "Restore" has the one ring of its look.
+        QCOMPARE(ringOf(&host, view->archivedView()->findChildren<QPushButton *>().first(), false), QString());
         QTRY_VERIFY(view->height() < host.height());
         keep(host.grab(), QStringLiteral("board-archived"));
 

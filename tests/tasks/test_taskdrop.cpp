@@ -3,8 +3,8 @@
 // while a drag hovers, and that a move never runs inside its drop event.
 #include "boardfixture.h"
 #include "tasks/boardrules.h"
-#include "tasks/dragedgescroll.h"
 #include "tasks/taskdrag.h"
+#include "tasks/view/dragedgescroll.h"
 
 #include <QApplication>
 #include <QMimeData>

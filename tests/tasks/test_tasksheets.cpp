@@ -2,9 +2,9 @@
 // what each shows, what it saves, and how it fails; and the board opening them.
 #include "boardfixture.h"
 #include "tasks/boardrules.h"
-#include "tasks/removetaskcolumn.h"
-#include "tasks/taskcolumneditor.h"
-#include "tasks/taskeditor.h"
+#include "tasks/view/removetaskcolumn.h"
+#include "tasks/view/taskcolumneditor.h"
+#include "tasks/view/taskeditor.h"
 #include "ui/widgets.h"
 
 #include <QCheckBox>

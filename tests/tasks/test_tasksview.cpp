@@ -4,11 +4,11 @@
 // after a move or a restore, and motion.
 #include "boardfixture.h"
 #include "tasks/boardrules.h"
-#include "tasks/cardtravel.h"
-#include "tasks/taskcardsarea.h"
-#include "tasks/taskcardview.h"
-#include "tasks/taskcolumnview.h"
-#include "tasks/taskeditor.h"
+#include "tasks/view/cardtravel.h"
+#include "tasks/view/taskcardsarea.h"
+#include "tasks/view/taskcardview.h"
+#include "tasks/view/taskcolumnview.h"
+#include "tasks/view/taskeditor.h"
 #include "ui/widgets.h"
 
 #include <QApplication>

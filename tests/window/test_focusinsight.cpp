@@ -5,7 +5,7 @@
 // focus on the same control, and a card set aside on the Fetch page hands
 // its button's focus to the next card's.
 #include "fetch/fetchrecords.h"
-#include "fetch/fetchview.h"
+#include "fetch/view/fetchview.h"
 #include "pagetesthelpers.h"
 #include "ui/widgets.h"
 #include "window/entrycard.h"

@@ -3,7 +3,7 @@
 // actions that rebuild the page under the running call.
 #include "windowtesthelpers.h"
 
-#include "tasks/tasksview.h"
+#include "tasks/view/tasksview.h"
 
 using namespace kesu;
 using namespace testsupport;

@@ -1,4 +1,4 @@
-#include "tasks/taskcardview.h"
+#include "tasks/view/taskcardview.h"
 
 #include "tasks/taskdrag.h"
 #include "ui/look.h"

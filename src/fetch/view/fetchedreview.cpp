@@ -1,4 +1,4 @@
-#include "fetch/fetchedreview.h"
+#include "fetch/view/fetchedreview.h"
 
 #include "fetch/fetchlists.h"
 #include "fetch/fetchservice.h"

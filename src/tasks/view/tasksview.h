@@ -1,8 +1,8 @@
 #pragma once
 
 #include "journal/taskboard.h"
-#include "tasks/boardscroller.h"
 #include "tasks/taskeditorrequest.h"
+#include "tasks/view/boardscroller.h"
 
 #include <QDialog>
 #include <QHash>
@@ -24,6 +24,8 @@ namespace kesu {
 
 class CardTravel;
 class DragEdgeScroll;
+template<typename Key>
+class FocusKeeper;
 class PlainLabel;
 class ProjectSelection;
 class Store;
@@ -93,19 +95,14 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // Where the keyboard focus is on the board, told by what outlasts a
-    // refresh: the card it is on and the cards of its list in order.
-    struct HeldFocus
-    {
-        std::optional<QUuid> card;
-        QList<QUuid> list;
-    };
-
     void scheduleRefresh();
-    HeldFocus heldFocus() const;
-    // The same card, wherever it went, else the next one of its list, else
-    // the one before, else the board; brought into view if it left it.
-    void restoreFocus(const HeldFocus &held);
+    // Keeps the focus on the board's cards: the same card, wherever it
+    // went, else the next one of its list, else the one before, else the
+    // board. A list's own control keeps it, followed into view.
+    FocusKeeper<QUuid> cardFocus();
+    // Keeps the focus on the archived rows' "Restore": the same row's,
+    // else the next row's, else the one before's, else the board.
+    FocusKeeper<QString> archivedFocus();
     void presentSheets();
     void refresh();
     void refreshPicker();

@@ -1,4 +1,4 @@
-#include "tasks/boardscroller.h"
+#include "tasks/view/boardscroller.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,21 +1,22 @@
-#include "tasks/tasksview.h"
+#include "tasks/view/tasksview.h"
 
 #include "journal/store.h"
 #include "journal/uuidtext.h"
 #include "tasks/boardrules.h"
-#include "tasks/boardscroller.h"
-#include "tasks/cardtravel.h"
-#include "tasks/dragedgescroll.h"
-#include "tasks/focusring.h"
 #include "tasks/projectselection.h"
-#include "tasks/removetaskcolumn.h"
-#include "tasks/taskcardsarea.h"
-#include "tasks/taskcardview.h"
-#include "tasks/taskcolumneditor.h"
-#include "tasks/taskcolumnview.h"
 #include "tasks/taskdrag.h"
-#include "tasks/taskeditor.h"
+#include "tasks/view/boardscroller.h"
+#include "tasks/view/cardtravel.h"
+#include "tasks/view/dragedgescroll.h"
+#include "tasks/view/focusring.h"
+#include "tasks/view/removetaskcolumn.h"
+#include "tasks/view/taskcardsarea.h"
+#include "tasks/view/taskcardview.h"
+#include "tasks/view/taskcolumneditor.h"
+#include "tasks/view/taskcolumnview.h"
+#include "tasks/view/taskeditor.h"
 #include "ui/fieldname.h"
+#include "ui/focuskeeper.h"
 #include "ui/look.h"
 #include "ui/sheetparts.h"
 #include "ui/widgets.h"
@@ -314,11 +315,15 @@ void TasksView::refresh()
     m_boardView->setVisible(shown && !archived);
     m_archivedView->setVisible(archived);
     if (shown && !archived) {
-        const HeldFocus held = heldFocus();
+        const FocusKeeper<QUuid> keeper = cardFocus();
+        const auto held = keeper.hold();
         m_holdingFocus = true;
         syncBoard(*shown);
         m_holdingFocus = false;
-        restoreFocus(held);
+        // A card a sheet saved takes the focus from wherever it was.
+        const std::optional<QUuid> saved = std::exchange(m_focusCard, std::nullopt);
+        if (!saved || !keeper.focusItem(*saved))
+            keeper.restore(held);
     }
     if (archived)
         rebuildArchived(*shown);
@@ -328,61 +333,60 @@ void TasksView::refresh()
     m_error->setVisible(error.has_value());
 }
 
-TasksView::HeldFocus TasksView::heldFocus() const
+FocusKeeper<QUuid> TasksView::cardFocus()
 {
-    HeldFocus held;
-    for (QWidget *w = window()->focusWidget(); w && w != m_row; w = w->parentWidget()) {
+    const auto listOf = [this](TaskCardView *view) -> TaskColumnView * {
+        for (TaskColumnView *list : std::as_const(m_orderedLists)) {
+            if (list->cardView(view->card().id) == view)
+                return list;
+        }
+        return nullptr;
+    };
+    FocusKeeper<QUuid>::Items items;
+    items.keyOf = [listOf](QWidget *w) -> std::optional<QUuid> {
         auto *view = qobject_cast<TaskCardView *>(w);
-        if (!view)
-            continue;
-        for (TaskColumnView *list : std::as_const(m_orderedLists)) {
-            if (list->cardView(view->card().id) != view)
-                continue;
-            held.card = view->card().id;
-            for (TaskCardView *other : list->cardsArea()->cardViews())
-                held.list.append(other->card().id);
-        }
-        break;
-    }
-    return held;
-}
-
-void TasksView::restoreFocus(const HeldFocus &held)
-{
-    if (const std::optional<QUuid> saved = std::exchange(m_focusCard, std::nullopt)) {
-        for (TaskColumnView *list : std::as_const(m_orderedLists)) {
-            if (TaskCardView *view = list->cardView(*saved)) {
-                view->setFocus(Qt::OtherFocusReason);
-                keepFocusInView(view);
-                return;
-            }
-        }
-    }
-    if (!held.card) {
-        // A list's own control keeps the focus as its list moves: the board follows it out of sight.
-        QWidget *focus = window()->focusWidget();
-        if (focus && m_row->isAncestorOf(focus))
-            keepFocusInView(focus);
-        return;
-    }
-    const auto shownView = [this](const QUuid &id) -> TaskCardView * {
+        if (!view || !listOf(view))
+            return std::nullopt;
+        return view->card().id;
+    };
+    items.order = [listOf](QWidget *item) {
+        QList<QUuid> ids;
+        for (TaskCardView *other : listOf(static_cast<TaskCardView *>(item))->cardsArea()->cardViews())
+            ids.append(other->card().id);
+        return ids;
+    };
+    items.shown = [this](const QUuid &id) -> QWidget * {
         for (TaskColumnView *list : std::as_const(m_orderedLists)) {
             if (TaskCardView *view = list->cardView(id))
                 return view;
         }
         return nullptr;
     };
-    TaskCardView *target = shownView(*held.card);
-    const qsizetype at = held.list.indexOf(*held.card);
-    for (qsizetype i = at + 1; !target && at >= 0 && i < held.list.size(); ++i)
-        target = shownView(held.list.at(i));
-    for (qsizetype i = at - 1; !target && i >= 0; --i)
-        target = shownView(held.list.at(i));
-    QWidget *focus = target ? static_cast<QWidget *>(target) : this;
-    if (window()->focusWidget() != focus)
-        focus->setFocus(Qt::OtherFocusReason);
-    if (target)
-        keepFocusInView(target);
+    return FocusKeeper<QUuid>(m_row, std::move(items), this);
+}
+
+FocusKeeper<QString> TasksView::archivedFocus()
+{
+    FocusKeeper<QString>::Items items;
+    items.keyOf = [this](QWidget *w) -> std::optional<QString> {
+        if (!m_archivedRows || w->parentWidget() != m_archivedRows || w->objectName().isEmpty())
+            return std::nullopt;
+        return w->objectName();
+    };
+    items.order = [](QWidget *row) {
+        QStringList rows;
+        for (QObject *child : row->parentWidget()->children()) {
+            auto *other = qobject_cast<QWidget *>(child);
+            if (other && !other->objectName().isEmpty())
+                rows.append(other->objectName());
+        }
+        return rows;
+    };
+    items.shown = [this](const QString &row) -> QWidget * {
+        return m_archivedRows ? m_archivedRows->findChild<QWidget *>(row, Qt::FindDirectChildrenOnly) : nullptr;
+    };
+    items.controls = [](QWidget *row) { return QList<QWidget *>{row->findChild<QPushButton *>()}; };
+    return FocusKeeper<QString>(m_archivedView, std::move(items), this);
 }
 
 void TasksView::showEvent(QShowEvent *event)
@@ -523,22 +527,8 @@ void TasksView::applyLayers()
 
 void TasksView::rebuildArchived(const TaskBoard &board)
 {
-    // The row whose "Restore" has the focus, and the rows in order: the
-    // focus goes to the same row's button, else the next row's, else the
-    // one before, else the board.
-    QString heldRow;
-    QStringList rowOrder;
-    QWidget *focus = window()->focusWidget();
-    if (m_archivedRows && focus && m_archivedRows->isAncestorOf(focus)) {
-        for (QObject *child : m_archivedRows->children()) {
-            auto *row = qobject_cast<QWidget *>(child);
-            if (!row || row->objectName().isEmpty())
-                continue;
-            rowOrder.append(row->objectName());
-            if (row->isAncestorOf(focus))
-                heldRow = row->objectName();
-        }
-    }
+    const FocusKeeper<QString> keeper = archivedFocus();
+    const auto held = keeper.hold();
     if (m_archivedRows) {
         m_archivedLayout->removeWidget(m_archivedRows);
         m_holdingFocus = true;
@@ -579,21 +569,7 @@ void TasksView::rebuildArchived(const TaskBoard &board)
     m_archivedLayout->addWidget(m_archivedRows);
     m_archivedRows->show();
 
-    if (heldRow.isEmpty())
-        return;
-    const auto restoreButton = [this](const QString &row) -> QWidget * {
-        QWidget *shown = m_archivedRows->findChild<QWidget *>(row, Qt::FindDirectChildrenOnly);
-        return shown ? shown->findChild<QPushButton *>() : nullptr;
-    };
-    QWidget *target = restoreButton(heldRow);
-    const qsizetype at = rowOrder.indexOf(heldRow);
-    for (qsizetype i = at + 1; !target && at >= 0 && i < rowOrder.size(); ++i)
-        target = restoreButton(rowOrder.at(i));
-    for (qsizetype i = at - 1; !target && i >= 0; --i)
-        target = restoreButton(rowOrder.at(i));
-    (target ? target : this)->setFocus(Qt::OtherFocusReason);
-    if (target)
-        keepFocusInView(target, target->parentWidget());
+    keeper.restore(held);
 }
 
 void TasksView::updateScrollerHeight()

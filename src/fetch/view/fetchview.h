@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fetch/fetchedreview.h"
 #include "fetch/fetchrecords.h"
+#include "fetch/view/fetchedreview.h"
 
 #include <QHash>
 #include <QList>
@@ -20,6 +20,8 @@ namespace kesu {
 
 class DisclosureButton;
 class FetchService;
+template<typename Key>
+class FocusKeeper;
 class PlainLabel;
 class Store;
 class UrlOpener;
@@ -63,15 +65,6 @@ protected:
 private:
     enum Part { SetupPart = 1, InboxPart = 2, MenuPart = 4 };
 
-    // Where the keyboard focus is among the cards, told by what outlasts a
-    // refresh: the excerpt, which of its buttons, and the excerpts in order.
-    struct HeldFocus
-    {
-        QString idea;
-        QString control;
-        QStringList order;
-    };
-
     void build();
     QWidget *buildSetup();
     void queueRefresh(int parts);
@@ -79,10 +72,9 @@ private:
     void refreshMenu();
     void refreshInbox();
     void placeCards();
-    HeldFocus heldFocus() const;
-    // The same button of the same card, else of the next card, else of the
-    // one before, else the page; brought into view if it left it.
-    void restoreFocus(const HeldFocus &held);
+    // Keeps the focus on the cards by excerpt: the same button of the same
+    // card, else of the next card, else of the one before, else the page.
+    FocusKeeper<QString> cardFocus();
     void refreshHistory();
     void orderFocus(const QList<QPointer<QWidget>> &order, qsizetype from);
     QWidget *makeCard(const FetchedIdea &idea);

@@ -1,7 +1,7 @@
-#include "tasks/cardtravel.h"
+#include "tasks/view/cardtravel.h"
 
 #include "tasks/boardrules.h"
-#include "tasks/taskcardview.h"
+#include "tasks/view/taskcardview.h"
 
 #include <QPainter>
 

@@ -8,9 +8,10 @@ class QWidget;
 namespace kesu {
 
 // Draws a ring on the button or picker that has the keyboard focus inside
-// one widget. The board's buttons are drawn flat by style sheets that leave
-// no focus frame. The ring is a child of the focused control, above what it
-// draws and blind to the mouse, so it moves and goes with the control.
+// one widget, unless its shared look draws one already (drawsFocusRing):
+// the style frames a picker or a check box only after a Tab key press. The
+// ring is a child of the focused control, above what it draws and blind to
+// the mouse, so it moves and goes with the control.
 class FocusRing : public QObject
 {
     Q_OBJECT

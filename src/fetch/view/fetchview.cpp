@@ -1,12 +1,13 @@
-#include "fetch/fetchview.h"
+#include "fetch/view/fetchview.h"
 
-#include "fetch/fetchedreview.h"
 #include "fetch/fetchlists.h"
 #include "fetch/fetchservice.h"
+#include "fetch/view/fetchedreview.h"
 #include "journal/store.h"
 #include "platform/urlopener.h"
 #include "ui/accessibility.h"
 #include "ui/dogmark.h"
+#include "ui/focuskeeper.h"
 #include "ui/look.h"
 #include "ui/sheetparts.h"
 #include "ui/symbols.h"
@@ -446,7 +447,8 @@ void FetchView::refreshInbox()
 
 void FetchView::placeCards()
 {
-    const HeldFocus held = heldFocus();
+    const FocusKeeper<QString> keeper = cardFocus();
+    const auto held = keeper.hold();
     m_holdingFocus = true;
     m_placeQueued = false;
     // Unchanged excerpts keep their cards. At most one batch is made per turn
@@ -504,57 +506,42 @@ void FetchView::placeCards()
     m_cards = std::move(kept);
     m_cardOrder = std::move(order);
     m_holdingFocus = false;
-    restoreFocus(held);
+    keeper.restore(held);
     if (!complete && !m_placeQueued) {
         m_placeQueued = true;
         QMetaObject::invokeMethod(this, &FetchView::placeCards, Qt::QueuedConnection);
     }
 }
 
-FetchView::HeldFocus FetchView::heldFocus() const
+FocusKeeper<QString> FetchView::cardFocus()
 {
-    HeldFocus held;
-    QWidget *focus = window()->focusWidget();
-    if (!focus || !m_cardColumn->isAncestorOf(focus))
-        return held;
-    for (const QPointer<QWidget> &card : m_cardOrder) {
-        if (!card)
-            continue;
-        const QString id = card->property("ideaID").toString();
-        held.order.append(id);
-        if (card->isAncestorOf(focus)) {
-            held.idea = id;
-            held.control = focus->objectName();
-        }
-    }
-    return held;
-}
-
-void FetchView::restoreFocus(const HeldFocus &held)
-{
-    if (held.idea.isEmpty())
-        return;
-    const auto shown = [this](const QString &id) -> QWidget * {
+    FocusKeeper<QString>::Items items;
+    items.keyOf = [this](QWidget *w) -> std::optional<QString> {
+        if (w->parentWidget() != m_cardColumn || !m_cardOrder.contains(w))
+            return std::nullopt;
+        return w->property("ideaID").toString();
+    };
+    items.order = [this](QWidget *) {
+        QStringList ids;
+        for (const QPointer<QWidget> &card : std::as_const(m_cardOrder))
+            if (card)
+                ids.append(card->property("ideaID").toString());
+        return ids;
+    };
+    items.shown = [this](const QString &id) -> QWidget * {
         const auto found = m_cards.constFind(id);
         QWidget *card = found != m_cards.constEnd() ? found->second.data() : nullptr;
         return card && m_cardOrder.contains(card) ? card : nullptr;
     };
-    QWidget *card = shown(held.idea);
-    const qsizetype at = held.order.indexOf(held.idea);
-    for (qsizetype i = at + 1; !card && at >= 0 && i < held.order.size(); ++i)
-        card = shown(held.order.at(i));
-    for (qsizetype i = at - 1; !card && i >= 0; --i)
-        card = shown(held.order.at(i));
-    QWidget *focus = this;
-    if (card) {
-        focus = held.control.isEmpty() ? nullptr : card->findChild<QWidget *>(held.control);
-        if (!focus || !focus->isVisibleTo(card))
-            focus = card->findChild<QWidget *>(QStringLiteral("reviewButton"));
-    }
-    if (window()->focusWidget() != focus)
-        focus->setFocus(Qt::OtherFocusReason);
-    if (card)
-        keepFocusInView(focus, card);
+    // What of a card can hold the focus, the text once the pointer made it
+    // selectable; "Review & keep" first, as every card has it.
+    items.controls = [](QWidget *card) {
+        QList<QWidget *> controls;
+        for (const char *name : {"reviewButton", "dismissButton", "sourceLink", "excerptText"})
+            controls.append(card->findChild<QWidget *>(QLatin1String(name)));
+        return controls;
+    };
+    return FocusKeeper<QString>(m_cardColumn, std::move(items), this);
 }
 
 bool FetchView::focusNextPrevChild(bool next)

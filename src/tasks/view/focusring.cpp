@@ -1,6 +1,7 @@
-#include "tasks/focusring.h"
+#include "tasks/view/focusring.h"
 
 #include "ui/look.h"
+#include "ui/widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -61,9 +62,10 @@ void FocusRing::follow(QWidget *focus)
 {
     delete m_ring;
     // The style frames a picker or a check box only after a Tab key press,
-    // never when the focus is put there for the user.
+    // never when the focus is put there for the user; the shared button
+    // looks draw their own ring in the same place, and one is enough.
     const bool control = qobject_cast<QAbstractButton *>(focus) || qobject_cast<QComboBox *>(focus);
-    if (control && m_scope->isAncestorOf(focus))
+    if (control && !drawsFocusRing(focus) && m_scope->isAncestorOf(focus))
         m_ring = new Ring(focus);
 }
 

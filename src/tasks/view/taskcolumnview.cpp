@@ -1,10 +1,10 @@
-#include "tasks/taskcolumnview.h"
+#include "tasks/view/taskcolumnview.h"
 
 #include "journal/store.h"
 #include "tasks/boardrules.h"
-#include "tasks/taskcardsarea.h"
-#include "tasks/taskcardview.h"
 #include "tasks/taskdrag.h"
+#include "tasks/view/taskcardsarea.h"
+#include "tasks/view/taskcardview.h"
 #include "ui/look.h"
 #include "ui/widgets.h"
 

@@ -1,4 +1,4 @@
-#include "tasks/taskeditor.h"
+#include "tasks/view/taskeditor.h"
 
 #include "journal/store.h"
 #include "ui/look.h"

@@ -1,8 +1,8 @@
-#include "tasks/taskcardsarea.h"
+#include "tasks/view/taskcardsarea.h"
 
 #include "tasks/boardrules.h"
-#include "tasks/taskcardview.h"
 #include "tasks/taskdrag.h"
+#include "tasks/view/taskcardview.h"
 #include "ui/look.h"
 
 #include <QDropEvent>

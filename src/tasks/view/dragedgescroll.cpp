@@ -1,4 +1,4 @@
-#include "tasks/dragedgescroll.h"
+#include "tasks/view/dragedgescroll.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "tasks/taskcolumneditor.h"
+#include "tasks/view/taskcolumneditor.h"
 
 #include "journal/store.h"
 #include "ui/look.h"

@@ -1,4 +1,4 @@
-#include "tasks/removetaskcolumn.h"
+#include "tasks/view/removetaskcolumn.h"
 
 #include "journal/store.h"
 #include "journal/uuidtext.h"
