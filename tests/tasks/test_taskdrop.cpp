@@ -380,7 +380,7 @@ private Q_SLOTS:
         const int w = area->viewport()->width();
         const int mid = area->viewport()->height() / 2;
 
-        BoardDrag drag{area, data.get()};
+        BoardDrag drag{area, data.get(), {}};
         drag.moveTo({w / 2, mid});
         QVERIFY(!edge->scrolling());
         drag.moveTo({w - 5, mid});
@@ -413,7 +413,7 @@ private Q_SLOTS:
         bar->setValue(0);
         QMimeData text;
         text.setText(QStringLiteral("kesu-task:"));
-        BoardDrag other{area, &text};
+        BoardDrag other{area, &text, {}};
         other.moveTo({w - 5, mid});
         QVERIFY(!edge->scrolling());
         QCOMPARE(bar->value(), 0);
