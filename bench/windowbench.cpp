@@ -13,8 +13,8 @@
 #include "testsupport/fakecredentialstore.h"
 #include "testsupport/fakefilepicker.h"
 #include "testsupport/fakeplatform.h"
-#include "window/contentview.h"
-#include "window/entryfilters.h"
+#include "window/shell/contentview.h"
+#include "window/model/entryfilters.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

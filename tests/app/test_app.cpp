@@ -5,7 +5,7 @@
 #include "journal/store.h"
 #include "platform/settings.h"
 #include "testsupport/tempfolder.h"
-#include "window/contentview.h"
+#include "window/shell/contentview.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "testsupport/fakeplatform.h"
 #include "ui/dogmark.h"
 #include "ui/widgets.h"
-#include "window/contentview.h"
+#include "window/shell/contentview.h"
 #include "windowfixture.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "platform/qtpasteboard.h"
 #include "testsupport/fakefilepicker.h"
 #include "testsupport/fakeplatform.h"
-#include "window/contentview.h"
+#include "window/shell/contentview.h"
 
 #include <QDir>
 #include <QPainter>

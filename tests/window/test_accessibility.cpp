@@ -6,9 +6,9 @@
 #include "testsupport/accessibility.h"
 #include "testsupport/accessibilityevents.h"
 #include "ui/widgets.h"
-#include "window/entrycard.h"
-#include "window/projecteditor.h"
-#include "window/segmentedpicker.h"
+#include "window/cards/entrycard.h"
+#include "window/sheets/projecteditor.h"
+#include "ui/segmentedpicker.h"
 #include "windowjournal.h"
 
 #include <QAbstractButton>

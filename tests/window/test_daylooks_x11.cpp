@@ -5,9 +5,9 @@
 #include "fetch/fetchrecords.h"
 #include "pagetesthelpers.h"
 #include "ui/look.h"
-#include "window/cardstack.h"
-#include "window/daygroups.h"
-#include "window/weekview.h"
+#include "window/cards/cardstack.h"
+#include "window/model/daygroups.h"
+#include "window/pages/weekview.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>

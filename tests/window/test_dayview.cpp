@@ -2,8 +2,8 @@
 // of entry shows, the next thread day, the add buttons and the layout.
 #include "journal/uuidtext.h"
 #include "pagetesthelpers.h"
-#include "window/cardstack.h"
-#include "window/dayview.h"
+#include "window/cards/cardstack.h"
+#include "window/pages/dayview.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>

@@ -6,8 +6,8 @@
 #include "tasks/taskboardrequest.h"
 #include "testsupport/fakeurlopener.h"
 #include "ui/widgets.h"
-#include "window/entrycard.h"
-#include "window/entryrules.h"
+#include "window/cards/entrycard.h"
+#include "window/model/entryrules.h"
 
 #include <QBuffer>
 #include <QImage>

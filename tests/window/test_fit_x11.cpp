@@ -10,7 +10,7 @@
 #include "tasks/taskcolumnview.h"
 #include "tasks/tasksview.h"
 #include "testsupport/looks.h"
-#include "window/sidebar.h"
+#include "window/shell/sidebar.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>

@@ -8,9 +8,9 @@
 #include "fetch/fetchview.h"
 #include "pagetesthelpers.h"
 #include "ui/widgets.h"
-#include "window/entrycard.h"
-#include "window/entrylisting.h"
-#include "window/lazycolumn.h"
+#include "window/cards/entrycard.h"
+#include "window/cards/entrylisting.h"
+#include "window/cards/lazycolumn.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>

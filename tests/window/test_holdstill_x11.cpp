@@ -14,9 +14,9 @@
 #include "tasks/taskcardview.h"
 #include "tasks/taskcolumnview.h"
 #include "tasks/tasksview.h"
-#include "window/entrycard.h"
-#include "window/entryeditor.h"
-#include "window/lazycolumn.h"
+#include "window/cards/entrycard.h"
+#include "window/sheets/entryeditor.h"
+#include "window/cards/lazycolumn.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>

@@ -2,10 +2,10 @@
 // collapsing, the add button, project cards and a project's story.
 #include "journal/uuidtext.h"
 #include "ui/widgets.h"
-#include "window/entrycard.h"
-#include "window/lazycolumn.h"
-#include "window/ideasview.h"
-#include "window/segmentedpicker.h"
+#include "window/cards/entrycard.h"
+#include "window/cards/lazycolumn.h"
+#include "window/pages/ideasview.h"
+#include "ui/segmentedpicker.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>

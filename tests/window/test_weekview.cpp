@@ -2,7 +2,7 @@
 // task state, the empty week, and the week copied as Markdown.
 #include "journal/uuidtext.h"
 #include "pagetesthelpers.h"
-#include "window/weekview.h"
+#include "window/pages/weekview.h"
 #include "windowfixture.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "journal/uuidtext.h"
 #include "testsupport/looks.h"
 #include "testsupport/x11tools.h"
-#include "window/pageheader.h"
-#include "window/sidebar.h"
+#include "window/shell/pageheader.h"
+#include "window/shell/sidebar.h"
 #include "windowfixture.h"
 
 #include <QDir>

@@ -95,7 +95,7 @@ private Q_SLOTS:
             QVERIFY(!window.following());
         } else {
             QCOMPARE(window.thread()->id, entry.id);
-            openSheet(window, "kesu::ThreadView")->reject();
+            openSheet(window, "kesu::JourneySheet")->reject();
             QVERIFY(!window.thread());
         }
     }

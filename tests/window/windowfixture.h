@@ -9,7 +9,7 @@
 #include "testsupport/fakefilepicker.h"
 #include "testsupport/fakeplatform.h"
 #include "testsupport/tempfolder.h"
-#include "window/contentview.h"
+#include "window/shell/contentview.h"
 
 #include <QTemporaryDir>
 

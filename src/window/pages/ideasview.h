@@ -1,0 +1,55 @@
+#pragma once
+
+#include "window/model/ideafolders.h"
+#include "window/shell/windowpage.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace kesu {
+
+class PlainLabel;
+
+// The Ideas page: one folder per project and one "Unsorted", each with its
+// count, an add button and its ideas newest first. Which folders are
+// collapsed is the window's state, so it outlasts the page.
+class IdeasView : public WindowPage
+{
+    Q_OBJECT
+
+public:
+    explicit IdeasView(ContentView &window, QWidget *parent = nullptr);
+    ~IdeasView() override;
+
+    void refresh() override;
+
+    // Folders whose cards are not made yet: they wait until scrolled near.
+    int pendingFolders() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // A folder shown: kept by its id across refreshes with its cards.
+    struct Folder;
+
+    std::shared_ptr<Folder> makeFolder(const QString &id);
+    void showFolder(Folder &folder, const IdeaFolders::Folder &data);
+    void toggleFolder(const QString &folderId);
+    void attach();
+    void queueFill();
+    void fillViewport();
+
+    QWidget *m_content = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    PlainLabel *m_noMatch = nullptr;
+    QList<std::shared_ptr<Folder>> m_folders;
+    QPointer<QScrollArea> m_scroll;
+    bool m_fillQueued = false;
+};
+
+} // namespace kesu

@@ -1,0 +1,785 @@
+#include "window/shell/contentview.h"
+
+#include "capture/capturecoordinator.h"
+#include "journal/store.h"
+#include "platform/notifier.h"
+#include "platform/settings.h"
+#include "tasks/taskboardrequest.h"
+#include "ui/accessibility.h"
+#include "ui/sheetparts.h"
+#include "ui/symbols.h"
+#include "ui/widgets.h"
+#include "window/pages/archiveview.h"
+#include "window/pages/dayview.h"
+#include "window/cards/entrycard.h"
+#include "window/model/entryfilters.h"
+#include "window/cards/entrylisting.h"
+#include "window/pages/ideasview.h"
+#include "window/shell/pageheader.h"
+#include "window/pages/projectsview.h"
+#include "window/shell/sidebar.h"
+#include "window/pages/weekview.h"
+#include "window/shell/windowpage.h"
+
+#include <QApplication>
+#include <QDialog>
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace kesu {
+
+namespace {
+
+// The page's scroll area. A scroll area brings the widget that gets the
+// focus into view; while a page changes in place, a control that leaves
+// with its card must not pull the page along: the window itself puts the
+// focus where it belongs.
+class PageScroll : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    bool holding = false;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return holding || QScrollArea::focusNextPrevChild(next); }
+};
+
+// Which page a section shows: "Your day", "History" and any unknown value
+// share the day page, so moving between them keeps it.
+QString pageKind(const QString &section)
+{
+    static const QStringList own = {Section::guide, Section::tasks,   Section::fetch,   Section::week,
+                                    Section::ideas, Section::archive, Section::projects};
+    return own.contains(section) ? section : Section::day;
+}
+
+bool hasChrome(const QString &section)
+{
+    return section != Section::guide && section != Section::tasks;
+}
+
+} // namespace
+
+ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &capture, FetchService &fetch,
+                         Settings &settings, FilePicker &files, QWidget *parent)
+    : QWidget(parent)
+    , m_services{store, voice, capture, fetch, settings, files}
+    , m_section(Section::day)
+    , m_date(dateStampNow())
+{
+    setAccessibleRole(this, QAccessible::Window);
+    setWindowTitle(QStringLiteral("Kesu"));
+    setMinimumSize(minimumWindowSize);
+    // A screen smaller than the usual first size keeps the whole window,
+    // its title bar and buttons included, in reach.
+    QSize first = defaultWindowSize;
+    if (const QScreen *shownOn = screen())
+        first = first.boundedTo(shownOn->availableGeometry().size());
+    resize(first.expandedTo(minimumWindowSize));
+    build();
+
+    connect(&store, &Store::entriesChanged, this, [this] { markDirty(PagePart); });
+    connect(&store, &Store::projectsChanged, this,
+            [this] { markDirty(SidebarProjects | SidebarLook | HeaderPart | PagePart); });
+    connect(&store, &Store::errorChanged, this, &ContentView::showErrors);
+    connect(&capture, &CaptureCoordinator::shortcutErrorChanged, this, &ContentView::showErrors);
+    connect(&capture, &CaptureCoordinator::shortcutLabelChanged, this, [this] {
+        m_floating->setText(
+            escapeMnemonic(QStringLiteral("Open floating capture · ") + m_services.capture.shortcutLabel()));
+        m_floating->setAccessibleName(QStringLiteral("Open floating capture · ") + m_services.capture.shortcutLabel());
+        if (m_page && m_pageSection == Section::guide)
+            WindowParts::setGuideShortcut(m_page, m_services.capture.shortcutLabel());
+    });
+    connect(&settings, &Settings::changed, this, [this](const QString &key) {
+        if (key == SettingKeys::profileName.key || key == SettingKeys::showFox.key)
+            markDirty(SidebarLook);
+        if (key == SettingKeys::showFox.key || key == SettingKeys::threadIncludeWeekends.key)
+            markDirty(PagePart);
+    });
+    connect(&Notifier::defaultCenter(), &Notifier::posted, this, &ContentView::receive);
+    // The page's scroll area scrolls to what Tab reaches inside it, but not
+    // to what the focus reaches from outside (from the sidebar, back from a
+    // sheet, by a shortcut): every control the keyboard reaches is shown.
+    // A click is left alone: the page must not move under the pointer.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_scroll->widget()->isAncestorOf(now) && QGuiApplication::mouseButtons() == Qt::NoButton &&
+            !static_cast<PageScroll *>(m_scroll)->holding)
+            showFocusLater();
+    });
+
+    m_dirty = SidebarProjects | SidebarLook | HeaderPart | SectionPart;
+    refreshNow();
+    showErrors();
+}
+
+ContentView::~ContentView() = default;
+
+void ContentView::build()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Palette::page());
+    pal.setColor(QPalette::WindowText, Palette::ink());
+    pal.setColor(QPalette::Text, Palette::ink());
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    auto *root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    m_sidebar = new Sidebar(*this, this);
+    root->addWidget(m_sidebar);
+
+    m_scroll = new PageScroll(this);
+    m_scroll->setObjectName(QStringLiteral("pageScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    // Pages fit the width; what truly cannot is still reached sideways.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The page's controls are the stops; the area itself would be a nameless one.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    root->addWidget(m_scroll, 1);
+
+    // The column is at most 1400 wide and centred in a frame as wide as the view.
+    auto *frame = new QWidget;
+    frame->setAutoFillBackground(true);
+    frame->setPalette(pal);
+    // The scroll area would make the frame at least as high as its minimum,
+    // which counts every wrapped text squeezed to its narrowest: a long blank
+    // tail below the page. Its height for the view's width is all it needs.
+    frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    auto *centring = new QHBoxLayout(frame);
+    centring->setContentsMargins(0, 0, 0, 0);
+    centring->setSpacing(0);
+    m_column = new QWidget(frame);
+    m_column->setObjectName(QStringLiteral("mainColumn"));
+    m_column->setMaximumWidth(1400);
+    centring->addStretch(1);
+    centring->addWidget(m_column, 1 << 16);
+    centring->addStretch(1);
+    m_scroll->setWidget(frame);
+
+    m_columnLayout = new QVBoxLayout(m_column);
+    m_columnLayout->setSpacing(26);
+    m_header = new PageHeader(*this, m_column);
+    m_columnLayout->addWidget(m_header);
+
+    m_storeError = new PlainLabel(QString(), textFont(TextStyle::body), Palette::error(), m_column);
+    m_storeError->setObjectName(QStringLiteral("storeError"));
+    m_storeError->setWordWrap(true);
+    m_storeError->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_columnLayout->addWidget(m_storeError);
+    m_shortcutError = new PlainLabel(QString(), textFont(TextStyle::caption), Palette::error(), m_column);
+    m_shortcutError->setObjectName(QStringLiteral("shortcutError"));
+    m_shortcutError->setWordWrap(true);
+    m_columnLayout->addWidget(m_shortcutError);
+
+    m_pageSlot = new QWidget(m_column);
+    auto *slotLayout = new QVBoxLayout(m_pageSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    m_columnLayout->addWidget(m_pageSlot);
+
+    m_actions = new QWidget(m_column);
+    m_actions->setObjectName(QStringLiteral("actionRow"));
+    m_actionsLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_actions);
+    m_actionsLayout->setContentsMargins(0, 0, 0, 0);
+    m_catch =
+        new QPushButton(Symbols::icon(QStringLiteral("plus"), Qt::white), QStringLiteral("Catch a thought"), m_actions);
+    m_catch->setAccessibleName(QStringLiteral("Catch a thought"));
+    styleButton(m_catch, ButtonStyle::borderedProminent);
+    connect(m_catch, &QPushButton::clicked, this, [this] { compose(Kind::note); });
+    const QString floating = QStringLiteral("Open floating capture · ") + m_services.capture.shortcutLabel();
+    m_floating = new QPushButton(escapeMnemonic(floating), m_actions);
+    m_floating->setAccessibleName(floating);
+    styleButton(m_floating, ButtonStyle::plain, Palette::secondary());
+    connect(m_floating, &QPushButton::clicked, this, [this] { m_services.capture.show(); });
+    m_actionsLayout->addWidget(m_catch, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    m_actionsLayout->addWidget(m_floating, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    m_actionsLayout->addStretch(1);
+    m_columnLayout->addWidget(m_actions);
+    m_columnLayout->addStretch(1);
+
+    m_compact = width() < compactBelow;
+    applyCompact();
+}
+
+// ---- View state ----
+
+void ContentView::setSection(const QString &section)
+{
+    if (section == m_section)
+        return;
+    m_section = section;
+    markDirty(SectionPart | SidebarLook | HeaderPart);
+}
+
+void ContentView::navigate(const QString &title)
+{
+    setSection(title);
+    if (title == Section::day)
+        setDate(dateStampNow());
+}
+
+void ContentView::setProject(const ProjectFilter &project)
+{
+    if (project == m_project)
+        return;
+    m_project = project;
+    markDirty(SidebarLook | HeaderPart | PagePart);
+}
+
+void ContentView::setProjectKind(const QString &kind)
+{
+    if (kind == m_projectKind)
+        return;
+    m_projectKind = kind;
+    markDirty(PagePart);
+}
+
+void ContentView::setDate(DateStamp date)
+{
+    if (date == m_date)
+        return;
+    m_date = date;
+    markDirty(HeaderPart | PagePart);
+}
+
+void ContentView::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    markDirty(PagePart);
+}
+
+void ContentView::setCollapsedIdeaFolders(const QSet<QString> &folders)
+{
+    if (folders == m_collapsedIdeaFolders)
+        return;
+    m_collapsedIdeaFolders = folders;
+    markDirty(PagePart);
+}
+
+QList<Entry> ContentView::filtered() const
+{
+    return EntryFilters::filtered(store().entries(), m_project, m_query);
+}
+
+// The same as narrowing filtered(), in one pass that copies only what is kept.
+QList<Entry> ContentView::daily() const
+{
+    const EntryFilters::Filter filter(m_project, m_query);
+    const EntryFilters::Interval day = EntryFilters::dayInterval(m_date);
+    QList<Entry> kept;
+    for (const Entry &entry : store().entries()) {
+        if (!entry.archived && day.contains(entry.date) && filter.passes(entry))
+            kept.append(entry);
+    }
+    return kept;
+}
+
+QList<Entry> ContentView::week() const
+{
+    const EntryFilters::Filter filter(m_project, m_query);
+    const auto span = EntryFilters::weekInterval(m_date);
+    QList<Entry> kept;
+    for (const Entry &entry : store().entries()) {
+        if (span && !entry.archived && span->contains(entry.date) && filter.passes(entry))
+            kept.append(entry);
+    }
+    return kept;
+}
+
+QList<Entry> ContentView::ideas() const
+{
+    const EntryFilters::Filter filter(m_project, m_query);
+    QList<Entry> kept;
+    for (const Entry &entry : store().entries()) {
+        if (entry.kind == Kind::idea && !entry.archived && filter.passes(entry))
+            kept.append(entry);
+    }
+    return kept;
+}
+
+QString ContentView::headerTitle(const QString &section)
+{
+    if (section == Section::week)
+        return QStringLiteral("Look at what took shape.");
+    if (section == Section::ideas)
+        return QStringLiteral("Let an idea be an idea.");
+    if (section == Section::projects)
+        return QStringLiteral("Follow the thread.");
+    if (section == Section::archive)
+        return QStringLiteral("Kept for another day.");
+    return QStringLiteral("What will today become?");
+}
+
+// ---- Sheets ----
+
+void ContentView::compose(Kind kind)
+{
+    setComposer(EntryComposition(kind, false, m_project.projectID(), m_date));
+}
+
+void ContentView::setComposer(const EntryComposition &composition)
+{
+    m_composer = composition;
+    EntrySheetRequest request;
+    request.initialKind = composition.kind;
+    request.projectID = composition.projectID;
+    request.date = composition.date;
+    request.projectIsPreset = composition.projectIsPreset;
+    present(composerSheet, WindowParts::entrySheet(m_services, request, this));
+}
+
+void ContentView::editEntry(const Entry &entry)
+{
+    m_editing = entry;
+    EntrySheetRequest request;
+    request.entry = entry;
+    request.date = dateStampNow();
+    present(editingSheet, WindowParts::entrySheet(m_services, request, this));
+}
+
+void ContentView::followEntry(const Entry &entry)
+{
+    m_following = entry;
+    EntrySheetRequest request;
+    request.parent = entry;
+    request.initialKind = entry.kind == Kind::idea ? Kind::experiment : Kind::note;
+    request.projectID = entry.projectID;
+    request.date = dateStampNow();
+    present(followingSheet, WindowParts::entrySheet(m_services, request, this));
+}
+
+void ContentView::showThread(const Entry &entry)
+{
+    m_thread = entry;
+    present(threadSheet, WindowParts::journeySheet(m_services, entry, this));
+}
+
+void ContentView::editProject(const Project &project)
+{
+    m_editingProject = project;
+    present(projectSheet, WindowParts::projectSheet(m_services, project, this));
+}
+
+void ContentView::createProject()
+{
+    m_newProject = true;
+    present(newProjectSheet, WindowParts::projectSheet(m_services, std::nullopt, this));
+}
+
+void ContentView::present(Sheet sheet, QDialog *dialog)
+{
+    // A new request replaces a sheet still open for the same trigger.
+    if (QPointer<QDialog> old = m_sheets[sheet]) {
+        m_sheets[sheet] = nullptr;
+        old->reject();
+        if (old)
+            old->deleteLater();
+    }
+    m_sheets[sheet] = dialog;
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QDialog::finished, this, [this, sheet, dialog] {
+        if (m_sheets[sheet] == dialog) {
+            m_sheets[sheet] = nullptr;
+            clearTrigger(sheet);
+        }
+        dialog->deleteLater();
+    });
+    placeOverWindow(*dialog);
+    dialog->open();
+}
+
+void ContentView::clearTrigger(Sheet sheet)
+{
+    switch (sheet) {
+    case projectSheet:
+        m_editingProject.reset();
+        break;
+    case newProjectSheet:
+        m_newProject = false;
+        break;
+    case composerSheet:
+        m_composer.reset();
+        break;
+    case editingSheet:
+        m_editing.reset();
+        break;
+    case followingSheet:
+        m_following.reset();
+        break;
+    case threadSheet:
+        m_thread.reset();
+        break;
+    case sheetCount:
+        break;
+    }
+}
+
+// ---- Building blocks ----
+
+QWidget *ContentView::entryCard(const Entry &entry, bool showDate, QWidget *parent)
+{
+    CardActions actions;
+    actions.edit = [this](const Entry &shown) { editEntry(shown); };
+    actions.follow = [this](const Entry &shown) { followEntry(shown); };
+    actions.thread = [this](const Entry &shown) { showThread(shown); };
+    return WindowParts::entryCard(m_services, entry, showDate, actions, parent);
+}
+
+QWidget *ContentView::listing(const QList<Entry> &entries, const QString &empty, QWidget *parent)
+{
+    return new EntryListing(*this, entries, empty, parent);
+}
+
+// ---- Refresh ----
+
+void ContentView::markDirty(int parts)
+{
+    m_dirty |= parts;
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(this, &ContentView::runRefresh, Qt::QueuedConnection);
+}
+
+void ContentView::refreshNow()
+{
+    runRefresh();
+}
+
+void ContentView::runRefresh()
+{
+    m_refreshQueued = false;
+    const int dirty = std::exchange(m_dirty, 0);
+    if (!dirty)
+        return;
+    if (dirty & SidebarProjects)
+        m_sidebar->rebuildProjects();
+    if (dirty & (SidebarLook | SidebarProjects))
+        m_sidebar->refresh();
+    if (dirty & HeaderPart)
+        m_header->refresh();
+    m_header->setVisible(hasChrome(m_section));
+    m_actions->setVisible(hasChrome(m_section));
+
+    // Every page the user has left goes stale with the journal or the filters,
+    // and is refreshed when shown again.
+    if (dirty & PagePart) {
+        for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it)
+            m_stale.insert(it.key());
+    }
+    if ((dirty & SectionPart) && pageKind(m_section) != m_pageSection)
+        switchPage();
+    else if (dirty & (PagePart | SectionPart))
+        refreshPage();
+    orderFocus();
+}
+
+void ContentView::refreshPage()
+{
+    m_stale.remove(m_pageSection);
+    if (auto *page = qobject_cast<WindowPage *>(m_page.data()))
+        holdStill([page] { page->refresh(); });
+    else if (m_page && m_pageSection == Section::tasks)
+        WindowParts::setTasksSelection(m_page, m_project.text());
+}
+
+namespace {
+
+// The last control inside the widget, in the order its children were made.
+QWidget *lastControl(QWidget *parent)
+{
+    const QObjectList &children = parent->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto *w = qobject_cast<QWidget *>(*it);
+        if (!w || w->isWindow())
+            continue;
+        if (w->focusPolicy() & Qt::TabFocus)
+            return w;
+        if (QWidget *inner = lastControl(w))
+            return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void ContentView::orderFocus()
+{
+    // Widgets join the Tab order as they are made, and a page is made after
+    // the action row: move the row's two buttons back behind the page.
+    QWidget *last = m_page ? lastControl(m_page) : nullptr;
+    if (!last)
+        last = m_header->lastControl();
+    setTabOrder(last, m_catch);
+    setTabOrder(m_catch, m_floating);
+}
+
+void ContentView::switchPage()
+{
+    if (QWidget *old = m_page) {
+        old->hide();
+        // The guide, the board and Fetch start afresh each visit; the journal's own pages are kept.
+        if (!qobject_cast<WindowPage *>(old)) {
+            m_pages.remove(m_pageSection);
+            m_pageSlot->layout()->removeWidget(old);
+            old->deleteLater();
+        }
+    }
+    m_pageSection = pageKind(m_section);
+    m_page = m_pages.value(m_pageSection);
+    if (!m_page) {
+        m_page = makePage();
+        m_pages.insert(m_pageSection, m_page);
+        m_pageSlot->layout()->addWidget(m_page);
+        if (auto *page = qobject_cast<WindowPage *>(m_page.data())) {
+            page->setCompact(m_compact);
+            page->refresh();
+        }
+        m_stale.remove(m_pageSection);
+    } else if (m_stale.contains(m_pageSection)) {
+        refreshPage();
+    }
+    m_page->show();
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+namespace {
+
+// Where the keyboard focus is on a page, told by what outlasts a refresh:
+// the card's entry and which of its controls, and the cards around it.
+struct FocusSpot
+{
+    QPointer<QWidget> widget;
+    std::optional<QUuid> card;
+    qsizetype control = -1;
+    QList<QUuid> order;
+};
+
+EntryCard *cardOf(QWidget *widget, QWidget *page)
+{
+    for (QWidget *w = widget; w && w != page; w = w->parentWidget()) {
+        if (auto *card = qobject_cast<EntryCard *>(w))
+            return card;
+    }
+    return nullptr;
+}
+
+QList<QWidget *> cardControls(const EntryCard *card)
+{
+    return {card->iconButton(), card->menuButton(), card->journeyButton(), card->linkButton(), card->imageButton()};
+}
+
+// The page's cards in Tab order, which is the order they are read in.
+QList<EntryCard *> cardsInOrder(QWidget *page)
+{
+    QList<EntryCard *> cards;
+    for (QWidget *w = page->nextInFocusChain(); w && w != page && !w->isWindow(); w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(page))
+            continue;
+        EntryCard *card = cardOf(w, page);
+        if (card && (cards.isEmpty() || cards.last() != card))
+            cards.append(card);
+    }
+    return cards;
+}
+
+} // namespace
+
+void ContentView::holdStill(const std::function<void()> &change)
+{
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int scrolled = bar->value();
+    FocusSpot spot;
+    spot.widget = focusWidget();
+    QWidget *page = m_page;
+    if (page && spot.widget && page->isAncestorOf(spot.widget)) {
+        if (EntryCard *card = cardOf(spot.widget, page)) {
+            spot.card = card->entry().id;
+            spot.control = cardControls(card).indexOf(spot.widget.data());
+            for (EntryCard *other : cardsInOrder(page))
+                spot.order.append(other->entry().id);
+        }
+    } else {
+        page = nullptr;
+    }
+
+    auto *scroll = static_cast<PageScroll *>(m_scroll);
+    scroll->holding = true;
+    change();
+    scroll->holding = false;
+
+    if (page && spot.card) {
+        QHash<QUuid, EntryCard *> shown;
+        for (EntryCard *card : page->findChildren<EntryCard *>()) {
+            if (card->isVisibleTo(page))
+                shown.insert(card->entry().id, card);
+        }
+        // The same card, wherever the change carried it (made now if it was
+        // not yet), else the next one that stayed, else the one before.
+        EntryCard *target = shown.value(*spot.card);
+        if (auto *windowPage = qobject_cast<WindowPage *>(page); !target && windowPage)
+            target = windowPage->cardFor(*spot.card);
+        const qsizetype at = spot.order.indexOf(*spot.card);
+        for (qsizetype i = at + 1; !target && at >= 0 && i < spot.order.size(); ++i)
+            target = shown.value(spot.order.at(i));
+        for (qsizetype i = at - 1; !target && i >= 0; --i)
+            target = shown.value(spot.order.at(i));
+        QWidget *focus = page;
+        if (target) {
+            const QList<QWidget *> controls = cardControls(target);
+            focus = spot.control >= 0 ? controls.at(spot.control) : nullptr;
+            if (!focus || !focus->isVisibleTo(page))
+                focus = controls.first();
+        }
+        if (focusWidget() != focus)
+            focus->setFocus(Qt::OtherFocusReason);
+    } else if (page && (!spot.widget || !spot.widget->isVisibleTo(page))) {
+        page->setFocus(Qt::OtherFocusReason);
+    }
+    settleLayouts();
+    bar->setValue(scrolled);
+    // The page holds still unless the focus would be out of sight: a card
+    // that moved to another part of the page, ticked into "done" above.
+    showFocus();
+}
+
+void ContentView::showFocus()
+{
+    showFocusIn(m_page);
+}
+
+void ContentView::showFocusIn(QWidget *part)
+{
+    // The page itself holds the focus only when its card left with nothing
+    // to take its place: it is no control to bring into view.
+    QWidget *focus = focusWidget();
+    if (part && focus && focus != m_page && part->isAncestorOf(focus))
+        keepFocusInView(focus, m_page ? cardOf(focus, m_page) : nullptr);
+}
+
+void ContentView::showFocusLater()
+{
+    if (std::exchange(m_showFocusQueued, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_showFocusQueued = false;
+            showFocusIn(m_scroll->widget());
+        },
+        Qt::QueuedConnection);
+}
+
+QWidget *ContentView::makePage()
+{
+    if (m_pageSection == Section::guide) {
+        GuideActions actions;
+        actions.onCapture = [this] { m_services.capture.show(); };
+        actions.onProject = [this] { createProject(); };
+        actions.onFetch = [this] { setSection(Section::fetch); };
+        actions.onFinish = [this] { setSection(Section::day); };
+        actions.onTasks = [this] { setSection(Section::tasks); };
+        return WindowParts::guidePage(m_services, m_services.capture.shortcutLabel(), actions, m_pageSlot);
+    }
+    if (m_pageSection == Section::tasks)
+        return WindowParts::tasksPage(
+            m_services, m_project.text(), [this](const QString &selection) { setProject(selection); }, m_pageSlot);
+    if (m_pageSection == Section::fetch)
+        return WindowParts::fetchPage(m_services, m_pageSlot);
+    if (m_pageSection == Section::week)
+        return new WeekView(*this, m_pageSlot);
+    if (m_pageSection == Section::ideas)
+        return new IdeasView(*this, m_pageSlot);
+    if (m_pageSection == Section::archive)
+        return new ArchiveView(*this, m_pageSlot);
+    if (m_pageSection == Section::projects)
+        return new ProjectsView(*this, m_pageSlot);
+    return new DayView(*this, m_pageSlot);
+}
+
+void ContentView::showErrors()
+{
+    showAnnounced(m_storeError, store().error());
+    showAnnounced(m_shortcutError, m_services.capture.shortcutError());
+}
+
+void ContentView::applyCompact()
+{
+    const int padding = m_compact ? 22 : 36;
+    m_columnLayout->setContentsMargins(padding, padding, padding, padding);
+    m_header->setCompact(m_compact);
+    m_actionsLayout->setDirection(m_compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_actionsLayout->setSpacing(m_compact ? 12 : -1);
+    for (const QPointer<QWidget> &kept : std::as_const(m_pages)) {
+        if (auto *page = qobject_cast<WindowPage *>(kept.data()))
+            page->setCompact(m_compact);
+    }
+}
+
+void ContentView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool compact = width() < compactBelow;
+    if (compact != m_compact) {
+        m_compact = compact;
+        applyCompact();
+    }
+    // A narrower or lower window must not leave the focus out of sight.
+    showFocusLater();
+}
+
+void ContentView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // The guide opens by itself once per settings store.
+    if (!settings().flag(SettingKeys::hasSeenWelcome)) {
+        setSection(Section::guide);
+        settings().setFlag(SettingKeys::hasSeenWelcome, true);
+    }
+    // The first focus is the selected section's item: otherwise the first
+    // item's focus ring would look chosen beside the selection.
+    if (!focusWidget())
+        m_sidebar->focusSection(m_section);
+}
+
+// ---- Task-board request ----
+
+void ContentView::receive(const QString &name, const QVariant &object)
+{
+    if (name != openTaskBoard)
+        return;
+    const auto request = taskBoardRequest(object);
+    if (!request)
+        return;
+    if (request->projectID)
+        setProject(ProjectFilter::project(*request->projectID));
+    else if (!store().projects().isEmpty())
+        setProject(ProjectFilter::project(store().projects().first().id));
+    setSection(Section::tasks);
+
+    const auto projectID = m_project.projectID();
+    if (!projectID || !request->sourceEntryID)
+        return;
+    for (const Entry &entry : store().entries()) {
+        if (entry.id == *request->sourceEntryID) {
+            store().taskFromNote(entry, *projectID);
+            return;
+        }
+    }
+}
+
+} // namespace kesu
