@@ -141,8 +141,8 @@ private Q_SLOTS:
         }
         f.store.add(QStringLiteral("Saturday plan"), Kind::task, at("2026-06-13T09:00"));
         ContentView &window = f.make();
-        window.setDate(at("2026-06-12T12:00"));
-        window.setSection(QStringLiteral("Your week"));
+        window.state().setDate(at("2026-06-12T12:00"));
+        window.state().setSection(Section::week);
         showActive(window, size);
         if (QTest::currentTestFailed())
             return;
@@ -189,7 +189,7 @@ private Q_SLOTS:
         for (int i = 0; i < 30; ++i)
             b.f.store.add(QStringLiteral("Plan %1 of a long day").arg(i), Kind::task, noon + i);
         ContentView &window = b.make();
-        window.setDate(noon);
+        window.state().setDate(noon);
         showActive(window, QSize(1150, 800));
         if (QTest::currentTestFailed())
             return;
@@ -236,7 +236,7 @@ private Q_SLOTS:
         FetchFixture b(inbox);
         QVERIFY(b.written);
         ContentView &window = b.make();
-        window.setSection(QStringLiteral("Fetch"));
+        window.state().setSection(Section::fetch);
         showActive(window, QSize(1150, 800));
         if (QTest::currentTestFailed())
             return;
@@ -298,8 +298,8 @@ private Q_SLOTS:
         for (int i = 0; i < 6; ++i)
             f.store.add(QStringLiteral("Open plan %1").arg(i), Kind::task, at("2026-06-11T09:00"));
         ContentView &window = f.make();
-        window.setDate(at("2026-06-10T12:00"));
-        window.setSection(QStringLiteral("Your week"));
+        window.state().setDate(at("2026-06-10T12:00"));
+        window.state().setSection(Section::week);
         showActive(window, QSize(1150, 800));
         if (QTest::currentTestFailed())
             return;

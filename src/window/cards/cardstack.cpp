@@ -9,8 +9,8 @@ constexpr int lookahead = 600;
 
 } // namespace
 
-CardStack::CardStack(ContentView &window, const QList<Entry> &entries, bool showDate, QWidget *parent)
-    : LazyColumn(window, showDate, lookahead, batch, parent)
+CardStack::CardStack(PageHost &host, const QList<Entry> &entries, bool showDate, QWidget *parent)
+    : LazyColumn(host, showDate, lookahead, batch, parent)
 {
     setObjectName(QStringLiteral("cardStack"));
     setEntries(entries);

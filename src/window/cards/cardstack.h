@@ -13,7 +13,7 @@ class CardStack : public LazyColumn
     Q_OBJECT
 
 public:
-    CardStack(ContentView &window, const QList<Entry> &entries, bool showDate, QWidget *parent = nullptr);
+    CardStack(PageHost &host, const QList<Entry> &entries, bool showDate, QWidget *parent = nullptr);
 
     // Shows these entries in place of the last ones.
     void setEntries(const QList<Entry> &entries) { place(entries, firstBatch); }

@@ -14,8 +14,8 @@ constexpr int lookahead = 800;
 
 } // namespace
 
-EntryListing::EntryListing(ContentView &window, const QList<Entry> &entries, const QString &empty, QWidget *parent)
-    : LazyColumn(window, true, lookahead, batch, parent)
+EntryListing::EntryListing(PageHost &host, const QList<Entry> &entries, const QString &empty, QWidget *parent)
+    : LazyColumn(host, true, lookahead, batch, parent)
     , m_emptyText(empty)
 {
     setObjectName(QStringLiteral("entryListing"));

@@ -15,7 +15,7 @@ class EntryListing : public LazyColumn
     Q_OBJECT
 
 public:
-    EntryListing(ContentView &window, const QList<Entry> &entries, const QString &empty, QWidget *parent = nullptr);
+    EntryListing(PageHost &host, const QList<Entry> &entries, const QString &empty, QWidget *parent = nullptr);
 
     // Lists these entries in place of the last ones.
     void setEntries(const QList<Entry> &entries);

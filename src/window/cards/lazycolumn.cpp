@@ -1,7 +1,7 @@
 #include "window/cards/lazycolumn.h"
 
-#include "window/shell/contentview.h"
 #include "window/cards/entrycard.h"
+#include "window/shell/pagehost.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -52,9 +52,9 @@ bool laidOutIn(const QWidget *widget, const QScrollArea *scroll)
     return true;
 }
 
-LazyColumn::LazyColumn(ContentView &window, bool showDate, int lookahead, int batch, QWidget *parent)
+LazyColumn::LazyColumn(PageHost &host, bool showDate, int lookahead, int batch, QWidget *parent)
     : QWidget(parent)
-    , m_window(window)
+    , m_host(host)
     , m_showDate(showDate)
     , m_lookahead(lookahead)
     , m_batch(batch)
@@ -82,7 +82,7 @@ LazyColumn::~LazyColumn()
 
 EntryCard *LazyColumn::makeCard(const Entry &entry)
 {
-    return static_cast<EntryCard *>(m_window.entryCard(entry, m_showDate, this));
+    return m_host.entryCard(entry, m_showDate, this);
 }
 
 void LazyColumn::build(int count)
@@ -100,7 +100,7 @@ void LazyColumn::build(int count)
     if (end > from) {
         orderCards(from);
         if (m_scroll)
-            m_window.orderFocus();
+            m_host.orderFocus();
     }
 }
 

@@ -15,8 +15,8 @@ class QVBoxLayout;
 
 namespace kesu {
 
-class ContentView;
 class EntryCard;
+class PageHost;
 
 // The last control before the widget in the Tab order, outside it: where
 // controls made later inside it belong. The widget sits in the order where
@@ -57,7 +57,7 @@ public:
 
 protected:
     // `lookahead`: how far below the visible area cards are made ahead of the scroll.
-    LazyColumn(ContentView &window, bool showDate, int lookahead, int batch, QWidget *parent);
+    LazyColumn(PageHost &host, bool showDate, int lookahead, int batch, QWidget *parent);
 
     // Shows these entries in this order, keeping at least `firstBatch` cards
     // made, and as many as were made before: a refresh never takes back the
@@ -65,7 +65,7 @@ protected:
     void place(const QList<Entry> &entries, int firstBatch);
     const QList<Entry> &entries() const { return m_entries; }
     QVBoxLayout *cardLayout() const { return m_layout; }
-    ContentView &contentView() const { return m_window; }
+    PageHost &host() const { return m_host; }
 
     // The column's height as far as filling goes.
     virtual int filledHeight() const { return height(); }
@@ -80,7 +80,7 @@ private:
     void attach();
     void fillViewport();
 
-    ContentView &m_window;
+    PageHost &m_host;
     const bool m_showDate;
     const int m_lookahead;
     const int m_batch;

@@ -1,15 +1,14 @@
 #include "window/pages/archiveview.h"
 
 #include "journal/store.h"
-
-#include "window/shell/contentview.h"
-#include "window/model/entryfilters.h"
 #include "window/cards/entrylisting.h"
+#include "window/model/entryfilters.h"
+#include "window/model/windowstate.h"
 
 namespace kesu {
 
-ArchiveView::ArchiveView(ContentView &window, QWidget *parent)
-    : WindowPage(window, parent)
+ArchiveView::ArchiveView(WindowState &state, PageHost &host, QWidget *parent)
+    : WindowPage(state, host, parent)
 {
     setObjectName(QStringLiteral("archivePage"));
 }
@@ -18,9 +17,9 @@ void ArchiveView::refresh()
 {
     // The same as narrowing filtered(), in one pass: the search, which costs
     // most, reads only the archived entries, and only those are copied.
-    const EntryFilters::Filter filter(window().projectFilter(), window().query());
+    const EntryFilters::Filter filter(state().projectFilter(), state().query());
     QList<Entry> archived;
-    for (const Entry &entry : window().store().entries()) {
+    for (const Entry &entry : store().entries()) {
         if (entry.archived && filter.passes(entry))
             archived.append(entry);
     }
@@ -28,7 +27,7 @@ void ArchiveView::refresh()
         m_listing->setEntries(archived);
         return;
     }
-    m_listing = new EntryListing(window(), archived, QStringLiteral("Nothing tucked away yet."), this);
+    m_listing = new EntryListing(host(), archived, QStringLiteral("Nothing tucked away yet."), this);
     setContent(m_listing);
 }
 

@@ -14,7 +14,7 @@ class ArchiveView : public WindowPage
     Q_OBJECT
 
 public:
-    explicit ArchiveView(ContentView &window, QWidget *parent = nullptr);
+    ArchiveView(WindowState &state, PageHost &host, QWidget *parent = nullptr);
 
     void refresh() override;
 

@@ -5,10 +5,11 @@
 #include "ui/dogmark.h"
 #include "ui/widgets.h"
 #include "window/cards/cardstack.h"
-#include "window/shell/contentview.h"
-#include "window/model/daygroups.h"
-#include "window/pages/fetchinbox.h"
 #include "window/cards/lazycolumn.h"
+#include "window/model/daygroups.h"
+#include "window/model/windowstate.h"
+#include "window/pages/fetchinbox.h"
+#include "window/shell/sheetpresenter.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -121,12 +122,12 @@ QPushButton *button(const QString &label, QWidget *parent, const QString &name)
 
 } // namespace
 
-DayView::DayView(ContentView &window, QWidget *parent)
-    : WindowPage(window, parent)
+DayView::DayView(WindowState &state, PageHost &host, QWidget *parent)
+    : WindowPage(state, host, parent)
 {
     setObjectName(QStringLiteral("dayPage"));
     // The banner follows the inbox on its own; the rest of the page does not read it.
-    FetchInbox::onChange(window.services().fetch, this, [this] {
+    FetchInbox::onChange(host.services().fetch, this, [this] {
         if (m_bannerQueued)
             return;
         m_bannerQueued = true;
@@ -134,7 +135,7 @@ DayView::DayView(ContentView &window, QWidget *parent)
             this,
             [this] {
                 updateBanner();
-                this->window().showFocus();
+                this->host().showFocus();
             },
             Qt::QueuedConnection);
     });
@@ -142,10 +143,10 @@ DayView::DayView(ContentView &window, QWidget *parent)
 
 void DayView::refresh()
 {
-    ContentView &w = window();
+    const WindowState &w = state();
     const DateStamp date = w.date();
-    const bool showFox = w.settings().flag(SettingKeys::showFox);
-    const bool weekends = w.settings().flag(SettingKeys::threadIncludeWeekends);
+    const bool showFox = settings().flag(SettingKeys::showFox);
+    const bool weekends = settings().flag(SettingKeys::threadIncludeWeekends);
     const QList<Entry> daily = w.daily();
     // Only live resume entries of the next thread day can be its threads:
     // hand over those of the filtered journal, not a copy of all of it. The
@@ -154,7 +155,7 @@ void DayView::refresh()
     const EntryFilters::Filter filter(w.projectFilter(), w.query());
     const EntryFilters::Interval nextDay = nextThreadDay(date, weekends);
     QList<Entry> resumes;
-    for (const Entry &entry : w.store().entries()) {
+    for (const Entry &entry : store().entries()) {
         if (entry.kind == Kind::resume && !entry.archived && nextDay.contains(entry.date) && filter.passes(entry))
             resumes.append(entry);
     }
@@ -197,7 +198,6 @@ void DayView::refresh()
 
 void DayView::build()
 {
-    ContentView &w = window();
     m_parts = std::make_unique<Parts>();
     Parts &p = *m_parts;
     auto *content = new QWidget(this);
@@ -208,7 +208,7 @@ void DayView::build()
     // 1. Fetched excerpts waiting for review.
     m_banner = new FetchedBanner(content);
     m_banner->hide();
-    connect(m_banner, &QAbstractButton::clicked, &w, [&w] { w.setSection(QStringLiteral("Fetch")); });
+    connect(m_banner, &QAbstractButton::clicked, this, [this] { state().setSection(Section::fetch); });
     page->addWidget(m_banner);
 
     // 2. Nothing on the day yet.
@@ -233,7 +233,7 @@ void DayView::build()
     rowsOf(threads)->addWidget(p.threadsDate);
     p.noThread = text(DayTexts::noThread, textFont(TextStyle::body), Palette::secondary(), threads);
     rowsOf(threads)->addWidget(p.noThread);
-    p.threads = new CardStack(w, {}, false, threads);
+    p.threads = new CardStack(host(), {}, false, threads);
     rowsOf(threads)->addWidget(p.threads);
     page->addWidget(threads);
 
@@ -252,10 +252,10 @@ void DayView::build()
     rowsOf(next)->addWidget(threadTitle(DayTexts::leaveThread, next, QStringLiteral("nextDayTitle")));
     p.nextDate = text(QString(), textFont(TextStyle::caption), Palette::secondary(), next, QStringLiteral("nextDayDate"));
     rowsOf(next)->addWidget(p.nextDate);
-    p.nextThreads = new CardStack(w, {}, false, next);
+    p.nextThreads = new CardStack(host(), {}, false, next);
     rowsOf(next)->addWidget(p.nextThreads);
     QPushButton *addThread = button(DayTexts::addThread, next, QStringLiteral("addThread"));
-    connect(addThread, &QPushButton::clicked, &w, [&w] { w.compose(Kind::resume); });
+    connect(addThread, &QPushButton::clicked, this, [this] { host().sheets().compose(Kind::resume); });
     rowsOf(next)->addWidget(addThread, 0, Qt::AlignLeft);
     page->addWidget(next);
 
@@ -269,7 +269,7 @@ void DayView::build()
     p.counts = text(QString(), textFont(TextStyle::body), Palette::secondary(), p.summary, QStringLiteral("dayCounts"));
     rows->addWidget(p.counts);
     p.meaningful = button(DayTexts::meaningful, p.summary, QStringLiteral("meaningful"));
-    connect(p.meaningful, &QPushButton::clicked, &w, [&w] { w.compose(Kind::note); });
+    connect(p.meaningful, &QPushButton::clicked, this, [this] { host().sheets().compose(Kind::note); });
     rows->addWidget(p.meaningful, 0, Qt::AlignLeft);
     page->addWidget(p.summary);
 
@@ -281,7 +281,6 @@ void DayView::build()
 void DayView::showReflections(const QList<Entry> &reflections)
 {
     Parts &p = *m_parts;
-    ContentView &w = window();
     p.reflections = reflections;
     auto *rows = static_cast<QVBoxLayout *>(p.summary->layout());
     while (p.reflectionRows.size() < reflections.size()) {
@@ -290,9 +289,9 @@ void DayView::showReflections(const QList<Entry> &reflections)
         italic.setItalic(true);
         PlainLabel *label = text(QString(), italic, Palette::ink(), p.summary, QStringLiteral("reflection"));
         QPushButton *edit = button(DayTexts::editReflection, p.summary, QStringLiteral("editReflection"));
-        connect(edit, &QPushButton::clicked, &w, [this, &w, at] {
+        connect(edit, &QPushButton::clicked, this, [this, at] {
             if (at < m_parts->reflections.size())
-                w.editEntry(m_parts->reflections.at(at));
+                host().sheets().editEntry(m_parts->reflections.at(at));
         });
         // Before the last button, in the layout and in the Tab order.
         rows->insertWidget(rows->indexOf(p.meaningful), label);
@@ -327,8 +326,7 @@ QWidget *DayView::column(const QString &title, Kind kind, QWidget *parent)
     add->setObjectName(QStringLiteral("columnAdd"));
     add->setAccessibleName(kind == Kind::task ? DayTexts::addPlan : DayTexts::addThought);
     add->setColor(Palette::accent());
-    ContentView &w = window();
-    connect(add, &QToolButton::clicked, &w, [&w, kind] { w.compose(kind); });
+    connect(add, &QToolButton::clicked, this, [this, kind] { host().sheets().compose(kind); });
     head->addWidget(add, 0, Qt::AlignVCenter);
     rowsOf(box)->addLayout(head);
 
@@ -337,7 +335,7 @@ QWidget *DayView::column(const QString &title, Kind kind, QWidget *parent)
     hint->setContentsMargins(0, 16, 0, 16);
     rowsOf(box)->addWidget(hint);
     m_parts->hints[side] = hint;
-    m_parts->stacks[side] = new CardStack(w, {}, false, box);
+    m_parts->stacks[side] = new CardStack(host(), {}, false, box);
     rowsOf(box)->addWidget(m_parts->stacks[side]);
     return box;
 }
@@ -354,8 +352,8 @@ void DayView::updateBanner()
     m_bannerQueued = false;
     if (!m_banner)
         return;
-    const auto day = EntryFilters::dayInterval(window().date());
-    const int count = FetchInbox::pendingOn(window().services().fetch, day);
+    const auto day = EntryFilters::dayInterval(state().date());
+    const int count = FetchInbox::pendingOn(host().services().fetch, day);
     m_banner->setCount(count);
     m_banner->setVisible(count > 0);
 }

@@ -29,7 +29,7 @@ class DayView : public WindowPage
     Q_OBJECT
 
 public:
-    explicit DayView(ContentView &window, QWidget *parent = nullptr);
+    DayView(WindowState &state, PageHost &host, QWidget *parent = nullptr);
 
     void refresh() override;
     void setCompact(bool compact) override;

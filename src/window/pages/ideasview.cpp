@@ -4,10 +4,11 @@
 #include "ui/accessibility.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
-#include "window/shell/contentview.h"
-#include "window/model/entrycomposition.h"
-#include "window/cards/entrylisting.h"
 #include "ui/layoutbutton.h"
+#include "window/cards/entrylisting.h"
+#include "window/model/entrycomposition.h"
+#include "window/model/windowstate.h"
+#include "window/shell/sheetpresenter.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -129,8 +130,8 @@ struct IdeasView::Folder
     QWidget *lastControl() const;
 };
 
-IdeasView::IdeasView(ContentView &window, QWidget *parent)
-    : WindowPage(window, parent)
+IdeasView::IdeasView(WindowState &state, PageHost &host, QWidget *parent)
+    : WindowPage(state, host, parent)
 {
     setObjectName(QStringLiteral("ideasPage"));
 }
@@ -139,8 +140,8 @@ IdeasView::~IdeasView() = default;
 
 void IdeasView::refresh()
 {
-    ContentView &w = window();
-    const IdeaFolders::Page page = IdeaFolders::page(w.ideas(), w.store().projects(), w.projectFilter(), w.query());
+    const WindowState &w = state();
+    const IdeaFolders::Page page = IdeaFolders::page(w.ideas(), store().projects(), w.projectFilter(), w.query());
     if (!m_content) {
         m_content = new QWidget(this);
         m_column = new QVBoxLayout(m_content);
@@ -253,7 +254,7 @@ void IdeasView::fillViewport()
         if (top > viewport->height() + lookahead || top + slot->height() < -lookahead)
             continue;
         auto *stack = static_cast<QVBoxLayout *>(folder->box->layout());
-        folder->listing = new EntryListing(window(), folder->ideas, QString(), folder->box);
+        folder->listing = new EntryListing(host(), folder->ideas, QString(), folder->box);
         QPushButton *add = folder->add;
         folder->listing->setControlBefore([add] { return add; });
         stack->replaceWidget(slot, folder->listing);
@@ -264,12 +265,11 @@ void IdeasView::fillViewport()
         made = true;
     }
     if (made)
-        window().orderFocus();
+        host().orderFocus();
 }
 
 std::shared_ptr<IdeasView::Folder> IdeasView::makeFolder(const QString &id)
 {
-    ContentView &w = window();
     auto folder = std::make_shared<Folder>();
     folder->id = id;
     folder->box = new RoundedBox(m_content);
@@ -284,7 +284,7 @@ std::shared_ptr<IdeasView::Folder> IdeasView::makeFolder(const QString &id)
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
     folder->toggle = new LayoutButton(folder->box);
-    setExpanded(folder->toggle, !w.collapsedIdeaFolders().contains(id));
+    setExpanded(folder->toggle, !state().collapsedIdeaFolders().contains(id));
     folder->toggle->setObjectName(QStringLiteral("folderToggle"));
     folder->toggle->setProperty("toggleOf", id);
     auto *face = new QHBoxLayout(folder->toggle);
@@ -313,8 +313,8 @@ std::shared_ptr<IdeasView::Folder> IdeasView::makeFolder(const QString &id)
                                   QStringLiteral("Catch a thought"), folder->box);
     folder->add->setObjectName(QStringLiteral("addIdea"));
     styleButton(folder->add, ButtonStyle::bordered);
-    connect(folder->add, &QPushButton::clicked, this, [&w, id] {
-        w.setComposer(EntryComposition(Kind::idea, true, IdeaFolders::folderProject(id), dateStampNow()));
+    connect(folder->add, &QPushButton::clicked, this, [this, id] {
+        host().sheets().setComposer(EntryComposition(Kind::idea, true, IdeaFolders::folderProject(id), dateStampNow()));
     });
     header->addWidget(folder->add, 0, Qt::AlignVCenter);
     stack->addLayout(header);
@@ -323,7 +323,7 @@ std::shared_ptr<IdeasView::Folder> IdeasView::makeFolder(const QString &id)
 
 void IdeasView::showFolder(Folder &folder, const IdeaFolders::Folder &data)
 {
-    const bool collapsed = window().collapsedIdeaFolders().contains(data.id);
+    const bool collapsed = state().collapsedIdeaFolders().contains(data.id);
     const QColor color = data.color ? Palette::project(*data.color) : Palette::secondary();
     setExpanded(folder.toggle, !collapsed);
     setSpokenName(folder.toggle, data.title);
@@ -367,10 +367,10 @@ void IdeasView::showFolder(Folder &folder, const IdeaFolders::Folder &data)
 
 void IdeasView::toggleFolder(const QString &folderId)
 {
-    QSet<QString> folders = window().collapsedIdeaFolders();
+    QSet<QString> folders = state().collapsedIdeaFolders();
     if (!folders.remove(folderId))
         folders.insert(folderId);
-    window().setCollapsedIdeaFolders(folders);
+    state().setCollapsedIdeaFolders(folders);
 }
 
 } // namespace kesu

@@ -22,7 +22,7 @@ class IdeasView : public WindowPage
     Q_OBJECT
 
 public:
-    explicit IdeasView(ContentView &window, QWidget *parent = nullptr);
+    IdeasView(WindowState &state, PageHost &host, QWidget *parent = nullptr);
     ~IdeasView() override;
 
     void refresh() override;

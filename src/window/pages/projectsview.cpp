@@ -3,13 +3,13 @@
 #include "journal/store.h"
 #include "journal/uuidtext.h"
 #include "ui/widgets.h"
-#include "window/shell/contentview.h"
-#include "window/model/entrycomposition.h"
-#include "window/cards/entrylisting.h"
 #include "ui/layoutbutton.h"
+#include "ui/segmentedpicker.h"
+#include "window/cards/entrylisting.h"
 #include "window/cards/lazycolumn.h"
 #include "window/model/projectstory.h"
-#include "ui/segmentedpicker.h"
+#include "window/model/windowstate.h"
+#include "window/shell/sheetpresenter.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -17,8 +17,8 @@
 
 namespace kesu {
 
-ProjectsView::ProjectsView(ContentView &window, QWidget *parent)
-    : WindowPage(window, parent)
+ProjectsView::ProjectsView(WindowState &state, PageHost &host, QWidget *parent)
+    : WindowPage(state, host, parent)
 {
     setObjectName(QStringLiteral("projectsPage"));
     m_both = new QWidget(this);
@@ -30,7 +30,7 @@ ProjectsView::ProjectsView(ContentView &window, QWidget *parent)
 
 void ProjectsView::refresh()
 {
-    const bool all = window().projectFilter().isAll();
+    const bool all = state().projectFilter().isAll();
     if (all)
         showOverview();
     else
@@ -43,7 +43,6 @@ void ProjectsView::refresh()
 
 void ProjectsView::showOverview()
 {
-    ContentView &w = window();
     if (!m_overview) {
         m_overview = new QWidget(m_both);
         m_overview->setObjectName(QStringLiteral("projectCards"));
@@ -58,22 +57,22 @@ void ProjectsView::showOverview()
         create->setObjectName(QStringLiteral("createProject"));
         create->setAccessibleName(QStringLiteral("Create a project"));
         styleButton(create, ButtonStyle::bordered);
-        connect(create, &QPushButton::clicked, &w, [&w] { w.createProject(); });
+        connect(create, &QPushButton::clicked, this, [this] { host().sheets().createProject(); });
         column->addWidget(create, 0, Qt::AlignLeft);
         m_both->layout()->addWidget(m_overview);
         m_create = create;
     }
     // A card per project id: a card whose project stays keeps its place in
     // the Tab order and its focus.
-    const QHash<QUuid, int> counts = ProjectStory::entryCounts(w.store().entries());
+    const QHash<QUuid, int> counts = ProjectStory::entryCounts(store().entries());
     QHash<QUuid, Card> gone = std::exchange(m_cards, {});
     QWidget *after = controlBefore(m_overview);
     int index = 0;
-    for (const Project &project : w.store().projects()) {
+    for (const Project &project : store().projects()) {
         Card card = gone.contains(project.id) ? gone.take(project.id) : projectCard(m_overview);
         const QString id = uuidText(project.id);
         card.button->disconnect(this);
-        connect(card.button, &QAbstractButton::clicked, this, [&w, id] { w.setProject(id); });
+        connect(card.button, &QAbstractButton::clicked, this, [this, id] { state().setProject(id); });
         card.button->setAccessibleName(project.name);
         card.symbol->setSymbolName(project.symbol);
         card.symbol->setColor(Palette::project(project.color));
@@ -95,7 +94,7 @@ void ProjectsView::showOverview()
     if (after)
         QWidget::setTabOrder(after, m_create);
     // Assistive tools read the children in their order: the page's order.
-    for (const Project &project : w.store().projects())
+    for (const Project &project : store().projects())
         m_cards.value(project.id).button->raise();
     m_create->raise();
     for (const Card &card : std::as_const(gone)) {
@@ -138,7 +137,7 @@ ProjectsView::Card ProjectsView::projectCard(QWidget *parent)
 
 void ProjectsView::showStory()
 {
-    ContentView &w = window();
+    WindowState &w = state();
     if (!m_story) {
         m_story = new QWidget(m_both);
         m_story->setObjectName(QStringLiteral("projectStory"));
@@ -152,16 +151,16 @@ void ProjectsView::showStory()
         auto *edit = new QPushButton(escapeMnemonic(QStringLiteral("Edit project & shortcuts…")), m_storyButtons);
         edit->setAccessibleName(QStringLiteral("Edit project & shortcuts…"));
         styleButton(edit, ButtonStyle::bordered);
-        connect(edit, &QPushButton::clicked, &w, [this, &w] {
+        connect(edit, &QPushButton::clicked, this, [this] {
             if (m_storyProject)
-                w.editProject(*m_storyProject);
+                host().sheets().editProject(*m_storyProject);
         });
         row->addWidget(edit);
         row->addStretch(1);
         auto *tasks = new QPushButton(QStringLiteral("Open Tasks"), m_storyButtons);
         tasks->setAccessibleName(QStringLiteral("Open Tasks"));
         styleButton(tasks, ButtonStyle::bordered);
-        connect(tasks, &QPushButton::clicked, &w, [&w] { w.setSection(Section::tasks); });
+        connect(tasks, &QPushButton::clicked, this, [&w] { w.setSection(Section::tasks); });
         row->addWidget(tasks);
         column->addWidget(m_storyButtons);
 
@@ -171,15 +170,15 @@ void ProjectsView::showStory()
         m_picker->setObjectName(QStringLiteral("showKind"));
         for (const ProjectStory::KindOption &option : ProjectStory::kindOptions())
             m_picker->addSegment(option.value, option.label);
-        connect(m_picker, &SegmentedPicker::picked, &w, [&w](const QString &value) { w.setProjectKind(value); });
+        connect(m_picker, &SegmentedPicker::picked, this, [&w](const QString &value) { w.setProjectKind(value); });
         showRow->addWidget(m_picker);
         column->addWidget(showRow);
 
-        m_listing = new EntryListing(w, {}, QStringLiteral("Your project's story starts with one thought."), m_story);
+        m_listing = new EntryListing(host(), {}, QStringLiteral("Your project's story starts with one thought."), m_story);
         column->addWidget(m_listing);
         m_both->layout()->addWidget(m_story);
     }
-    m_storyProject = w.store().project(w.projectFilter().projectID());
+    m_storyProject = store().project(w.projectFilter().projectID());
     m_storyButtons->setVisible(m_storyProject.has_value());
     m_picker->setValue(w.projectKind());
     m_listing->setEntries(ProjectStory::story(w.filtered(), w.projectKind()));

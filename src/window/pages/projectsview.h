@@ -29,7 +29,7 @@ class ProjectsView : public WindowPage
     Q_OBJECT
 
 public:
-    explicit ProjectsView(ContentView &window, QWidget *parent = nullptr);
+    ProjectsView(WindowState &state, PageHost &host, QWidget *parent = nullptr);
 
     void refresh() override;
 

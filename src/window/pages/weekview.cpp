@@ -4,9 +4,9 @@
 #include "platform/settings.h"
 #include "ui/dogmark.h"
 #include "ui/widgets.h"
-#include "window/shell/contentview.h"
 #include "window/cards/entrylisting.h"
 #include "window/model/weeksections.h"
+#include "window/model/windowstate.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,8 +29,8 @@ constexpr int lookahead = 600;
 
 } // namespace
 
-WeekView::WeekView(ContentView &window, QWidget *parent)
-    : WindowPage(window, parent)
+WeekView::WeekView(WindowState &state, PageHost &host, QWidget *parent)
+    : WindowPage(state, host, parent)
 {
     setObjectName(QStringLiteral("weekPage"));
     // A keyboard user reaching the last section made gets the next one.
@@ -47,11 +47,10 @@ WeekView::WeekView(ContentView &window, QWidget *parent)
 
 void WeekView::refresh()
 {
-    ContentView &w = window();
-    const QList<Entry> week = w.week();
+    const QList<Entry> week = state().week();
     if (!m_box)
         build();
-    const bool showFox = w.settings().flag(SettingKeys::showFox);
+    const bool showFox = settings().flag(SettingKeys::showFox);
     if (showFox && !m_fox) {
         m_fox = new DogMark(56, m_box);
         m_header->insertWidget(0, m_fox, 0, Qt::AlignVCenter);
@@ -152,7 +151,7 @@ void WeekView::buildSection()
     if (!m_rows || m_built >= m_sections.size())
         return;
     showSection(m_built++, {});
-    window().orderFocus();
+    host().orderFocus();
 }
 
 void WeekView::showSection(qsizetype index, Shown shown)
@@ -162,7 +161,7 @@ void WeekView::showSection(qsizetype index, Shown shown)
         shown.title = new PlainLabel(section.title, serifFont(section.titleSize), Palette::ink(), m_box);
         shown.title->setObjectName(QStringLiteral("weekSectionTitle"));
         shown.title->setWordWrap(true);
-        shown.listing = new EntryListing(window(), section.entries, QString(), m_box);
+        shown.listing = new EntryListing(host(), section.entries, QString(), m_box);
         // Made after the sections below it perhaps: its cards follow the section above.
         EntryListing *listing = shown.listing;
         shown.listing->setControlBefore([this, listing]() -> QWidget * {
@@ -237,7 +236,7 @@ void WeekView::fillViewport()
 
 void WeekView::copyMarkdown()
 {
-    const QString text = window().store().markdown(window().week());
+    const QString text = store().markdown(state().week());
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     // Plain text only, even when empty: the former contents must not survive.

@@ -23,7 +23,7 @@ class WeekView : public WindowPage
     Q_OBJECT
 
 public:
-    explicit WeekView(ContentView &window, QWidget *parent = nullptr);
+    WeekView(WindowState &state, PageHost &host, QWidget *parent = nullptr);
 
     void refresh() override;
     EntryCard *cardFor(const QUuid &id) override;

@@ -9,16 +9,14 @@
 #include "ui/sheetparts.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
+#include "window/cards/entrycard.h"
 #include "window/pages/archiveview.h"
 #include "window/pages/dayview.h"
-#include "window/cards/entrycard.h"
-#include "window/model/entryfilters.h"
-#include "window/cards/entrylisting.h"
 #include "window/pages/ideasview.h"
-#include "window/shell/pageheader.h"
 #include "window/pages/projectsview.h"
-#include "window/shell/sidebar.h"
 #include "window/pages/weekview.h"
+#include "window/shell/pageheader.h"
+#include "window/shell/sidebar.h"
 #include "window/shell/windowpage.h"
 
 #include <QApplication>
@@ -53,28 +51,14 @@ protected:
     bool focusNextPrevChild(bool next) override { return holding || QScrollArea::focusNextPrevChild(next); }
 };
 
-// Which page a section shows: "Your day", "History" and any unknown value
-// share the day page, so moving between them keeps it.
-QString pageKind(const QString &section)
-{
-    static const QStringList own = {Section::guide, Section::tasks,   Section::fetch,   Section::week,
-                                    Section::ideas, Section::archive, Section::projects};
-    return own.contains(section) ? section : Section::day;
-}
-
-bool hasChrome(const QString &section)
-{
-    return section != Section::guide && section != Section::tasks;
-}
-
 } // namespace
 
 ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &capture, FetchService &fetch,
                          Settings &settings, FilePicker &files, QWidget *parent)
     : QWidget(parent)
     , m_services{store, voice, capture, fetch, settings, files}
-    , m_section(Section::day)
-    , m_date(dateStampNow())
+    , m_state(store)
+    , m_sheets(m_services, m_state, this)
 {
     setAccessibleRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("Kesu"));
@@ -87,9 +71,17 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
     resize(first.expandedTo(minimumWindowSize));
     build();
 
-    connect(&store, &Store::entriesChanged, this, [this] { markDirty(PagePart); });
+    connect(&m_state, &WindowState::sectionChanged, this,
+            [this] { markDirty(RefreshSection | RefreshSidebarLook | RefreshHeader); });
+    connect(&m_state, &WindowState::projectChanged, this,
+            [this] { markDirty(RefreshSidebarLook | RefreshHeader | RefreshPage); });
+    connect(&m_state, &WindowState::dateChanged, this, [this] { markDirty(RefreshHeader | RefreshPage); });
+    for (const auto changed : {&WindowState::projectKindChanged, &WindowState::queryChanged,
+                               &WindowState::collapsedIdeaFoldersChanged})
+        connect(&m_state, changed, this, [this] { markDirty(RefreshPage); });
+    connect(&store, &Store::entriesChanged, this, [this] { markDirty(RefreshPage); });
     connect(&store, &Store::projectsChanged, this,
-            [this] { markDirty(SidebarProjects | SidebarLook | HeaderPart | PagePart); });
+            [this] { markDirty(RefreshProjectRows | RefreshSidebarLook | RefreshHeader | RefreshPage); });
     connect(&store, &Store::errorChanged, this, &ContentView::showErrors);
     connect(&capture, &CaptureCoordinator::shortcutErrorChanged, this, &ContentView::showErrors);
     connect(&capture, &CaptureCoordinator::shortcutLabelChanged, this, [this] {
@@ -101,9 +93,9 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
     });
     connect(&settings, &Settings::changed, this, [this](const QString &key) {
         if (key == SettingKeys::profileName.key || key == SettingKeys::showFox.key)
-            markDirty(SidebarLook);
+            markDirty(RefreshSidebarLook);
         if (key == SettingKeys::showFox.key || key == SettingKeys::threadIncludeWeekends.key)
-            markDirty(PagePart);
+            markDirty(RefreshPage);
     });
     connect(&Notifier::defaultCenter(), &Notifier::posted, this, &ContentView::receive);
     // The page's scroll area scrolls to what Tab reaches inside it, but not
@@ -116,7 +108,7 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
             showFocusLater();
     });
 
-    m_dirty = SidebarProjects | SidebarLook | HeaderPart | SectionPart;
+    m_dirty = RefreshProjectRows | RefreshSidebarLook | RefreshHeader | RefreshSection;
     refreshNow();
     showErrors();
 }
@@ -135,7 +127,8 @@ void ContentView::build()
     auto *root = new QHBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    m_sidebar = new Sidebar(*this, this);
+    m_sidebar = new Sidebar(m_state, *this, this);
+    connect(m_sidebar, &Sidebar::settingsRequested, this, &ContentView::settingsRequested);
     root->addWidget(m_sidebar);
 
     m_scroll = new PageScroll(this);
@@ -169,7 +162,7 @@ void ContentView::build()
 
     m_columnLayout = new QVBoxLayout(m_column);
     m_columnLayout->setSpacing(26);
-    m_header = new PageHeader(*this, m_column);
+    m_header = new PageHeader(m_state, store(), m_column);
     m_columnLayout->addWidget(m_header);
 
     m_storeError = new PlainLabel(QString(), textFont(TextStyle::body), Palette::error(), m_column);
@@ -195,7 +188,7 @@ void ContentView::build()
         new QPushButton(Symbols::icon(QStringLiteral("plus"), Qt::white), QStringLiteral("Catch a thought"), m_actions);
     m_catch->setAccessibleName(QStringLiteral("Catch a thought"));
     styleButton(m_catch, ButtonStyle::borderedProminent);
-    connect(m_catch, &QPushButton::clicked, this, [this] { compose(Kind::note); });
+    connect(m_catch, &QPushButton::clicked, this, [this] { m_sheets.compose(Kind::note); });
     const QString floating = QStringLiteral("Open floating capture · ") + m_services.capture.shortcutLabel();
     m_floating = new QPushButton(escapeMnemonic(floating), m_actions);
     m_floating->setAccessibleName(floating);
@@ -211,242 +204,22 @@ void ContentView::build()
     applyCompact();
 }
 
-// ---- View state ----
-
-void ContentView::setSection(const QString &section)
-{
-    if (section == m_section)
-        return;
-    m_section = section;
-    markDirty(SectionPart | SidebarLook | HeaderPart);
-}
-
-void ContentView::navigate(const QString &title)
-{
-    setSection(title);
-    if (title == Section::day)
-        setDate(dateStampNow());
-}
-
-void ContentView::setProject(const ProjectFilter &project)
-{
-    if (project == m_project)
-        return;
-    m_project = project;
-    markDirty(SidebarLook | HeaderPart | PagePart);
-}
-
-void ContentView::setProjectKind(const QString &kind)
-{
-    if (kind == m_projectKind)
-        return;
-    m_projectKind = kind;
-    markDirty(PagePart);
-}
-
-void ContentView::setDate(DateStamp date)
-{
-    if (date == m_date)
-        return;
-    m_date = date;
-    markDirty(HeaderPart | PagePart);
-}
-
-void ContentView::setQuery(const QString &query)
-{
-    if (query == m_query)
-        return;
-    m_query = query;
-    markDirty(PagePart);
-}
-
-void ContentView::setCollapsedIdeaFolders(const QSet<QString> &folders)
-{
-    if (folders == m_collapsedIdeaFolders)
-        return;
-    m_collapsedIdeaFolders = folders;
-    markDirty(PagePart);
-}
-
-QList<Entry> ContentView::filtered() const
-{
-    return EntryFilters::filtered(store().entries(), m_project, m_query);
-}
-
-// The same as narrowing filtered(), in one pass that copies only what is kept.
-QList<Entry> ContentView::daily() const
-{
-    const EntryFilters::Filter filter(m_project, m_query);
-    const EntryFilters::Interval day = EntryFilters::dayInterval(m_date);
-    QList<Entry> kept;
-    for (const Entry &entry : store().entries()) {
-        if (!entry.archived && day.contains(entry.date) && filter.passes(entry))
-            kept.append(entry);
-    }
-    return kept;
-}
-
-QList<Entry> ContentView::week() const
-{
-    const EntryFilters::Filter filter(m_project, m_query);
-    const auto span = EntryFilters::weekInterval(m_date);
-    QList<Entry> kept;
-    for (const Entry &entry : store().entries()) {
-        if (span && !entry.archived && span->contains(entry.date) && filter.passes(entry))
-            kept.append(entry);
-    }
-    return kept;
-}
-
-QList<Entry> ContentView::ideas() const
-{
-    const EntryFilters::Filter filter(m_project, m_query);
-    QList<Entry> kept;
-    for (const Entry &entry : store().entries()) {
-        if (entry.kind == Kind::idea && !entry.archived && filter.passes(entry))
-            kept.append(entry);
-    }
-    return kept;
-}
-
-QString ContentView::headerTitle(const QString &section)
-{
-    if (section == Section::week)
-        return QStringLiteral("Look at what took shape.");
-    if (section == Section::ideas)
-        return QStringLiteral("Let an idea be an idea.");
-    if (section == Section::projects)
-        return QStringLiteral("Follow the thread.");
-    if (section == Section::archive)
-        return QStringLiteral("Kept for another day.");
-    return QStringLiteral("What will today become?");
-}
-
-// ---- Sheets ----
-
-void ContentView::compose(Kind kind)
-{
-    setComposer(EntryComposition(kind, false, m_project.projectID(), m_date));
-}
-
-void ContentView::setComposer(const EntryComposition &composition)
-{
-    m_composer = composition;
-    EntrySheetRequest request;
-    request.initialKind = composition.kind;
-    request.projectID = composition.projectID;
-    request.date = composition.date;
-    request.projectIsPreset = composition.projectIsPreset;
-    present(composerSheet, WindowParts::entrySheet(m_services, request, this));
-}
-
-void ContentView::editEntry(const Entry &entry)
-{
-    m_editing = entry;
-    EntrySheetRequest request;
-    request.entry = entry;
-    request.date = dateStampNow();
-    present(editingSheet, WindowParts::entrySheet(m_services, request, this));
-}
-
-void ContentView::followEntry(const Entry &entry)
-{
-    m_following = entry;
-    EntrySheetRequest request;
-    request.parent = entry;
-    request.initialKind = entry.kind == Kind::idea ? Kind::experiment : Kind::note;
-    request.projectID = entry.projectID;
-    request.date = dateStampNow();
-    present(followingSheet, WindowParts::entrySheet(m_services, request, this));
-}
-
-void ContentView::showThread(const Entry &entry)
-{
-    m_thread = entry;
-    present(threadSheet, WindowParts::journeySheet(m_services, entry, this));
-}
-
-void ContentView::editProject(const Project &project)
-{
-    m_editingProject = project;
-    present(projectSheet, WindowParts::projectSheet(m_services, project, this));
-}
-
-void ContentView::createProject()
-{
-    m_newProject = true;
-    present(newProjectSheet, WindowParts::projectSheet(m_services, std::nullopt, this));
-}
-
-void ContentView::present(Sheet sheet, QDialog *dialog)
-{
-    // A new request replaces a sheet still open for the same trigger.
-    if (QPointer<QDialog> old = m_sheets[sheet]) {
-        m_sheets[sheet] = nullptr;
-        old->reject();
-        if (old)
-            old->deleteLater();
-    }
-    m_sheets[sheet] = dialog;
-    dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QDialog::finished, this, [this, sheet, dialog] {
-        if (m_sheets[sheet] == dialog) {
-            m_sheets[sheet] = nullptr;
-            clearTrigger(sheet);
-        }
-        dialog->deleteLater();
-    });
-    placeOverWindow(*dialog);
-    dialog->open();
-}
-
-void ContentView::clearTrigger(Sheet sheet)
-{
-    switch (sheet) {
-    case projectSheet:
-        m_editingProject.reset();
-        break;
-    case newProjectSheet:
-        m_newProject = false;
-        break;
-    case composerSheet:
-        m_composer.reset();
-        break;
-    case editingSheet:
-        m_editing.reset();
-        break;
-    case followingSheet:
-        m_following.reset();
-        break;
-    case threadSheet:
-        m_thread.reset();
-        break;
-    case sheetCount:
-        break;
-    }
-}
-
 // ---- Building blocks ----
 
-QWidget *ContentView::entryCard(const Entry &entry, bool showDate, QWidget *parent)
+EntryCard *ContentView::entryCard(const Entry &entry, bool showDate, QWidget *parent)
 {
     CardActions actions;
-    actions.edit = [this](const Entry &shown) { editEntry(shown); };
-    actions.follow = [this](const Entry &shown) { followEntry(shown); };
-    actions.thread = [this](const Entry &shown) { showThread(shown); };
+    actions.edit = [this](const Entry &shown) { m_sheets.editEntry(shown); };
+    actions.follow = [this](const Entry &shown) { m_sheets.followEntry(shown); };
+    actions.journey = [this](const Entry &shown) { m_sheets.showJourney(shown); };
     return WindowParts::entryCard(m_services, entry, showDate, actions, parent);
-}
-
-QWidget *ContentView::listing(const QList<Entry> &entries, const QString &empty, QWidget *parent)
-{
-    return new EntryListing(*this, entries, empty, parent);
 }
 
 // ---- Refresh ----
 
-void ContentView::markDirty(int parts)
+void ContentView::markDirty(int refresh)
 {
-    m_dirty |= parts;
+    m_dirty |= refresh;
     if (m_refreshQueued)
         return;
     m_refreshQueued = true;
@@ -464,35 +237,37 @@ void ContentView::runRefresh()
     const int dirty = std::exchange(m_dirty, 0);
     if (!dirty)
         return;
-    if (dirty & SidebarProjects)
+    const Section section = m_state.section();
+    if (dirty & RefreshProjectRows)
         m_sidebar->rebuildProjects();
-    if (dirty & (SidebarLook | SidebarProjects))
+    if (dirty & (RefreshSidebarLook | RefreshProjectRows))
         m_sidebar->refresh();
-    if (dirty & HeaderPart)
+    if (dirty & RefreshHeader)
         m_header->refresh();
-    m_header->setVisible(hasChrome(m_section));
-    m_actions->setVisible(hasChrome(m_section));
+    m_header->setVisible(hasChrome(section));
+    m_actions->setVisible(hasChrome(section));
 
     // Every page the user has left goes stale with the journal or the filters,
     // and is refreshed when shown again.
-    if (dirty & PagePart) {
+    if (dirty & RefreshPage) {
         for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it)
             m_stale.insert(it.key());
     }
-    if ((dirty & SectionPart) && pageKind(m_section) != m_pageSection)
+    if ((dirty & RefreshSection) && pageOf(section) != m_pageSection)
         switchPage();
-    else if (dirty & (PagePart | SectionPart))
+    else if (dirty & (RefreshPage | RefreshSection))
         refreshPage();
     orderFocus();
 }
 
 void ContentView::refreshPage()
 {
-    m_stale.remove(m_pageSection);
+    if (m_pageSection)
+        m_stale.remove(*m_pageSection);
     if (auto *page = qobject_cast<WindowPage *>(m_page.data()))
         holdStill([page] { page->refresh(); });
     else if (m_page && m_pageSection == Section::tasks)
-        WindowParts::setTasksSelection(m_page, m_project.text());
+        WindowParts::setTasksSelection(m_page, m_state.project());
 }
 
 namespace {
@@ -532,23 +307,24 @@ void ContentView::switchPage()
         old->hide();
         // The guide, the board and Fetch start afresh each visit; the journal's own pages are kept.
         if (!qobject_cast<WindowPage *>(old)) {
-            m_pages.remove(m_pageSection);
+            m_pages.remove(*m_pageSection);
             m_pageSlot->layout()->removeWidget(old);
             old->deleteLater();
         }
     }
-    m_pageSection = pageKind(m_section);
-    m_page = m_pages.value(m_pageSection);
+    const Section section = pageOf(m_state.section());
+    m_pageSection = section;
+    m_page = m_pages.value(section);
     if (!m_page) {
         m_page = makePage();
-        m_pages.insert(m_pageSection, m_page);
+        m_pages.insert(section, m_page);
         m_pageSlot->layout()->addWidget(m_page);
         if (auto *page = qobject_cast<WindowPage *>(m_page.data())) {
             page->setCompact(m_compact);
             page->refresh();
         }
-        m_stale.remove(m_pageSection);
-    } else if (m_stale.contains(m_pageSection)) {
+        m_stale.remove(section);
+    } else if (m_stale.contains(section)) {
         refreshPage();
     }
     m_page->show();
@@ -684,29 +460,35 @@ void ContentView::showFocusLater()
 
 QWidget *ContentView::makePage()
 {
-    if (m_pageSection == Section::guide) {
+    switch (*m_pageSection) {
+    case Section::guide: {
         GuideActions actions;
         actions.onCapture = [this] { m_services.capture.show(); };
-        actions.onProject = [this] { createProject(); };
-        actions.onFetch = [this] { setSection(Section::fetch); };
-        actions.onFinish = [this] { setSection(Section::day); };
-        actions.onTasks = [this] { setSection(Section::tasks); };
+        actions.onProject = [this] { m_sheets.createProject(); };
+        actions.onFetch = [this] { m_state.setSection(Section::fetch); };
+        actions.onFinish = [this] { m_state.setSection(Section::day); };
+        actions.onTasks = [this] { m_state.setSection(Section::tasks); };
         return WindowParts::guidePage(m_services, m_services.capture.shortcutLabel(), actions, m_pageSlot);
     }
-    if (m_pageSection == Section::tasks)
+    case Section::tasks:
         return WindowParts::tasksPage(
-            m_services, m_project.text(), [this](const QString &selection) { setProject(selection); }, m_pageSlot);
-    if (m_pageSection == Section::fetch)
+            m_services, m_state.project(), [this](const QString &selection) { m_state.setProject(selection); },
+            m_pageSlot);
+    case Section::fetch:
         return WindowParts::fetchPage(m_services, m_pageSlot);
-    if (m_pageSection == Section::week)
-        return new WeekView(*this, m_pageSlot);
-    if (m_pageSection == Section::ideas)
-        return new IdeasView(*this, m_pageSlot);
-    if (m_pageSection == Section::archive)
-        return new ArchiveView(*this, m_pageSlot);
-    if (m_pageSection == Section::projects)
-        return new ProjectsView(*this, m_pageSlot);
-    return new DayView(*this, m_pageSlot);
+    case Section::week:
+        return new WeekView(m_state, *this, m_pageSlot);
+    case Section::ideas:
+        return new IdeasView(m_state, *this, m_pageSlot);
+    case Section::archive:
+        return new ArchiveView(m_state, *this, m_pageSlot);
+    case Section::projects:
+        return new ProjectsView(m_state, *this, m_pageSlot);
+    case Section::day:
+    case Section::history:
+        break;
+    }
+    return new DayView(m_state, *this, m_pageSlot);
 }
 
 void ContentView::showErrors()
@@ -747,13 +529,13 @@ void ContentView::showEvent(QShowEvent *event)
         return;
     // The guide opens by itself once per settings store.
     if (!settings().flag(SettingKeys::hasSeenWelcome)) {
-        setSection(Section::guide);
+        m_state.setSection(Section::guide);
         settings().setFlag(SettingKeys::hasSeenWelcome, true);
     }
     // The first focus is the selected section's item: otherwise the first
     // item's focus ring would look chosen beside the selection.
     if (!focusWidget())
-        m_sidebar->focusSection(m_section);
+        m_sidebar->focusSection(m_state.section());
 }
 
 // ---- Task-board request ----
@@ -766,12 +548,12 @@ void ContentView::receive(const QString &name, const QVariant &object)
     if (!request)
         return;
     if (request->projectID)
-        setProject(ProjectFilter::project(*request->projectID));
+        m_state.setProject(ProjectFilter::project(*request->projectID));
     else if (!store().projects().isEmpty())
-        setProject(ProjectFilter::project(store().projects().first().id));
-    setSection(Section::tasks);
+        m_state.setProject(ProjectFilter::project(store().projects().first().id));
+    m_state.setSection(Section::tasks);
 
-    const auto projectID = m_project.projectID();
+    const auto projectID = m_state.projectFilter().projectID();
     if (!projectID || !request->sourceEntryID)
         return;
     for (const Entry &entry : store().entries()) {

@@ -3,8 +3,8 @@
 #include "journal/store.h"
 #include "ui/datefield.h"
 #include "ui/widgets.h"
-#include "window/shell/contentview.h"
-#include "window/model/entrycomposition.h"
+#include "journal/referencedate.h"
+#include "window/model/windowstate.h"
 
 #include <QBoxLayout>
 #include <QLineEdit>
@@ -12,9 +12,10 @@
 
 namespace kesu {
 
-PageHeader::PageHeader(ContentView &window, QWidget *parent)
+PageHeader::PageHeader(WindowState &state, const Store &store, QWidget *parent)
     : QWidget(parent)
-    , m_window(window)
+    , m_state(state)
+    , m_store(store)
 {
     setObjectName(QStringLiteral("pageHeader"));
     auto *rows = new QVBoxLayout(this);
@@ -58,7 +59,7 @@ PageHeader::PageHeader(ContentView &window, QWidget *parent)
                                            " border-radius: 6px; padding: 4px 6px; }"
                                            "QLineEdit:focus { border: 2px solid %1; padding: 3px 5px; }")
                                 .arg(cssColor(Palette::focusRing())));
-    connect(m_search, &QLineEdit::textChanged, &m_window, &ContentView::setQuery);
+    connect(m_search, &QLineEdit::textChanged, &m_state, &WindowState::setQuery);
     rows->addWidget(m_search);
     refresh();
 }
@@ -81,23 +82,23 @@ void PageHeader::setCompact(bool compact)
 
 void PageHeader::refresh()
 {
-    const QString section = m_window.section();
-    m_title->setText(ContentView::headerTitle(section));
-    const auto project = m_window.store().project(m_window.projectFilter().projectID());
+    const Section section = m_state.section();
+    m_title->setText(headerTitle(section));
+    const auto project = m_store.project(m_state.projectFilter().projectID());
     m_subtitle->setText(project ? project->name : defaultSubtitle());
-    m_date->setVisible(section == Section::day || section == Section::week || section == Section::history);
+    m_date->setVisible(picksDate(section));
     const QSignalBlocker blocker(m_date);
-    m_date->setDate(dateTimeFrom(m_window.date()).date());
+    m_date->setDate(dateTimeFrom(m_state.date()).date());
 }
 
 void PageHeader::pickDate()
 {
     // The picked day at the time of day the window had.
-    const QDateTime before = dateTimeFrom(m_window.date());
+    const QDateTime before = dateTimeFrom(m_state.date());
     QDateTime picked(m_date->date(), before.time(), before.timeZone());
     if (!picked.isValid())
         picked = m_date->date().startOfDay(before.timeZone());
-    m_window.setDate(dateStampFrom(picked));
+    m_state.setDate(dateStampFrom(picked));
 }
 
 } // namespace kesu

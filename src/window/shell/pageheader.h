@@ -7,9 +7,10 @@ class QLineEdit;
 
 namespace kesu {
 
-class ContentView;
 class DateField;
 class PlainLabel;
+class Store;
+class WindowState;
 
 // The top of the page column: the section's title over the filtered
 // project's name, the date picker on the day-based sections, and the
@@ -19,7 +20,7 @@ class PageHeader : public QWidget
     Q_OBJECT
 
 public:
-    explicit PageHeader(ContentView &window, QWidget *parent = nullptr);
+    PageHeader(WindowState &state, const Store &store, QWidget *parent = nullptr);
 
     static QString defaultSubtitle();
 
@@ -34,7 +35,8 @@ public:
 private:
     void pickDate();
 
-    ContentView &m_window;
+    WindowState &m_state;
+    const Store &m_store;
     QBoxLayout *m_row;
     PlainLabel *m_title;
     PlainLabel *m_subtitle;

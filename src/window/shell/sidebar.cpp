@@ -9,7 +9,8 @@
 #include "ui/menubutton.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
-#include "window/shell/contentview.h"
+#include "window/shell/pagehost.h"
+#include "window/shell/sheetpresenter.h"
 
 #include <QAction>
 #include <QEvent>
@@ -102,9 +103,9 @@ void highlight(QPushButton *item, bool selected)
     running->start();
 }
 
-const QList<QPair<QString, QString>> &navigation()
+const QList<QPair<Section, QString>> &navigation()
 {
-    static const QList<QPair<QString, QString>> items = {
+    static const QList<QPair<Section, QString>> items = {
         {Section::day, QStringLiteral("sun.max")},
         {Section::week, QStringLiteral("rectangle.stack")},
         {Section::fetch, QStringLiteral("tray.and.arrow.down")},
@@ -131,9 +132,10 @@ public:
 
 } // namespace
 
-Sidebar::Sidebar(ContentView &window, QWidget *parent)
+Sidebar::Sidebar(WindowState &state, PageHost &host, QWidget *parent)
     : QWidget(parent)
-    , m_window(window)
+    , m_state(state)
+    , m_host(host)
 {
     setObjectName(QStringLiteral("sidebar"));
     setFixedWidth(width);
@@ -188,8 +190,8 @@ Sidebar::Sidebar(ContentView &window, QWidget *parent)
 
     auto *nav = new QVBoxLayout;
     nav->setSpacing(4);
-    for (const auto &[title, symbol] : navigation())
-        nav->addWidget(navItem(title, symbol));
+    for (const auto &[section, symbol] : navigation())
+        nav->addWidget(navItem(section, symbol));
     column->addLayout(nav);
 
     column->addWidget(new Divider(this));
@@ -235,13 +237,12 @@ Sidebar::Sidebar(ContentView &window, QWidget *parent)
                                              "QToolButton::menu-indicator { image: none; width: 0; }")
                                   .arg(rgba(Palette::ink()), rgba(withOpacity(Palette::accent(), 0.55))));
     auto *menu = new QMenu(menuButton);
-    Store &store = window.store();
+    Store &store = host.services().store;
     connect(menu->addAction(QStringLiteral("Export backup…")), &QAction::triggered, this,
             [&store] { store.exportBackup(); });
     connect(menu->addAction(QStringLiteral("Import backup…")), &QAction::triggered, this,
             [&store] { store.importBackup(); });
-    connect(menu->addAction(QStringLiteral("Settings…")), &QAction::triggered, &window,
-            &ContentView::settingsRequested);
+    connect(menu->addAction(QStringLiteral("Settings…")), &QAction::triggered, this, &Sidebar::settingsRequested);
     menuButton->setMenu(menu);
     menuButton->installEventFilter(this);
     column->addWidget(menuButton, 0, Qt::AlignLeft);
@@ -253,8 +254,9 @@ Sidebar::Sidebar(ContentView &window, QWidget *parent)
     column->addWidget(footer);
 }
 
-QPushButton *Sidebar::navItem(const QString &title, const QString &symbol)
+QPushButton *Sidebar::navItem(Section section, const QString &symbol)
 {
+    const QString title = sectionTitle(section);
     auto *item = new QPushButton(Symbols::icon(symbol, Palette::ink()), title, this);
     item->setObjectName(QStringLiteral("nav"));
     item->setAccessibleName(title);
@@ -262,9 +264,9 @@ QPushButton *Sidebar::navItem(const QString &title, const QString &symbol)
     item->setProperty("section", title);
     item->setFocusPolicy(Qt::StrongFocus);
     item->setAutoDefault(false);
-    connect(item, &QPushButton::clicked, &m_window, [this, title] { m_window.navigate(title); });
+    connect(item, &QPushButton::clicked, this, [this, section] { m_state.navigate(section); });
     item->installEventFilter(this);
-    m_nav.append(item);
+    m_nav.append({section, item});
     return item;
 }
 
@@ -295,14 +297,14 @@ void Sidebar::rebuildProjects()
     m_allProjects = rowButton(QStringLiteral("All projects"), QStringLiteral("All projects"));
     m_allProjects->setObjectName(QStringLiteral("allProjects"));
     m_allProjects->setStyleSheet(plainRowStyle(Palette::ink()));
-    connect(m_allProjects, &QPushButton::clicked, &m_window, [this] { m_window.setProject(ProjectFilter()); });
+    connect(m_allProjects, &QPushButton::clicked, this, [this] { m_state.setProject(ProjectFilter()); });
 
     QPushButton *unsorted = rowButton(QStringLiteral("Unsorted"), QStringLiteral("Unsorted"));
     unsorted->setObjectName(QStringLiteral("unsorted"));
     unsorted->setStyleSheet(plainRowStyle(Palette::secondary()));
-    connect(unsorted, &QPushButton::clicked, &m_window, [this] { m_window.setProject(ProjectFilter::unsorted()); });
+    connect(unsorted, &QPushButton::clicked, this, [this] { m_state.setProject(ProjectFilter::unsorted()); });
 
-    for (const Project &project : m_window.store().projects()) {
+    for (const Project &project : m_host.services().store.projects()) {
         const QString id = uuidText(project.id);
         const QColor color = Palette::project(project.color);
         QPushButton *row = rowButton(escapeMnemonic(project.name), project.name);
@@ -314,11 +316,11 @@ void Sidebar::rebuildProjects()
         row->setProperty("fullName", project.name);
         row->setContextMenuPolicy(Qt::ActionsContextMenu);
         auto *edit = new QAction(QStringLiteral("Edit project && shortcuts…"), row);
-        connect(edit, &QAction::triggered, &m_window, [this, project] { m_window.editProject(project); });
+        connect(edit, &QAction::triggered, this, [this, project] { m_host.sheets().editProject(project); });
         row->addAction(edit);
-        connect(row, &QPushButton::clicked, &m_window, [this, id] {
-            m_window.setProject(id);
-            m_window.setSection(Section::projects);
+        connect(row, &QPushButton::clicked, this, [this, id] {
+            m_state.setProject(id);
+            m_state.setSection(Section::projects);
         });
         m_projectRows.append({id, row});
     }
@@ -328,12 +330,12 @@ void Sidebar::rebuildProjects()
     create->setIcon(Symbols::icon(QStringLiteral("plus"), Palette::secondary()));
     create->setProperty("symbolName", QStringLiteral("plus"));
     create->setStyleSheet(plainRowStyle(Palette::secondary()));
-    connect(create, &QPushButton::clicked, &m_window, [this] { m_window.createProject(); });
+    connect(create, &QPushButton::clicked, this, [this] { m_host.sheets().createProject(); });
     m_rowsLayout->addStretch(1);
 
     // Tab follows the column from top to bottom: the rows come between
     // the navigation and the guide, though they are made later.
-    QWidget *previous = m_nav.at(navigation().size() - 1);
+    QWidget *previous = m_nav.at(navigation().size() - 1).second;
     for (int i = 0; i < m_rowsLayout->count(); ++i) {
         if (QWidget *row = m_rowsLayout->itemAt(i)->widget()) {
             setTabOrder(previous, row);
@@ -407,30 +409,31 @@ bool Sidebar::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void Sidebar::focusSection(const QString &section)
+void Sidebar::focusSection(Section section)
 {
-    for (QPushButton *item : std::as_const(m_nav))
-        if (item->property("section").toString() == section)
+    for (const auto &[shown, item] : std::as_const(m_nav))
+        if (shown == section)
             item->setFocus(Qt::OtherFocusReason);
 }
 
 void Sidebar::refresh()
 {
-    const QString profile = m_window.settings().text(SettingKeys::profileName).trimmed();
+    const Settings &settings = m_host.services().settings;
+    const QString profile = settings.text(SettingKeys::profileName).trimmed();
     m_profile->setText(profile);
     m_profile->setVisible(!profile.isEmpty());
     m_tagline->setVisible(profile.isEmpty());
-    m_mark->setVisible(m_window.settings().flag(SettingKeys::showFox));
+    m_mark->setVisible(settings.flag(SettingKeys::showFox));
 
-    for (QPushButton *item : std::as_const(m_nav)) {
-        const bool selected = item->property("section").toString() == m_window.section();
+    for (const auto &[section, item] : std::as_const(m_nav)) {
+        const bool selected = section == m_state.section();
         if (item->property("selected").toBool() != selected || item->styleSheet().isEmpty()) {
             item->setProperty("selected", selected);
             highlight(item, selected);
         }
     }
 
-    const ProjectFilter &filter = m_window.projectFilter();
+    const ProjectFilter &filter = m_state.projectFilter();
     if (m_allProjects)
         setSemibold(m_allProjects, filter.isAll());
     for (const auto &[id, row] : std::as_const(m_projectRows))

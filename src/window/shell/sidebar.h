@@ -1,8 +1,12 @@
 #pragma once
 
+#include "window/model/windowstate.h"
+
 #include <QList>
 #include <QPair>
 #include <QWidget>
+
+#include <utility>
 
 class QLabel;
 class QPushButton;
@@ -11,14 +15,14 @@ class QVBoxLayout;
 
 namespace kesu {
 
-class ContentView;
 class DogMark;
+class PageHost;
 class PlainLabel;
 class SymbolLabel;
 
 // The window's left column: brand, profile line, navigation, the project
 // filter with its rows, the guide, the journal menu and a footer. It keeps
-// nothing of its own; every value it shows or writes is the window's.
+// nothing of its own; every value it shows or writes is the window's state.
 class Sidebar : public QWidget
 {
     Q_OBJECT
@@ -26,14 +30,18 @@ class Sidebar : public QWidget
 public:
     static constexpr int width = 210;
 
-    explicit Sidebar(ContentView &window, QWidget *parent = nullptr);
+    Sidebar(WindowState &state, PageHost &host, QWidget *parent = nullptr);
 
     // Remakes the project rows from the store's projects.
     void rebuildProjects();
     // Shows the window's section, project filter and the profile settings.
     void refresh();
     // Gives the keyboard focus to the navigation item of a section.
-    void focusSection(const QString &section);
+    void focusSection(Section section);
+
+Q_SIGNALS:
+    // "Settings…" in the journal menu.
+    void settingsRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -49,14 +57,15 @@ private:
     void fitList();
     // Fits each project's name to the rows' width, ending in "…" when cut.
     void elideRows();
-    QPushButton *navItem(const QString &title, const QString &symbol);
+    QPushButton *navItem(Section section, const QString &symbol);
     QPushButton *rowButton(const QString &text, const QString &accessibleName);
 
-    ContentView &m_window;
+    WindowState &m_state;
+    PageHost &m_host;
     DogMark *m_mark = nullptr;
     SymbolLabel *m_profile = nullptr;
     PlainLabel *m_tagline = nullptr;
-    QList<QPushButton *> m_nav;
+    QList<std::pair<Section, QPushButton *>> m_nav;
     QPushButton *m_guide = nullptr;
     QScrollArea *m_scroller = nullptr;
     QVBoxLayout *m_column = nullptr;

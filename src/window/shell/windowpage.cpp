@@ -6,9 +6,10 @@
 
 namespace kesu {
 
-WindowPage::WindowPage(ContentView &window, QWidget *parent)
+WindowPage::WindowPage(WindowState &state, PageHost &host, QWidget *parent)
     : QWidget(parent)
-    , m_window(window)
+    , m_state(state)
+    , m_host(host)
     , m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);

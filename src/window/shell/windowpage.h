@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/shell/pagehost.h"
+
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
@@ -8,8 +10,8 @@ class QVBoxLayout;
 
 namespace kesu {
 
-class ContentView;
 class EntryCard;
+class WindowState;
 
 // A page of the window's own sections. It reads the window's state and the
 // store's lists when refreshed and keeps no copy of either; the window
@@ -20,7 +22,7 @@ class WindowPage : public QWidget
     Q_OBJECT
 
 public:
-    explicit WindowPage(ContentView &window, QWidget *parent = nullptr);
+    WindowPage(WindowState &state, PageHost &host, QWidget *parent = nullptr);
 
     virtual void refresh() = 0;
     // The card of an entry the page lists, made now if it was not yet, so
@@ -30,13 +32,17 @@ public:
     virtual void setCompact(bool) {}
 
 protected:
-    ContentView &window() const { return m_window; }
+    WindowState &state() const { return m_state; }
+    PageHost &host() const { return m_host; }
+    Store &store() const { return m_host.services().store; }
+    Settings &settings() const { return m_host.services().settings; }
     // Puts freshly built content in place; the old content goes later, since
     // the refresh may come from a signal of one of its widgets.
     void setContent(QWidget *content);
 
 private:
-    ContentView &m_window;
+    WindowState &m_state;
+    PageHost &m_host;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
 };

@@ -16,14 +16,14 @@ namespace kesu {
 
 namespace WindowParts {
 
-QWidget *entryCard(const WindowServices &services, const Entry &entry, bool showDate, const CardActions &actions,
-                   QWidget *parent)
+EntryCard *entryCard(const WindowServices &services, const Entry &entry, bool showDate, const CardActions &actions,
+                     QWidget *parent)
 {
     auto *card = new EntryCard(services.store, entry, showDate, parent);
     card->setObjectName(QStringLiteral("entryCard"));
     QObject::connect(card, &EntryCard::edit, card, [card, f = actions.edit] { f(card->entry()); });
     QObject::connect(card, &EntryCard::follow, card, [card, f = actions.follow] { f(card->entry()); });
-    QObject::connect(card, &EntryCard::thread, card, [card, f = actions.thread] { f(card->entry()); });
+    QObject::connect(card, &EntryCard::thread, card, [card, f = actions.journey] { f(card->entry()); });
     return card;
 }
 

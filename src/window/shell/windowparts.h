@@ -14,6 +14,7 @@ class QWidget;
 namespace kesu {
 
 class CaptureCoordinator;
+class EntryCard;
 class FetchService;
 class FilePicker;
 class Settings;
@@ -37,7 +38,7 @@ struct CardActions
 {
     std::function<void(const Entry &)> edit;
     std::function<void(const Entry &)> follow;
-    std::function<void(const Entry &)> thread;
+    std::function<void(const Entry &)> journey;
 };
 
 // How the entry sheet opens: an entry to edit, a parent to continue, or
@@ -66,8 +67,8 @@ struct GuideActions
 // the window makes them window-modal, opens them and disposes of them.
 namespace WindowParts {
 
-QWidget *entryCard(const WindowServices &services, const Entry &entry, bool showDate, const CardActions &actions,
-                   QWidget *parent);
+EntryCard *entryCard(const WindowServices &services, const Entry &entry, bool showDate, const CardActions &actions,
+                     QWidget *parent);
 
 QDialog *entrySheet(const WindowServices &services, const EntrySheetRequest &request, QWidget *parent);
 // No project: a new one.
