@@ -102,15 +102,15 @@ private Q_SLOTS:
 
     void taskBoardRequest_data()
     {
-        QTest::addColumn<QString>("object"); // "other", "none", "first", "unknown", "second"
+        QTest::addColumn<QString>("object"); // "posted", "none", "unknown", "second"
         QTest::addColumn<bool>("withProjects");
         QTest::addColumn<bool>("withEntry");
         QTest::addColumn<Section>("section");
         QTest::addColumn<QString>("filter"); // "kept", "first", "second", "unknown"
         QTest::addColumn<int>("cards");
 
-        QTest::newRow("another object type") << "other" << true << true << Section::week
-                                             << "kept" << 0;
+        QTest::newRow("posted to the notification centre") << "posted" << true << true << Section::week
+                                                           << "kept" << 0;
         QTest::newRow("no project id, no projects") << "none" << false << true << Section::tasks
                                                     << "kept" << 0;
         QTest::newRow("no project id: the first project") << "none" << true << true << Section::tasks
@@ -147,17 +147,18 @@ private Q_SLOTS:
         const DateStamp day = window.state().date();
         window.state().setQuery(QStringLiteral("seeds"));
 
-        QVariant posted;
-        if (object == QLatin1String("other"))
-            posted = QVariant::fromValue(uuidText(*second));
-        else if (object == QLatin1String("none"))
-            posted = QVariant::fromValue(TaskBoardRequest{std::nullopt, entryID});
-        else
-            posted =
-                QVariant::fromValue(TaskBoardRequest{object == QLatin1String("unknown") ? unknown : *second, entryID});
-        // Twice: the second post makes no second card.
-        Notifier::defaultCenter().post(openTaskBoard, posted);
-        Notifier::defaultCenter().post(openTaskBoard, posted);
+        const TaskBoardRequest request{object == QLatin1String("none")      ? std::nullopt
+                                       : object == QLatin1String("unknown") ? std::optional(unknown)
+                                                                            : second,
+                                       entryID};
+        // Twice: the second request makes no second card. Only the window's
+        // own cards ask it: the application-wide notifications move nothing.
+        for (int i = 0; i < 2; ++i) {
+            if (object == QLatin1String("posted"))
+                Notifier::defaultCenter().post(openTaskBoard, QVariant::fromValue(request));
+            else
+                window.showTaskBoard(request);
+        }
 
         QCOMPARE(window.state().section(), section);
         const QString expected = filter == QLatin1String("kept")     ? QString()
@@ -231,6 +232,8 @@ private Q_SLOTS:
         } else {
             QCOMPARE(window.state().section(), Section::tasks);
             QCOMPARE(f.store.taskBoard(*garden)->cards.size(), 1);
+            QCOMPARE(f.store.taskBoard(*garden)->cards.first().sourceEntryID,
+                     std::optional(entryWithText(f.store, QStringLiteral("Sow beans")).id));
             QTRY_COMPARE(window.page()->objectName(), QStringLiteral("tasksPage"));
             // The day's page is kept, hidden, for the way back.
             QVERIFY(page && !page->isVisible());

@@ -1,9 +1,7 @@
 #include "window/cards/entrycard.h"
 
 #include "journal/store.h"
-#include "platform/notifier.h"
 #include "platform/urlopener.h"
-#include "tasks/taskboardrequest.h"
 #include "ui/accessibility.h"
 #include "ui/look.h"
 #include "ui/symbols.h"
@@ -476,7 +474,7 @@ void EntryCard::toggleArchived()
 
 void EntryCard::requestTask(const QUuid &projectID)
 {
-    Notifier::defaultCenter().post(openTaskBoard, QVariant::fromValue(TaskBoardRequest{projectID, m_entry.id}));
+    Q_EMIT makeTask(projectID);
 }
 
 void EntryCard::paintEvent(QPaintEvent *)

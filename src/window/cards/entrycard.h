@@ -95,7 +95,8 @@ private:
 // One journal entry in a list: its type icon (a task's tick), text, type and
 // project, optional date, journey, link and picture, and a menu of every
 // action on it. The card changes the journal only through Store::update;
-// sheets are the window's, asked for through edit(), follow() and thread().
+// sheets and the task board are the window's, asked for through edit(),
+// follow(), thread() and makeTask().
 // It keeps a copy of the entry and shows it until setEntry() gives another.
 class EntryCard : public QWidget
 {
@@ -144,6 +145,7 @@ Q_SIGNALS:
     void edit();
     void follow();
     void thread();
+    void makeTask(const QUuid &projectID);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -2,7 +2,6 @@
 
 #include "capture/capturecoordinator.h"
 #include "journal/store.h"
-#include "platform/notifier.h"
 #include "platform/settings.h"
 #include "tasks/taskboardrequest.h"
 #include "ui/accessibility.h"
@@ -97,7 +96,6 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
         if (key == SettingKeys::showFox.key || key == SettingKeys::threadIncludeWeekends.key)
             markDirty(RefreshPage);
     });
-    connect(&Notifier::defaultCenter(), &Notifier::posted, this, &ContentView::receive);
     // The page's scroll area scrolls to what Tab reaches inside it, but not
     // to what the focus reaches from outside (from the sidebar, back from a
     // sheet, by a shortcut): every control the keyboard reaches is shown.
@@ -212,6 +210,7 @@ EntryCard *ContentView::entryCard(const Entry &entry, bool showDate, QWidget *pa
     actions.edit = [this](const Entry &shown) { m_sheets.editEntry(shown); };
     actions.follow = [this](const Entry &shown) { m_sheets.followEntry(shown); };
     actions.journey = [this](const Entry &shown) { m_sheets.showJourney(shown); };
+    actions.task = [this](const Entry &shown, const QUuid &projectID) { showTaskBoard({projectID, shown.id}); };
     return WindowParts::entryCard(m_services, entry, showDate, actions, parent);
 }
 
@@ -540,24 +539,19 @@ void ContentView::showEvent(QShowEvent *event)
 
 // ---- Task-board request ----
 
-void ContentView::receive(const QString &name, const QVariant &object)
+void ContentView::showTaskBoard(const TaskBoardRequest &request)
 {
-    if (name != openTaskBoard)
-        return;
-    const auto request = taskBoardRequest(object);
-    if (!request)
-        return;
-    if (request->projectID)
-        m_state.setProject(ProjectFilter::project(*request->projectID));
+    if (request.projectID)
+        m_state.setProject(ProjectFilter::project(*request.projectID));
     else if (!store().projects().isEmpty())
         m_state.setProject(ProjectFilter::project(store().projects().first().id));
     m_state.setSection(Section::tasks);
 
     const auto projectID = m_state.projectFilter().projectID();
-    if (!projectID || !request->sourceEntryID)
+    if (!projectID || !request.sourceEntryID)
         return;
     for (const Entry &entry : store().entries()) {
-        if (entry.id == *request->sourceEntryID) {
+        if (entry.id == *request.sourceEntryID) {
             store().taskFromNote(entry, *projectID);
             return;
         }

@@ -23,6 +23,7 @@ namespace kesu {
 class PageHeader;
 class PlainLabel;
 class Sidebar;
+struct TaskBoardRequest;
 
 // The main window: the sidebar beside a scrolling column of header, error
 // lines, the section's page and the action row. It holds the window's state
@@ -54,6 +55,10 @@ public:
     SheetPresenter &sheets() override { return m_sheets; }
     void showFocus() override;
     void orderFocus() override;
+
+    // Opens the board of the request's project (none: the first project's)
+    // and makes a card there from the request's entry, once.
+    void showTaskBoard(const TaskBoardRequest &request);
 
     // The page now shown, for tests and the benchmark.
     QWidget *page() const { return m_page; }
@@ -94,7 +99,6 @@ private:
     QWidget *makePage();
     void showErrors();
     void applyCompact();
-    void receive(const QString &name, const QVariant &object);
     // Scrolls the least that shows the focused control, when it is in this
     // part of the page column.
     void showFocusIn(QWidget *part);

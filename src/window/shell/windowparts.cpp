@@ -24,6 +24,8 @@ EntryCard *entryCard(const WindowServices &services, const Entry &entry, bool sh
     QObject::connect(card, &EntryCard::edit, card, [card, f = actions.edit] { f(card->entry()); });
     QObject::connect(card, &EntryCard::follow, card, [card, f = actions.follow] { f(card->entry()); });
     QObject::connect(card, &EntryCard::thread, card, [card, f = actions.journey] { f(card->entry()); });
+    QObject::connect(card, &EntryCard::makeTask, card,
+                     [card, f = actions.task](const QUuid &projectID) { f(card->entry(), projectID); });
     return card;
 }
 

@@ -39,6 +39,8 @@ struct CardActions
     std::function<void(const Entry &)> edit;
     std::function<void(const Entry &)> follow;
     std::function<void(const Entry &)> journey;
+    // The project's board, with a card made from the entry.
+    std::function<void(const Entry &, const QUuid &projectID)> task;
 };
 
 // How the entry sheet opens: an entry to edit, a parent to continue, or
