@@ -13,8 +13,8 @@
 #include "testsupport/fakecredentialstore.h"
 #include "testsupport/fakefilepicker.h"
 #include "testsupport/fakeplatform.h"
-#include "window/shell/contentview.h"
 #include "window/model/entryfilters.h"
+#include "window/shell/contentview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -250,8 +250,9 @@ int ideasAndProjects()
                }));
         report(QStringLiteral("\"Show\" a kind on the project's page"), medianTiming(7, [&] {
                    return timed(window, [&] {
-                       window.state().setProjectKind(window.state().projectKind() == QLatin1String("all") ? QStringLiteral("Idea")
-                                                                                          : QStringLiteral("all"));
+                       window.state().setProjectKind(window.state().projectKind() == QLatin1String("all")
+                                                         ? QStringLiteral("Idea")
+                                                         : QStringLiteral("all"));
                    });
                }));
         std::printf("  (cards made on the project's page: %lld)\n",
@@ -344,8 +345,9 @@ int main(int argc, char *argv[])
                 window.grab();
                 painted.add(paint);
             }
-            std::printf("%-46s %8d %10.2f %10.2f %10.2f\n", qPrintable(QStringLiteral("switch to \"%1\"").arg(sectionTitle(section))),
-                        count, switched.wall(), switched.cpu(), painted.wall());
+            std::printf("%-46s %8d %10.2f %10.2f %10.2f\n",
+                        qPrintable(QStringLiteral("switch to \"%1\"").arg(sectionTitle(section))), count,
+                        switched.wall(), switched.cpu(), painted.wall());
         }
 
         // The store's own save is timed apart: the window's share is the refresh.
@@ -366,15 +368,16 @@ int main(int argc, char *argv[])
                 refreshes.add(refresh);
             }
             std::printf("%-46s %8d %10.2f %10.2f  (the store's save: %.1f ms)\n",
-                        qPrintable(QStringLiteral("re-render of \"%1\" after a change").arg(sectionTitle(section))), count,
-                        refreshes.wall(), refreshes.cpu(), saves.wall());
+                        qPrintable(QStringLiteral("re-render of \"%1\" after a change").arg(sectionTitle(section))),
+                        count, refreshes.wall(), refreshes.cpu(), saves.wall());
         }
 
         // What "Copy as Markdown" builds from this week.
         QString markdown;
         const double copy = bench::medianOf(7, [&] { markdown = store.markdown(window.state().week()); });
         std::printf("%-58s %10d %10.2f  (%lld entries in the week, %lld characters)\n", "Markdown of the week", count,
-                    copy, static_cast<long long>(window.state().week().size()), static_cast<long long>(markdown.size()));
+                    copy, static_cast<long long>(window.state().week().size()),
+                    static_cast<long long>(markdown.size()));
     }
     return ideasAndProjects();
 }

@@ -5,10 +5,10 @@
 #include "pagetesthelpers.h"
 #include "testsupport/accessibility.h"
 #include "testsupport/accessibilityevents.h"
+#include "ui/segmentedpicker.h"
 #include "ui/widgets.h"
 #include "window/cards/entrycard.h"
 #include "window/sheets/projecteditor.h"
-#include "ui/segmentedpicker.h"
 #include "windowjournal.h"
 
 #include <QAbstractButton>

@@ -168,10 +168,9 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(QString::fromLocal8Bit(folder)));
             bar->setValue(0);
             settle();
-            const QString name =
-                QStringLiteral("%1-%2-%3.png")
-                    .arg(section == Section::day ? "day" : "week", full ? "full" : "empty")
-                    .arg(width);
+            const QString name = QStringLiteral("%1-%2-%3.png")
+                                     .arg(section == Section::day ? "day" : "week", full ? "full" : "empty")
+                                     .arg(width);
             QVERIFY(window.screen()->grabWindow(window.winId()).save(QString::fromLocal8Bit(folder) + '/' + name));
             // A second picture further down the page.
             bar->setValue(bar->maximum());

@@ -1,11 +1,11 @@
 // The Ideas and Projects pages in the real window, offscreen: folders,
 // collapsing, the add button, project cards and a project's story.
 #include "journal/uuidtext.h"
+#include "ui/segmentedpicker.h"
 #include "ui/widgets.h"
 #include "window/cards/entrycard.h"
 #include "window/cards/lazycolumn.h"
 #include "window/pages/ideasview.h"
-#include "ui/segmentedpicker.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>
@@ -265,7 +265,8 @@ private Q_SLOTS:
         QVERIFY(window.sheets().composer());
         QCOMPARE(window.sheets().composer()->kind, Kind::idea);
         QVERIFY(window.sheets().composer()->projectIsPreset);
-        QCOMPARE(window.sheets().composer()->projectID, which == QLatin1String("lab") ? std::optional(j.lab) : std::nullopt);
+        QCOMPARE(window.sheets().composer()->projectID,
+                 which == QLatin1String("lab") ? std::optional(j.lab) : std::nullopt);
         QVERIFY(window.sheets().composer()->date >= before && window.sheets().composer()->date <= dateStampNow());
         QVERIFY(openSheet(window, QStringLiteral("kesu::EntryEditor")));
         openSheet(window, QStringLiteral("kesu::EntryEditor"))->reject();

@@ -5,9 +5,9 @@
 #include "platform/settings.h"
 #include "ui/dogmark.h"
 #include "ui/look.h"
-#include "window/sheets/projecteditor.h"
-#include "window/sheets/journeysheet.h"
 #include "window/pages/welcomeview.h"
+#include "window/sheets/journeysheet.h"
+#include "window/sheets/projecteditor.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

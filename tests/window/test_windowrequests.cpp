@@ -109,18 +109,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("filter"); // "kept", "first", "second", "unknown"
         QTest::addColumn<int>("cards");
 
-        QTest::newRow("posted to the notification centre") << "posted" << true << true << Section::week
-                                                           << "kept" << 0;
-        QTest::newRow("no project id, no projects") << "none" << false << true << Section::tasks
-                                                    << "kept" << 0;
-        QTest::newRow("no project id: the first project") << "none" << true << true << Section::tasks
-                                                          << "first" << 1;
-        QTest::newRow("a project id") << "second" << true << true << Section::tasks
-                                      << "second" << 1;
-        QTest::newRow("unknown project id") << "unknown" << true << true << Section::tasks
-                                            << "unknown" << 0;
-        QTest::newRow("entry gone") << "second" << true << false << Section::tasks
-                                    << "second" << 0;
+        QTest::newRow("posted to the notification centre") << "posted" << true << true << Section::week << "kept" << 0;
+        QTest::newRow("no project id, no projects") << "none" << false << true << Section::tasks << "kept" << 0;
+        QTest::newRow("no project id: the first project") << "none" << true << true << Section::tasks << "first" << 1;
+        QTest::newRow("a project id") << "second" << true << true << Section::tasks << "second" << 1;
+        QTest::newRow("unknown project id") << "unknown" << true << true << Section::tasks << "unknown" << 0;
+        QTest::newRow("entry gone") << "second" << true << false << Section::tasks << "second" << 0;
     }
 
     void taskBoardRequest()

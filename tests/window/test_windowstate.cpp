@@ -225,29 +225,32 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("week");
         QTest::addColumn<QStringList>("ideas");
 
-        QTest::newRow("everything")
-            << "all" << ""
-            << QStringList{"Sow the beans", "Loose seed note", "A seed bank", "An old idea", "Shelved seed idea",
-                           "Next week's seeds"}
-            << QStringList{"Sow the beans", "Loose seed note"}
-            << QStringList{"Sow the beans", "Loose seed note", "A seed bank"}
-            << QStringList{"A seed bank", "An old idea"};
-        QTest::newRow("one project")
-            << "garden" << ""
-            << QStringList{"Sow the beans", "A seed bank", "Shelved seed idea", "Next week's seeds"}
-            << QStringList{"Sow the beans"} << QStringList{"Sow the beans", "A seed bank"}
-            << QStringList{"A seed bank"};
-        QTest::newRow("unsorted") << "" << "" << QStringList{"Loose seed note", "An old idea"}
+        QTest::newRow("everything") << "all"
+                                    << "" << QStringList{"Sow the beans", "Loose seed note",   "A seed bank",
+                                                         "An old idea",   "Shelved seed idea", "Next week's seeds"}
+                                    << QStringList{"Sow the beans", "Loose seed note"}
+                                    << QStringList{"Sow the beans", "Loose seed note", "A seed bank"}
+                                    << QStringList{"A seed bank", "An old idea"};
+        QTest::newRow("one project") << "garden"
+                                     << ""
+                                     << QStringList{"Sow the beans", "A seed bank", "Shelved seed idea",
+                                                    "Next week's seeds"}
+                                     << QStringList{"Sow the beans"} << QStringList{"Sow the beans", "A seed bank"}
+                                     << QStringList{"A seed bank"};
+        QTest::newRow("unsorted") << ""
+                                  << "" << QStringList{"Loose seed note", "An old idea"}
                                   << QStringList{"Loose seed note"} << QStringList{"Loose seed note"}
                                   << QStringList{"An old idea"};
-        QTest::newRow("search") << "all" << "SEED"
+        QTest::newRow("search") << "all"
+                                << "SEED"
                                 << QStringList{"Loose seed note", "A seed bank", "Shelved seed idea",
                                                "Next week's seeds"}
                                 << QStringList{"Loose seed note"} << QStringList{"Loose seed note", "A seed bank"}
                                 << QStringList{"A seed bank"};
         QTest::newRow("project and search")
-            << "garden" << "seed" << QStringList{"A seed bank", "Shelved seed idea", "Next week's seeds"}
-            << QStringList{} << QStringList{"A seed bank"} << QStringList{"A seed bank"};
+            << "garden"
+            << "seed" << QStringList{"A seed bank", "Shelved seed idea", "Next week's seeds"} << QStringList{}
+            << QStringList{"A seed bank"} << QStringList{"A seed bank"};
         QTest::newRow("a project no entry has") << QUuid::createUuid().toString(QUuid::WithoutBraces) << ""
                                                 << QStringList{} << QStringList{} << QStringList{} << QStringList{};
     }
@@ -275,8 +278,8 @@ private Q_SLOTS:
         // A journal change shows at the next call: nothing is kept.
         QVERIFY(j.store.add(QStringLiteral("Late seed idea"), Kind::idea, at("2026-06-10T13:00"),
                             project == QLatin1String("garden") ? std::optional(j.garden) : std::nullopt));
-        const bool passes = (project == QLatin1String("all") || project == QLatin1String("garden") ||
-                             project.isEmpty());
+        const bool passes =
+            (project == QLatin1String("all") || project == QLatin1String("garden") || project.isEmpty());
         QCOMPARE(state.ideas().size(), ideas.size() + (passes ? 1 : 0));
         QCOMPARE(state.daily().size(), daily.size() + (passes ? 1 : 0));
     }

@@ -112,7 +112,8 @@ struct WindowJournal
     // What the window's choices are bound to.
     QString bound() const
     {
-        QStringList folders(window->state().collapsedIdeaFolders().begin(), window->state().collapsedIdeaFolders().end());
+        QStringList folders(window->state().collapsedIdeaFolders().begin(),
+                            window->state().collapsedIdeaFolders().end());
         folders.sort();
         return QStringList{kesu::sectionTitle(window->state().section()),
                            window->state().project(),

@@ -6,8 +6,8 @@
 #include "tasks/taskboardrequest.h"
 #include "ui/look.h"
 #include "window/cards/entrycard.h"
-#include "window/model/entryfilters.h"
 #include "window/cards/entrylisting.h"
+#include "window/model/entryfilters.h"
 #include "window/shell/sidebar.h"
 #include "windowfixture.h"
 

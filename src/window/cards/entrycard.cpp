@@ -6,8 +6,8 @@
 #include "ui/look.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
-#include "window/model/entryrules.h"
 #include "window/cards/thumbnails.h"
+#include "window/model/entryrules.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

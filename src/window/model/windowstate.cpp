@@ -19,9 +19,9 @@ struct SectionTitle
 const QList<SectionTitle> &titles()
 {
     static const QList<SectionTitle> table = {
-        {Section::day, QStringLiteral("Your day")},   {Section::week, QStringLiteral("Your week")},
-        {Section::fetch, QStringLiteral("Fetch")},    {Section::tasks, QStringLiteral("Tasks")},
-        {Section::ideas, QStringLiteral("Ideas")},    {Section::projects, QStringLiteral("Projects")},
+        {Section::day, QStringLiteral("Your day")},    {Section::week, QStringLiteral("Your week")},
+        {Section::fetch, QStringLiteral("Fetch")},     {Section::tasks, QStringLiteral("Tasks")},
+        {Section::ideas, QStringLiteral("Ideas")},     {Section::projects, QStringLiteral("Projects")},
         {Section::history, QStringLiteral("History")}, {Section::archive, QStringLiteral("Archive")},
         {Section::guide, QStringLiteral("Meet Kesu")},
     };

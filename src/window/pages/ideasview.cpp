@@ -2,9 +2,9 @@
 
 #include "journal/store.h"
 #include "ui/accessibility.h"
+#include "ui/layoutbutton.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
-#include "ui/layoutbutton.h"
 #include "window/cards/entrylisting.h"
 #include "window/model/entrycomposition.h"
 #include "window/model/windowstate.h"

@@ -2,9 +2,9 @@
 
 #include "journal/store.h"
 #include "journal/uuidtext.h"
-#include "ui/widgets.h"
 #include "ui/layoutbutton.h"
 #include "ui/segmentedpicker.h"
+#include "ui/widgets.h"
 #include "window/cards/entrylisting.h"
 #include "window/cards/lazycolumn.h"
 #include "window/model/projectstory.h"
@@ -174,7 +174,8 @@ void ProjectsView::showStory()
         showRow->addWidget(m_picker);
         column->addWidget(showRow);
 
-        m_listing = new EntryListing(host(), {}, QStringLiteral("Your project's story starts with one thought."), m_story);
+        m_listing =
+            new EntryListing(host(), {}, QStringLiteral("Your project's story starts with one thought."), m_story);
         column->addWidget(m_listing);
         m_both->layout()->addWidget(m_story);
     }

@@ -2,12 +2,12 @@
 
 #include "fetch/fetchrules.h"
 #include "platform/settings.h"
+#include "ui/adaptivegrid.h"
 #include "ui/dogmark.h"
 #include "ui/look.h"
+#include "ui/segmentedpicker.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
-#include "ui/adaptivegrid.h"
-#include "ui/segmentedpicker.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,7 +5,6 @@
 #include "platform/settings.h"
 #include "tasks/taskboardrequest.h"
 #include "ui/accessibility.h"
-#include "ui/sheetparts.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
 #include "window/cards/entrycard.h"
@@ -19,8 +18,6 @@
 #include "window/shell/windowpage.h"
 
 #include <QApplication>
-#include <QDialog>
-
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -75,8 +72,8 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
     connect(&m_state, &WindowState::projectChanged, this,
             [this] { markDirty(RefreshSidebarLook | RefreshHeader | RefreshPage); });
     connect(&m_state, &WindowState::dateChanged, this, [this] { markDirty(RefreshHeader | RefreshPage); });
-    for (const auto changed : {&WindowState::projectKindChanged, &WindowState::queryChanged,
-                               &WindowState::collapsedIdeaFoldersChanged})
+    for (const auto changed :
+         {&WindowState::projectKindChanged, &WindowState::queryChanged, &WindowState::collapsedIdeaFoldersChanged})
         connect(&m_state, changed, this, [this] { markDirty(RefreshPage); });
     connect(&store, &Store::entriesChanged, this, [this] { markDirty(RefreshPage); });
     connect(&store, &Store::projectsChanged, this,
@@ -125,7 +122,7 @@ void ContentView::build()
     auto *root = new QHBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    m_sidebar = new Sidebar(m_state, *this, this);
+    m_sidebar = new Sidebar(m_state, m_services, m_sheets, this);
     connect(m_sidebar, &Sidebar::settingsRequested, this, &ContentView::settingsRequested);
     root->addWidget(m_sidebar);
 

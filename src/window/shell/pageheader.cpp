@@ -1,9 +1,9 @@
 #include "window/shell/pageheader.h"
 
+#include "journal/referencedate.h"
 #include "journal/store.h"
 #include "ui/datefield.h"
 #include "ui/widgets.h"
-#include "journal/referencedate.h"
 #include "window/model/windowstate.h"
 
 #include <QBoxLayout>

@@ -9,7 +9,6 @@
 #include "ui/menubutton.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
-#include "window/shell/pagehost.h"
 #include "window/shell/sheetpresenter.h"
 
 #include <QAction>
@@ -132,10 +131,11 @@ public:
 
 } // namespace
 
-Sidebar::Sidebar(WindowState &state, PageHost &host, QWidget *parent)
+Sidebar::Sidebar(WindowState &state, const WindowServices &services, SheetPresenter &sheets, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
-    , m_host(host)
+    , m_services(services)
+    , m_sheets(sheets)
 {
     setObjectName(QStringLiteral("sidebar"));
     setFixedWidth(width);
@@ -237,7 +237,7 @@ Sidebar::Sidebar(WindowState &state, PageHost &host, QWidget *parent)
                                              "QToolButton::menu-indicator { image: none; width: 0; }")
                                   .arg(rgba(Palette::ink()), rgba(withOpacity(Palette::accent(), 0.55))));
     auto *menu = new QMenu(menuButton);
-    Store &store = host.services().store;
+    Store &store = services.store;
     connect(menu->addAction(QStringLiteral("Export backup…")), &QAction::triggered, this,
             [&store] { store.exportBackup(); });
     connect(menu->addAction(QStringLiteral("Import backup…")), &QAction::triggered, this,
@@ -304,7 +304,7 @@ void Sidebar::rebuildProjects()
     unsorted->setStyleSheet(plainRowStyle(Palette::secondary()));
     connect(unsorted, &QPushButton::clicked, this, [this] { m_state.setProject(ProjectFilter::unsorted()); });
 
-    for (const Project &project : m_host.services().store.projects()) {
+    for (const Project &project : m_services.store.projects()) {
         const QString id = uuidText(project.id);
         const QColor color = Palette::project(project.color);
         QPushButton *row = rowButton(escapeMnemonic(project.name), project.name);
@@ -316,7 +316,7 @@ void Sidebar::rebuildProjects()
         row->setProperty("fullName", project.name);
         row->setContextMenuPolicy(Qt::ActionsContextMenu);
         auto *edit = new QAction(QStringLiteral("Edit project && shortcuts…"), row);
-        connect(edit, &QAction::triggered, this, [this, project] { m_host.sheets().editProject(project); });
+        connect(edit, &QAction::triggered, this, [this, project] { m_sheets.editProject(project); });
         row->addAction(edit);
         connect(row, &QPushButton::clicked, this, [this, id] {
             m_state.setProject(id);
@@ -330,7 +330,7 @@ void Sidebar::rebuildProjects()
     create->setIcon(Symbols::icon(QStringLiteral("plus"), Palette::secondary()));
     create->setProperty("symbolName", QStringLiteral("plus"));
     create->setStyleSheet(plainRowStyle(Palette::secondary()));
-    connect(create, &QPushButton::clicked, this, [this] { m_host.sheets().createProject(); });
+    connect(create, &QPushButton::clicked, this, [this] { m_sheets.createProject(); });
     m_rowsLayout->addStretch(1);
 
     // Tab follows the column from top to bottom: the rows come between
@@ -418,7 +418,7 @@ void Sidebar::focusSection(Section section)
 
 void Sidebar::refresh()
 {
-    const Settings &settings = m_host.services().settings;
+    const Settings &settings = m_services.settings;
     const QString profile = settings.text(SettingKeys::profileName).trimmed();
     m_profile->setText(profile);
     m_profile->setVisible(!profile.isEmpty());

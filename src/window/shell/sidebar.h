@@ -1,6 +1,7 @@
 #pragma once
 
 #include "window/model/windowstate.h"
+#include "window/shell/windowparts.h"
 
 #include <QList>
 #include <QPair>
@@ -16,7 +17,7 @@ class QVBoxLayout;
 namespace kesu {
 
 class DogMark;
-class PageHost;
+class SheetPresenter;
 class PlainLabel;
 class SymbolLabel;
 
@@ -30,7 +31,7 @@ class Sidebar : public QWidget
 public:
     static constexpr int width = 210;
 
-    Sidebar(WindowState &state, PageHost &host, QWidget *parent = nullptr);
+    Sidebar(WindowState &state, const WindowServices &services, SheetPresenter &sheets, QWidget *parent = nullptr);
 
     // Remakes the project rows from the store's projects.
     void rebuildProjects();
@@ -61,7 +62,8 @@ private:
     QPushButton *rowButton(const QString &text, const QString &accessibleName);
 
     WindowState &m_state;
-    PageHost &m_host;
+    const WindowServices m_services;
+    SheetPresenter &m_sheets;
     DogMark *m_mark = nullptr;
     SymbolLabel *m_profile = nullptr;
     PlainLabel *m_tagline = nullptr;

@@ -5,10 +5,10 @@
 #include "tasks/projectselection.h"
 #include "tasks/tasksview.h"
 #include "window/cards/entrycard.h"
-#include "window/sheets/entryeditor.h"
-#include "window/sheets/projecteditor.h"
-#include "window/sheets/journeysheet.h"
 #include "window/pages/welcomeview.h"
+#include "window/sheets/entryeditor.h"
+#include "window/sheets/journeysheet.h"
+#include "window/sheets/projecteditor.h"
 
 #include <QDialog>
 
