@@ -14,6 +14,7 @@
 #include "window/pages/projectsview.h"
 #include "window/pages/weekview.h"
 #include "window/shell/pageheader.h"
+#include "window/shell/pagescroll.h"
 #include "window/shell/sidebar.h"
 #include "window/shell/windowpage.h"
 
@@ -29,25 +30,6 @@
 #include <functional>
 
 namespace kesu {
-
-namespace {
-
-// The page's scroll area. A scroll area brings the widget that gets the
-// focus into view; while a page changes in place, a control that leaves
-// with its card must not pull the page along: the window itself puts the
-// focus where it belongs.
-class PageScroll : public QScrollArea
-{
-public:
-    using QScrollArea::QScrollArea;
-
-    bool holding = false;
-
-protected:
-    bool focusNextPrevChild(bool next) override { return holding || QScrollArea::focusNextPrevChild(next); }
-};
-
-} // namespace
 
 ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &capture, FetchService &fetch,
                          Settings &settings, FilePicker &files, QWidget *parent)
@@ -93,16 +75,6 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
         if (key == SettingKeys::showFox.key || key == SettingKeys::threadIncludeWeekends.key)
             markDirty(RefreshPage);
     });
-    // The page's scroll area scrolls to what Tab reaches inside it, but not
-    // to what the focus reaches from outside (from the sidebar, back from a
-    // sheet, by a shortcut): every control the keyboard reaches is shown.
-    // A click is left alone: the page must not move under the pointer.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now && m_scroll->widget()->isAncestorOf(now) && QGuiApplication::mouseButtons() == Qt::NoButton &&
-            !static_cast<PageScroll *>(m_scroll)->holding)
-            showFocusLater();
-    });
-
     m_dirty = RefreshProjectRows | RefreshSidebarLook | RefreshHeader | RefreshSection;
     refreshNow();
     showErrors();
@@ -261,7 +233,7 @@ void ContentView::refreshPage()
     if (m_pageSection)
         m_stale.remove(*m_pageSection);
     if (auto *page = qobject_cast<WindowPage *>(m_page.data()))
-        holdStill([page] { page->refresh(); });
+        m_scroll->holdStill([page] { page->refresh(); });
     else if (m_page && m_pageSection == Section::tasks)
         WindowParts::setTasksSelection(m_page, m_state.project());
 }
@@ -313,6 +285,7 @@ void ContentView::switchPage()
     m_page = m_pages.value(section);
     if (!m_page) {
         m_page = makePage();
+        m_scroll->setPage(m_page);
         m_pages.insert(section, m_page);
         m_pageSlot->layout()->addWidget(m_page);
         if (auto *page = qobject_cast<WindowPage *>(m_page.data())) {
@@ -320,138 +293,18 @@ void ContentView::switchPage()
             page->refresh();
         }
         m_stale.remove(section);
-    } else if (m_stale.contains(section)) {
-        refreshPage();
+    } else {
+        m_scroll->setPage(m_page);
+        if (m_stale.contains(section))
+            refreshPage();
     }
     m_page->show();
     m_scroll->verticalScrollBar()->setValue(0);
 }
 
-namespace {
-
-// Where the keyboard focus is on a page, told by what outlasts a refresh:
-// the card's entry and which of its controls, and the cards around it.
-struct FocusSpot
-{
-    QPointer<QWidget> widget;
-    std::optional<QUuid> card;
-    qsizetype control = -1;
-    QList<QUuid> order;
-};
-
-EntryCard *cardOf(QWidget *widget, QWidget *page)
-{
-    for (QWidget *w = widget; w && w != page; w = w->parentWidget()) {
-        if (auto *card = qobject_cast<EntryCard *>(w))
-            return card;
-    }
-    return nullptr;
-}
-
-QList<QWidget *> cardControls(const EntryCard *card)
-{
-    return {card->iconButton(), card->menuButton(), card->journeyButton(), card->linkButton(), card->imageButton()};
-}
-
-// The page's cards in Tab order, which is the order they are read in.
-QList<EntryCard *> cardsInOrder(QWidget *page)
-{
-    QList<EntryCard *> cards;
-    for (QWidget *w = page->nextInFocusChain(); w && w != page && !w->isWindow(); w = w->nextInFocusChain()) {
-        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(page))
-            continue;
-        EntryCard *card = cardOf(w, page);
-        if (card && (cards.isEmpty() || cards.last() != card))
-            cards.append(card);
-    }
-    return cards;
-}
-
-} // namespace
-
-void ContentView::holdStill(const std::function<void()> &change)
-{
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    const int scrolled = bar->value();
-    FocusSpot spot;
-    spot.widget = focusWidget();
-    QWidget *page = m_page;
-    if (page && spot.widget && page->isAncestorOf(spot.widget)) {
-        if (EntryCard *card = cardOf(spot.widget, page)) {
-            spot.card = card->entry().id;
-            spot.control = cardControls(card).indexOf(spot.widget.data());
-            for (EntryCard *other : cardsInOrder(page))
-                spot.order.append(other->entry().id);
-        }
-    } else {
-        page = nullptr;
-    }
-
-    auto *scroll = static_cast<PageScroll *>(m_scroll);
-    scroll->holding = true;
-    change();
-    scroll->holding = false;
-
-    if (page && spot.card) {
-        QHash<QUuid, EntryCard *> shown;
-        for (EntryCard *card : page->findChildren<EntryCard *>()) {
-            if (card->isVisibleTo(page))
-                shown.insert(card->entry().id, card);
-        }
-        // The same card, wherever the change carried it (made now if it was
-        // not yet), else the next one that stayed, else the one before.
-        EntryCard *target = shown.value(*spot.card);
-        if (auto *windowPage = qobject_cast<WindowPage *>(page); !target && windowPage)
-            target = windowPage->cardFor(*spot.card);
-        const qsizetype at = spot.order.indexOf(*spot.card);
-        for (qsizetype i = at + 1; !target && at >= 0 && i < spot.order.size(); ++i)
-            target = shown.value(spot.order.at(i));
-        for (qsizetype i = at - 1; !target && i >= 0; --i)
-            target = shown.value(spot.order.at(i));
-        QWidget *focus = page;
-        if (target) {
-            const QList<QWidget *> controls = cardControls(target);
-            focus = spot.control >= 0 ? controls.at(spot.control) : nullptr;
-            if (!focus || !focus->isVisibleTo(page))
-                focus = controls.first();
-        }
-        if (focusWidget() != focus)
-            focus->setFocus(Qt::OtherFocusReason);
-    } else if (page && (!spot.widget || !spot.widget->isVisibleTo(page))) {
-        page->setFocus(Qt::OtherFocusReason);
-    }
-    settleLayouts();
-    bar->setValue(scrolled);
-    // The page holds still unless the focus would be out of sight: a card
-    // that moved to another part of the page, ticked into "done" above.
-    showFocus();
-}
-
 void ContentView::showFocus()
 {
-    showFocusIn(m_page);
-}
-
-void ContentView::showFocusIn(QWidget *part)
-{
-    // The page itself holds the focus only when its card left with nothing
-    // to take its place: it is no control to bring into view.
-    QWidget *focus = focusWidget();
-    if (part && focus && focus != m_page && part->isAncestorOf(focus))
-        keepFocusInView(focus, m_page ? cardOf(focus, m_page) : nullptr);
-}
-
-void ContentView::showFocusLater()
-{
-    if (std::exchange(m_showFocusQueued, true))
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_showFocusQueued = false;
-            showFocusIn(m_scroll->widget());
-        },
-        Qt::QueuedConnection);
+    m_scroll->showFocus();
 }
 
 QWidget *ContentView::makePage()
@@ -515,7 +368,7 @@ void ContentView::resizeEvent(QResizeEvent *event)
         applyCompact();
     }
     // A narrower or lower window must not leave the focus out of sight.
-    showFocusLater();
+    m_scroll->showFocusLater();
 }
 
 void ContentView::showEvent(QShowEvent *event)

@@ -15,12 +15,12 @@
 
 class QBoxLayout;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace kesu {
 
 class PageHeader;
+class PageScroll;
 class PlainLabel;
 class Sidebar;
 struct TaskBoardRequest;
@@ -91,20 +91,9 @@ private:
     void runRefresh();
     void switchPage();
     void refreshPage();
-    // Runs a change of the page in place; after it the keyboard focus is
-    // where it was, or on the card that took the place of the one that
-    // left, and the page has the same scroll position unless that would
-    // leave the focus out of sight: then it scrolls the least that shows it.
-    void holdStill(const std::function<void()> &change);
     QWidget *makePage();
     void showErrors();
     void applyCompact();
-    // Scrolls the least that shows the focused control, when it is in this
-    // part of the page column.
-    void showFocusIn(QWidget *part);
-    // Brings the focused control into sight on the next turn, once whatever
-    // moved the focus or resized the window has laid the page out.
-    void showFocusLater();
 
     WindowServices m_services;
     WindowState m_state;
@@ -112,7 +101,7 @@ private:
     bool m_compact = false;
 
     Sidebar *m_sidebar = nullptr;
-    QScrollArea *m_scroll = nullptr;
+    PageScroll *m_scroll = nullptr;
     QWidget *m_column = nullptr;
     QVBoxLayout *m_columnLayout = nullptr;
     PageHeader *m_header = nullptr;
@@ -133,7 +122,6 @@ private:
 
     int m_dirty = 0;
     bool m_refreshQueued = false;
-    bool m_showFocusQueued = false;
 };
 
 } // namespace kesu
