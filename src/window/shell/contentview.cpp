@@ -7,7 +7,6 @@
 #include "ui/accessibility.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
-#include "window/cards/entrycard.h"
 #include "window/pages/archiveview.h"
 #include "window/pages/dayview.h"
 #include "window/pages/ideasview.h"
@@ -18,7 +17,6 @@
 #include "window/shell/sidebar.h"
 #include "window/shell/windowpage.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -27,7 +25,6 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
-#include <functional>
 
 namespace kesu {
 

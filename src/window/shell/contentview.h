@@ -10,7 +10,6 @@
 #include <QSet>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QBoxLayout;
@@ -57,7 +56,8 @@ public:
     void orderFocus() override;
 
     // Opens the board of the request's project (none: the first project's)
-    // and makes a card there from the request's entry, once.
+    // and makes a card there from the request's entry, unless the board
+    // already holds a live one made from it.
     void showTaskBoard(const TaskBoardRequest &request);
 
     // The page now shown, for tests and the benchmark.
