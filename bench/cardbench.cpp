@@ -4,7 +4,7 @@
 #include "journal/store.h"
 #include "platform/qt/qtimageconverter.h"
 #include "ui/look.h"
-#include "window/entrycard.h"
+#include "window/cards/entrycard.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 #include "journal/journalcoding.h"
 #include "journal/store.h"
 #include "ui/look.h"
-#include "window/threadview.h"
+#include "window/sheets/journeysheet.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -78,7 +78,7 @@ int main(int argc, char *argv[])
 
         const auto open = [&](const Entry &entry) {
             return bench::bestOf(3, [&] {
-                ThreadView view(store, entry);
+                JourneySheet view(store, entry);
                 view.show();
                 QApplication::processEvents();
             });
@@ -87,7 +87,7 @@ int main(int argc, char *argv[])
         row("open and lay out, viewed from the middle step", open(middle));
         row("open and lay out, viewed from the last step", open(last));
 
-        ThreadView view(store, root);
+        JourneySheet view(store, root);
         view.show();
         QApplication::processEvents();
         const auto redraw = [&] {

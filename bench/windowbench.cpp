@@ -13,8 +13,8 @@
 #include "testsupport/fakecredentialstore.h"
 #include "testsupport/fakefilepicker.h"
 #include "testsupport/fakeplatform.h"
-#include "window/contentview.h"
-#include "window/entryfilters.h"
+#include "window/model/entryfilters.h"
+#include "window/shell/contentview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -206,7 +206,7 @@ int ideasAndProjects()
             std::printf("%-58s %10d %10.2f %10.2f\n", qPrintable(label), count, t.build, t.paint);
         };
         const auto away = [&] {
-            window.setSection(QStringLiteral("Meet Kesu"));
+            window.state().setSection(Section::guide);
             window.refreshNow();
             settle();
         };
@@ -216,42 +216,43 @@ int ideasAndProjects()
                    fresh.resize(1150, 800);
                    fresh.show();
                    settle();
-                   return timed(fresh, [&] { fresh.setSection(QStringLiteral("Ideas")); });
+                   return timed(fresh, [&] { fresh.state().setSection(Section::ideas); });
                }));
         report(QStringLiteral("switch to \"Ideas\" (%1 ideas, 40 folders)").arg(ideas), medianTiming(7, [&] {
                    away();
-                   return timed(window, [&] { window.setSection(QStringLiteral("Ideas")); });
+                   return timed(window, [&] { window.state().setSection(Section::ideas); });
                }));
         std::printf("  (cards made on \"Ideas\": %lld)\n",
                     static_cast<long long>(window.page()->findChildren<QWidget *>(QStringLiteral("entryCard")).size()));
         report(QStringLiteral("collapse or expand a folder"), medianTiming(7, [&] {
                    return timed(window, [&] {
-                       QSet<QString> folders = window.collapsedIdeaFolders();
+                       QSet<QString> folders = window.state().collapsedIdeaFolders();
                        if (!folders.remove(project))
                            folders.insert(project);
-                       window.setCollapsedIdeaFolders(folders);
+                       window.state().setCollapsedIdeaFolders(folders);
                    });
                }));
         report(QStringLiteral("search \"garden\" on \"Ideas\""), medianTiming(7, [&] {
                    return timed(window, [&] {
-                       window.setQuery(window.query().isEmpty() ? QStringLiteral("garden") : QString());
+                       window.state().setQuery(window.state().query().isEmpty() ? QStringLiteral("garden") : QString());
                    });
                }));
-        window.setQuery(QString());
+        window.state().setQuery(QString());
         report(QStringLiteral("switch to \"Projects\" (39 cards)"), medianTiming(7, [&] {
                    away();
-                   return timed(window, [&] { window.setSection(QStringLiteral("Projects")); });
+                   return timed(window, [&] { window.state().setSection(Section::projects); });
                }));
         report(QStringLiteral("a card to its project (%1 entries)").arg(stories), medianTiming(7, [&] {
-                   window.setProject(QStringLiteral("all"));
+                   window.state().setProject(QStringLiteral("all"));
                    window.refreshNow();
                    settle();
-                   return timed(window, [&] { window.setProject(project); });
+                   return timed(window, [&] { window.state().setProject(project); });
                }));
         report(QStringLiteral("\"Show\" a kind on the project's page"), medianTiming(7, [&] {
                    return timed(window, [&] {
-                       window.setProjectKind(window.projectKind() == QLatin1String("all") ? QStringLiteral("Idea")
-                                                                                          : QStringLiteral("all"));
+                       window.state().setProjectKind(window.state().projectKind() == QLatin1String("all")
+                                                         ? QStringLiteral("Idea")
+                                                         : QStringLiteral("all"));
                    });
                }));
         std::printf("  (cards made on the project's page: %lld)\n",
@@ -321,22 +322,21 @@ int main(int argc, char *argv[])
         FetchService fetch(store, settings, credentials, false);
         ContentView window(store, voice, capture, fetch, settings, files);
         // Last week: a whole week and a whole day lived, not the part of today's.
-        window.setDate(dateStampNow() - 7 * 86400);
+        window.state().setDate(dateStampNow() - 7 * 86400);
         window.resize(1150, 800);
         window.show();
         settle();
 
-        const QStringList sections = {"Your week", "Archive", "Ideas", "Projects", "History", "Your day"};
-        for (const QString &section : sections) {
+        for (const Section section :
+             {Section::week, Section::archive, Section::ideas, Section::projects, Section::history, Section::day}) {
             Samples switched, painted;
             for (int r = 0; r < 7; ++r) {
                 // From another page each time, so every run builds the page anew.
-                window.setSection(section == QLatin1String("Your day") ? QStringLiteral("Your week")
-                                                                       : QStringLiteral("Your day"));
+                window.state().setSection(section == Section::day ? Section::week : Section::day);
                 window.refreshNow();
                 settle();
                 Clock clock;
-                window.setSection(section);
+                window.state().setSection(section);
                 window.refreshNow();
                 settle();
                 window.layout()->activate();
@@ -345,14 +345,14 @@ int main(int argc, char *argv[])
                 window.grab();
                 painted.add(paint);
             }
-            std::printf("%-46s %8d %10.2f %10.2f %10.2f\n", qPrintable(QStringLiteral("switch to \"%1\"").arg(section)),
-                        count, switched.wall(), switched.cpu(), painted.wall());
+            std::printf("%-46s %8d %10.2f %10.2f %10.2f\n",
+                        qPrintable(QStringLiteral("switch to \"%1\"").arg(sectionTitle(section))), count,
+                        switched.wall(), switched.cpu(), painted.wall());
         }
 
         // The store's own save is timed apart: the window's share is the refresh.
-        for (const QString &section :
-             {QStringLiteral("Archive"), QStringLiteral("Your day"), QStringLiteral("Your week")}) {
-            window.setSection(section);
+        for (const Section section : {Section::archive, Section::day, Section::week}) {
+            window.state().setSection(section);
             window.refreshNow();
             settle();
             Samples saves, refreshes;
@@ -368,15 +368,16 @@ int main(int argc, char *argv[])
                 refreshes.add(refresh);
             }
             std::printf("%-46s %8d %10.2f %10.2f  (the store's save: %.1f ms)\n",
-                        qPrintable(QStringLiteral("re-render of \"%1\" after a change").arg(section)), count,
-                        refreshes.wall(), refreshes.cpu(), saves.wall());
+                        qPrintable(QStringLiteral("re-render of \"%1\" after a change").arg(sectionTitle(section))),
+                        count, refreshes.wall(), refreshes.cpu(), saves.wall());
         }
 
         // What "Copy as Markdown" builds from this week.
         QString markdown;
-        const double copy = bench::medianOf(7, [&] { markdown = store.markdown(window.week()); });
+        const double copy = bench::medianOf(7, [&] { markdown = store.markdown(window.state().week()); });
         std::printf("%-58s %10d %10.2f  (%lld entries in the week, %lld characters)\n", "Markdown of the week", count,
-                    copy, static_cast<long long>(window.week().size()), static_cast<long long>(markdown.size()));
+                    copy, static_cast<long long>(window.state().week().size()),
+                    static_cast<long long>(markdown.size()));
     }
     return ideasAndProjects();
 }

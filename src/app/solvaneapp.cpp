@@ -5,7 +5,7 @@
 #include "capture/shortcutsettings.h"
 #include "ui/look.h"
 #include "ui/symbols.h"
-#include "window/contentview.h"
+#include "window/shell/contentview.h"
 
 #include <QApplication>
 #include <QIcon>

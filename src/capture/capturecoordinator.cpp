@@ -4,7 +4,6 @@
 #include "capture/capturepanel.h"
 #include "capture/floatingcapture.h"
 #include "capture/voicecapture.h"
-#include "platform/notifier.h"
 #include "platform/settings.h"
 
 #include <QCoreApplication>
@@ -112,12 +111,12 @@ void CaptureCoordinator::show()
 
     // After this turn, so the panel's content is in place; a panel hidden
     // again meanwhile announces nothing.
-    QTimer::singleShot(0, m_panel.get(), [panel = QPointer(m_panel.get())] {
+    QTimer::singleShot(0, m_panel.get(), [this, panel = QPointer(m_panel.get())] {
         if (!panel || !panel->isVisible())
             return;
         if (auto *editor = panel->findChild<CaptureNativeTextView *>())
             editor->setFocus(Qt::OtherFocusReason);
-        Notifier::defaultCenter().post(captureOpened);
+        Q_EMIT opened();
     });
 }
 

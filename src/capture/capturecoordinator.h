@@ -40,8 +40,8 @@ public:
     void registerShortcut();
 
     // Shows the panel at its place over the window in front, building it on
-    // first use; one event-loop turn later focuses its editor and posts
-    // captureOpened.
+    // first use; one event-loop turn later focuses its editor and announces
+    // opened().
     void show();
     // Builds the panel hidden, with everything its first show would do
     // before it can paint, so that show is as quick as later ones.
@@ -49,10 +49,6 @@ public:
     // Remembers the panel's origin, stops dictation, hides the panel and
     // gives the focus back to the window that was in front at the last show.
     void dismiss();
-
-    // Posted on the default notifier one turn after each show, while the
-    // panel is still visible.
-    static inline const QString captureOpened = QStringLiteral("SolvaneCaptureOpened");
 
     // None until the first show or prepare; afterwards the same panel for
     // the process.
@@ -80,6 +76,8 @@ public:
 Q_SIGNALS:
     void shortcutLabelChanged();
     void shortcutErrorChanged();
+    // One turn after each show, while the panel is still visible.
+    void opened();
 
 private:
     void build();

@@ -9,7 +9,6 @@
 #include "journal/store.h"
 #include "journal/threadschedule.h"
 #include "journal/uuidtext.h"
-#include "platform/notifier.h"
 #include "platform/settings.h"
 #include "ui/projectsuggestions.h"
 
@@ -55,10 +54,7 @@ FloatingCapture::FloatingCapture(Store &store, VoiceCapture &voice, CaptureCoord
             key == SettingKeys::threadIncludeWeekends.key)
             refresh();
     });
-    connect(&Notifier::defaultCenter(), &Notifier::posted, this, [this](const QString &name, const QVariant &) {
-        if (name == CaptureCoordinator::captureOpened)
-            opened();
-    });
+    connect(&m_capture, &CaptureCoordinator::opened, this, &FloatingCapture::opened);
 
     updateType();
     refresh();

@@ -4,8 +4,9 @@
 #include "capture/shortcutsettings.h"
 #include "journal/store.h"
 #include "platform/settings.h"
+#include "testsupport/sections.h"
 #include "testsupport/tempfolder.h"
-#include "window/contentview.h"
+#include "window/shell/contentview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,7 +55,7 @@ void TestApp::firstLaunchStartsWithAnEmptyJournal()
     QVERIFY(app.mainWindow()->isVisible());
     QVERIFY(!app.mainWindow()->findChild<QLabel *>(QStringLiteral("storeError"))->isVisible());
     // A first launch opens on the guide.
-    QCOMPARE(app.mainWindow()->section(), QStringLiteral("Meet Kesu"));
+    QCOMPARE(app.mainWindow()->state().section(), Section::guide);
 }
 
 void TestApp::unreadableJournalStillStarts()

@@ -6,7 +6,7 @@
 #include "testsupport/fakecredentialstore.h"
 #include "testsupport/tempfolder.h"
 #include "testsupport/x11tools.h"
-#include "window/contentview.h"
+#include "window/shell/contentview.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 #include "platform/settings.h"
 #include "tasks/boardrules.h"
 #include "testsupport/xsettingsowner.h"
-#include "window/contentview.h"
+#include "window/shell/contentview.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 // comes or goes while Kesu runs.
 #include "app/solvaneapp.h"
 #include "testsupport/selectionowner.h"
-#include "window/contentview.h"
+#include "window/shell/contentview.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>

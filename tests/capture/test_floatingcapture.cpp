@@ -6,7 +6,6 @@
 #include "journal/store.h"
 #include "journal/threadschedule.h"
 #include "journal/uuidtext.h"
-#include "platform/notifier.h"
 #include "platform/settings.h"
 #include "ui/projectsuggestions.h"
 #include "ui/widgets.h"
@@ -132,7 +131,7 @@ void TestFloatingCapture::makeCapture()
 
 void TestFloatingCapture::open()
 {
-    QSignalSpy opened(&Notifier::defaultCenter(), &Notifier::posted);
+    QSignalSpy opened(m_capture.get(), &CaptureCoordinator::opened);
     m_capture->show();
     QVERIFY(QTest::qWaitForWindowActive(m_capture->panel()));
     QTRY_COMPARE(opened.count(), 1);

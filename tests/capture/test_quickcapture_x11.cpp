@@ -3,7 +3,6 @@
 #include "capture/capturepanel.h"
 #include "capture/voicecapture.h"
 #include "journal/store.h"
-#include "platform/notifier.h"
 #include "platform/settings.h"
 #include "platform/x11/x11activewindow.h"
 #include "platform/x11/x11hotkeybackend.h"
@@ -57,7 +56,7 @@ void TestQuickCaptureX11::initTestCase()
     m_windows = std::make_unique<X11ActiveWindowTracker>();
     m_capture = std::make_unique<CaptureCoordinator>(*m_store, *m_voice, *m_settings, *m_hotKeys, *m_windows);
     QVERIFY(!m_capture->shortcutError());
-    m_opened = std::make_unique<QSignalSpy>(&Notifier::defaultCenter(), &Notifier::posted);
+    m_opened = std::make_unique<QSignalSpy>(m_capture.get(), &CaptureCoordinator::opened);
 
     m_peer.start(QStringLiteral(KESU_X11_PEER), {});
     QVERIFY(m_peer.waitForStarted());
@@ -79,7 +78,6 @@ void TestQuickCaptureX11::shortcutShowsAndHidesOverAnotherClient()
     CapturePanel *panel = m_capture->panel();
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CaptureNativeTextView *>(QApplication::focusWidget()), 10000);
     QTRY_COMPARE(openedCount(), 1);
-    QCOMPARE(m_opened->at(0).at(0).toString(), CaptureCoordinator::captureOpened);
     QTRY_VERIFY(m_windows->frontmost() && m_windows->frontmost()->window == panel->winId());
 
     xdotool({QStringLiteral("type"), QStringLiteral("hi there")});

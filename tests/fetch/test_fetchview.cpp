@@ -9,7 +9,7 @@
 #include "testsupport/fakeplatform.h"
 #include "ui/dogmark.h"
 #include "ui/widgets.h"
-#include "window/contentview.h"
+#include "window/shell/contentview.h"
 #include "windowfixture.h"
 
 #include <QApplication>
@@ -368,7 +368,7 @@ private Q_SLOTS:
         ContentView &window = f.make();
         window.resize(1150, 800);
         window.show();
-        window.setSection(QStringLiteral("Fetch"));
+        window.state().setSection(Section::fetch);
         window.refreshNow();
         auto *page = qobject_cast<FetchView *>(window.page());
         QVERIFY(page);
@@ -377,10 +377,10 @@ private Q_SLOTS:
         QPointer<FetchedReview> sheet = page->sheet();
         QVERIFY(sheet && sheet->isVisible());
 
-        window.setSection(QStringLiteral("Your day"));
+        window.state().setSection(Section::day);
         window.refreshNow();
         QTRY_VERIFY(!sheet);
-        window.setSection(QStringLiteral("Fetch"));
+        window.state().setSection(Section::fetch);
         window.refreshNow();
         page = qobject_cast<FetchView *>(window.page());
         QVERIFY(page);

@@ -10,7 +10,7 @@
 #include "platform/qt/qtpasteboard.h"
 #include "testsupport/fakefilepicker.h"
 #include "testsupport/fakeplatform.h"
-#include "window/contentview.h"
+#include "window/shell/contentview.h"
 
 #include <QDir>
 #include <QPainter>
@@ -65,7 +65,7 @@ struct WindowRig : FetchPageRig
         window = std::make_unique<ContentView>(*store, voice, *capture, *service, settings, files);
         window->resize(1150, 800);
         window->show();
-        window->setSection(QStringLiteral("Fetch"));
+        window->state().setSection(Section::fetch);
         return *window;
     }
 };

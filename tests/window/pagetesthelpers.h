@@ -3,7 +3,7 @@
 // Helpers of the page tests that drive the real window through whole turns
 // of the event loop, on wall-clock dates in the test's zone (UTC under CTest).
 #include "journal/referencedate.h"
-#include "window/contentview.h"
+#include "window/shell/contentview.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -5,10 +5,10 @@
 #include "pagetesthelpers.h"
 #include "testsupport/accessibility.h"
 #include "testsupport/accessibilityevents.h"
+#include "ui/segmentedpicker.h"
 #include "ui/widgets.h"
-#include "window/entrycard.h"
-#include "window/projecteditor.h"
-#include "window/segmentedpicker.h"
+#include "window/cards/entrycard.h"
+#include "window/sheets/projecteditor.h"
 #include "windowjournal.h"
 
 #include <QAbstractButton>
@@ -67,26 +67,25 @@ class TestAccessibility : public QObject
 private Q_SLOTS:
     void sections_data()
     {
-        QTest::addColumn<QString>("section");
+        QTest::addColumn<Section>("section");
         QTest::addColumn<bool>("oneProject");
-        for (const QString &section : {Section::day, Section::week, Section::fetch, Section::tasks, Section::ideas,
-                                       Section::projects, Section::history, Section::archive, Section::guide})
-            QTest::newRow(qPrintable(section)) << section << false;
+        for (const Section section : allSections())
+            QTest::newRow(qPrintable(sectionTitle(section))) << section << false;
         QTest::newRow("one project's story") << Section::projects << true;
     }
 
     void sections()
     {
-        QFETCH(QString, section);
+        QFETCH(Section, section);
         QFETCH(bool, oneProject);
         WindowJournal j;
         QVERIFY(j.written);
         ContentView &window = j.make();
-        window.setSection(section);
+        window.state().setSection(section);
         if (oneProject)
-            window.setProject(uuidText(j.project));
+            window.state().setProject(uuidText(j.project));
         pages::settle();
-        QCOMPARE(window.section(), section);
+        QCOMPARE(window.state().section(), section);
 
         for (auto *i : shownControls(&window))
             qWarning() << i->role() << i->text(QAccessible::Name) << i->text(QAccessible::Value)
@@ -148,7 +147,7 @@ private Q_SLOTS:
     // changes, as a screen reader presses it.
     void disclosures_data()
     {
-        QTest::addColumn<QString>("section");
+        QTest::addColumn<Section>("section");
         QTest::addColumn<QString>("toggle");
         QTest::newRow("guide section") << Section::guide << "sectionToggle";
         QTest::newRow("earlier fetches") << Section::fetch << "earlierFetches";
@@ -157,11 +156,11 @@ private Q_SLOTS:
 
     void disclosures()
     {
-        QFETCH(QString, section);
+        QFETCH(Section, section);
         QFETCH(QString, toggle);
         WindowJournal j;
         ContentView &window = j.make();
-        window.setSection(section);
+        window.state().setSection(section);
         pages::settle();
         const auto find = [&]() -> QAbstractButton * {
             for (auto *b : window.page()->findChildren<QAbstractButton *>(toggle))
@@ -305,7 +304,7 @@ private Q_SLOTS:
     {
         WindowJournal j;
         ContentView &window = j.make();
-        window.createProject();
+        window.sheets().createProject();
         pages::settle();
         QPointer<QDialog> dialog = shownSheet(&window);
         QVERIFY(dialog);
@@ -328,15 +327,14 @@ private Q_SLOTS:
     // the round before, and each control is one stop.
     void tabStaysInSight_data()
     {
-        QTest::addColumn<QString>("section");
-        for (const QString &section : {Section::day, Section::week, Section::fetch, Section::tasks, Section::ideas,
-                                       Section::projects, Section::history, Section::archive, Section::guide})
-            QTest::newRow(qPrintable(section)) << section;
+        QTest::addColumn<Section>("section");
+        for (const Section section : allSections())
+            QTest::newRow(qPrintable(sectionTitle(section))) << section;
     }
 
     void tabStaysInSight()
     {
-        QFETCH(QString, section);
+        QFETCH(Section, section);
         WindowJournal j;
         ContentView &window = j.makeActive(QSize(720, 540), section);
         if (QTest::currentTestFailed())
@@ -371,7 +369,7 @@ private Q_SLOTS:
     {
         WindowJournal j;
         ContentView &window = j.make();
-        window.setDate(pages::at("2026-06-12T12:00"));
+        window.state().setDate(pages::at("2026-06-12T12:00"));
         pages::settle();
         auto *field = window.findChild<QWidget *>(QStringLiteral("datePicker"));
         QVERIFY(field);
@@ -427,7 +425,7 @@ private Q_SLOTS:
     {
         WindowJournal j;
         ContentView &window = j.make();
-        window.setSection(Section::guide);
+        window.state().setSection(Section::guide);
         pages::settle();
         QAbstractButton *suomi = control(&window, QStringLiteral("Suomi"));
         QVERIFY(suomi);

@@ -60,43 +60,32 @@ private Q_SLOTS:
 
     void sections_data()
     {
-        QTest::addColumn<QString>("section");
+        QTest::addColumn<Section>("section");
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("title"); // empty: no header and no action row
         QTest::addColumn<bool>("datePicker");
 
         const QString day = QStringLiteral("What will today become?");
-        QTest::newRow("Your day") << "Your day"
-                                  << "dayPage" << day << true;
-        QTest::newRow("Your week") << "Your week"
-                                   << "weekPage"
+        QTest::newRow("Your day") << Section::day << "dayPage" << day << true;
+        QTest::newRow("Your week") << Section::week << "weekPage"
                                    << "Look at what took shape." << true;
-        QTest::newRow("Fetch") << "Fetch"
-                               << "fetchPage" << day << false;
-        QTest::newRow("Tasks") << "Tasks"
-                               << "tasksPage"
+        QTest::newRow("Fetch") << Section::fetch << "fetchPage" << day << false;
+        QTest::newRow("Tasks") << Section::tasks << "tasksPage"
                                << "" << false;
-        QTest::newRow("Ideas") << "Ideas"
-                               << "ideasPage"
+        QTest::newRow("Ideas") << Section::ideas << "ideasPage"
                                << "Let an idea be an idea." << false;
-        QTest::newRow("Projects") << "Projects"
-                                  << "projectsPage"
+        QTest::newRow("Projects") << Section::projects << "projectsPage"
                                   << "Follow the thread." << false;
-        QTest::newRow("History") << "History"
-                                 << "dayPage" << day << true;
-        QTest::newRow("Archive") << "Archive"
-                                 << "archivePage"
+        QTest::newRow("History") << Section::history << "dayPage" << day << true;
+        QTest::newRow("Archive") << Section::archive << "archivePage"
                                  << "Kept for another day." << false;
-        QTest::newRow("Meet Kesu") << "Meet Kesu"
-                                   << "welcomeView"
+        QTest::newRow("Meet Kesu") << Section::guide << "welcomeView"
                                    << "" << false;
-        QTest::newRow("unknown") << "Someday"
-                                 << "dayPage" << day << false;
     }
 
     void sections()
     {
-        QFETCH(QString, section);
+        QFETCH(Section, section);
         QFETCH(QString, page);
         QFETCH(QString, title);
         QFETCH(bool, datePicker);
@@ -111,7 +100,7 @@ private Q_SLOTS:
 
         ContentView &window = f.make();
         showAt(window, 1150);
-        window.setSection(section);
+        window.state().setSection(section);
         settle();
         QCOMPARE(window.page()->objectName(), page);
         auto *header = window.findChild<QWidget *>(QStringLiteral("pageHeader"));
@@ -162,8 +151,8 @@ private Q_SLOTS:
         if (filter == QLatin1String("project"))
             filter = uuidText(*garden);
         ContentView &window = f.make();
-        window.setProject(filter);
-        window.setQuery(query);
+        window.state().setProject(filter);
+        window.state().setQuery(query);
         const auto texts = [](const QList<Entry> &entries) {
             QStringList list;
             for (const Entry &e : entries)
@@ -171,9 +160,9 @@ private Q_SLOTS:
             return list;
         };
         const QList<Entry> filtered = EntryFilters::filtered(f.store.entries(), ProjectFilter::fromText(filter), query);
-        QCOMPARE(texts(window.filtered()), texts(filtered));
-        QCOMPARE(texts(window.daily()), texts(EntryFilters::daily(filtered, window.date())));
-        QCOMPARE(texts(window.week()), texts(EntryFilters::week(filtered, window.date())));
+        QCOMPARE(texts(window.state().filtered()), texts(filtered));
+        QCOMPARE(texts(window.state().daily()), texts(EntryFilters::daily(filtered, window.state().date())));
+        QCOMPARE(texts(window.state().week()), texts(EntryFilters::week(filtered, window.state().date())));
     }
 
     void searchKeepsFocusWhileThePageRefilters()
@@ -190,7 +179,7 @@ private Q_SLOTS:
         search->setFocus();
         QTRY_VERIFY(search->hasFocus());
         QTest::keyClicks(search, QStringLiteral("GA"));
-        QCOMPARE(window.query(), QStringLiteral("GA"));
+        QCOMPARE(window.state().query(), QStringLiteral("GA"));
         QTRY_COMPARE(cardCount(window), 2);
         QVERIFY(search->hasFocus());
         QCOMPARE(search->cursorPosition(), 2);
@@ -244,31 +233,31 @@ private Q_SLOTS:
         ContentView &window = f.make();
         showAt(window, 1150);
         const DateStamp past = dateStampNow() - 40 * 86400;
-        window.setDate(past);
+        window.state().setDate(past);
         navItem(&window, QStringLiteral("History"))->click();
-        QCOMPARE(window.date(), past);
+        QCOMPARE(window.state().date(), past);
         for (const QString &title :
              {QStringLiteral("Your week"), QStringLiteral("Archive"), QStringLiteral("Meet Kesu")}) {
             navItem(&window, title)->click();
-            QCOMPARE(window.date(), past);
+            QCOMPARE(window.state().date(), past);
         }
         // The guide's "Go to my day" keeps the day.
         QTRY_VERIFY(button(window.page(), QStringLiteral("Go to my day")));
         button(window.page(), QStringLiteral("Go to my day"))->click();
-        QCOMPARE(window.section(), QStringLiteral("Your day"));
-        QCOMPARE(window.date(), past);
+        QCOMPARE(window.state().section(), Section::day);
+        QCOMPARE(window.state().date(), past);
         // Choosing "Your day" again brings back today.
         const DateStamp before = dateStampNow();
         navItem(&window, QStringLiteral("Your day"))->click();
-        QVERIFY(window.date() >= before && window.date() <= dateStampNow());
+        QVERIFY(window.state().date() >= before && window.state().date() <= dateStampNow());
 
         // The picker moves to the picked day, at the same time of day.
         QTRY_VERIFY(window.findChild<QDateEdit *>(QStringLiteral("datePicker"))->isVisible());
         auto *picker = window.findChild<QDateEdit *>(QStringLiteral("datePicker"));
-        const QDateTime now = dateTimeFrom(window.date());
+        const QDateTime now = dateTimeFrom(window.state().date());
         picker->setDate(now.date().addDays(-3));
-        QCOMPARE(dateTimeFrom(window.date()).date(), now.date().addDays(-3));
-        QCOMPARE(dateTimeFrom(window.date()).time().hour(), now.time().hour());
+        QCOMPARE(dateTimeFrom(window.state().date()).date(), now.date().addDays(-3));
+        QCOMPARE(dateTimeFrom(window.state().date()).time().hour(), now.time().hour());
     }
 
     void projectRowsSetTheFilter()
@@ -291,34 +280,34 @@ private Q_SLOTS:
 
         navItem(&window, QStringLiteral("Your week"))->click();
         projectRows(&window).at(1)->click();
-        QCOMPARE(window.project(), uuidText(*kitchen));
-        QCOMPARE(window.section(), QStringLiteral("Projects"));
+        QCOMPARE(window.state().project(), uuidText(*kitchen));
+        QCOMPARE(window.state().section(), Section::projects);
         QTRY_COMPARE(semibold(), QStringList{QStringLiteral("Kitchen")});
         QTRY_COMPARE(window.findChild<QLabel *>(QStringLiteral("headerSubtitle"))->text(), QStringLiteral("Kitchen"));
 
         navItem(&window, QStringLiteral("Your week"))->click();
         button(&window, QStringLiteral("Unsorted"))->click();
-        QCOMPARE(window.project(), QString());
-        QCOMPARE(window.section(), QStringLiteral("Your week"));
+        QCOMPARE(window.state().project(), QString());
+        QCOMPARE(window.state().section(), Section::week);
         QTRY_COMPARE(semibold(), QStringList{});
         button(&window, QStringLiteral("All projects"))->click();
-        QCOMPARE(window.project(), QStringLiteral("all"));
-        QCOMPARE(window.section(), QStringLiteral("Your week"));
+        QCOMPARE(window.state().project(), QStringLiteral("all"));
+        QCOMPARE(window.state().section(), Section::week);
         QTRY_COMPARE(semibold(), QStringList{QStringLiteral("All projects")});
         Q_UNUSED(garden);
 
         // "New project" and the row's menu item open the project sheet.
         button(&window, QStringLiteral("New project"))->click();
-        QVERIFY(window.newProject());
+        QVERIFY(window.sheets().newProject());
         openSheet(window, "kesu::ProjectEditor")->reject();
-        QVERIFY(!window.newProject());
+        QVERIFY(!window.sheets().newProject());
         QList<QAction *> rowMenu = projectRows(&window).at(0)->actions();
         QCOMPARE(rowMenu.size(), 1);
         QCOMPARE(rowMenu.at(0)->text(), QStringLiteral("Edit project && shortcuts…"));
         rowMenu.at(0)->trigger();
-        QCOMPARE(window.editingProject()->name, QStringLiteral("Garden"));
+        QCOMPARE(window.sheets().editingProject()->name, QStringLiteral("Garden"));
         openSheet(window, "kesu::ProjectEditor")->reject();
-        QVERIFY(!window.editingProject());
+        QVERIFY(!window.sheets().editingProject());
     }
 
     void firstLaunchOpensTheGuideOnce()
@@ -328,16 +317,16 @@ private Q_SLOTS:
         {
             WindowFixture f(false, path);
             ContentView &window = f.make();
-            QCOMPARE(window.section(), QStringLiteral("Your day"));
+            QCOMPARE(window.state().section(), Section::day);
             showAt(window, 1150);
-            QCOMPARE(window.section(), QStringLiteral("Meet Kesu"));
+            QCOMPARE(window.state().section(), Section::guide);
             QCOMPARE(f.settings.flag(QStringLiteral("hasSeenWelcome")), std::optional(true));
             QTRY_COMPARE(window.page()->objectName(), QStringLiteral("welcomeView"));
         }
         WindowFixture again(false, path);
         ContentView &window = again.make();
         showAt(window, 1150);
-        QCOMPARE(window.section(), QStringLiteral("Your day"));
+        QCOMPARE(window.state().section(), Section::day);
     }
 
     void userTextIsLiteral()
@@ -350,7 +339,7 @@ private Q_SLOTS:
         QPushButton *row = projectRows(&window).value(0);
         QCOMPARE(row->accessibleName(), QStringLiteral("R&D <b>x</b>"));
         QCOMPARE(row->text(), QStringLiteral("R&&D <b>x</b>"));
-        window.setProject(uuidText(*rd));
+        window.state().setProject(uuidText(*rd));
         auto *subtitle = window.findChild<QLabel *>(QStringLiteral("headerSubtitle"));
         QTRY_COMPARE(subtitle->text(), QStringLiteral("R&D <b>x</b>"));
         QCOMPARE(subtitle->textFormat(), Qt::PlainText);
@@ -422,7 +411,7 @@ private Q_SLOTS:
             QVERIFY(f.store.update(entryWithText(f.store, text), [](Entry &e) { e.archived = true; }));
         ContentView &window = f.make();
         showAt(window, 1150);
-        window.setSection(QStringLiteral("Archive"));
+        window.state().setSection(Section::archive);
         const auto shown = [&] {
             QStringList texts;
             for (auto *card : window.page()->findChildren<QWidget *>(QStringLiteral("entryCard")))
@@ -430,9 +419,9 @@ private Q_SLOTS:
             return texts;
         };
         QTRY_COMPARE(shown(), (QStringList{"new", "loose", "old"}));
-        window.setProject(uuidText(*garden));
+        window.state().setProject(uuidText(*garden));
         QTRY_COMPARE(shown(), (QStringList{"new", "old"}));
-        window.setQuery(QStringLiteral("nothing like it"));
+        window.state().setQuery(QStringLiteral("nothing like it"));
         QTRY_COMPARE(shown(), QStringList{});
         auto *empty = window.page()->findChild<QLabel *>(QStringLiteral("emptyText"));
         QVERIFY(empty);
@@ -446,7 +435,7 @@ private Q_SLOTS:
             f.store.add(QStringLiteral("entry %1").arg(i), Kind::note, i);
         QList<Entry> all = f.store.entries();
         ContentView &window = f.make();
-        auto *listing = qobject_cast<EntryListing *>(window.listing(all, QString(), nullptr));
+        auto *listing = new EntryListing(window, all, QString(), nullptr);
         QCOMPARE(listing->totalCount(), 300);
         QCOMPARE(listing->builtCount(), EntryListing::batch);
         // The newest first.
@@ -456,7 +445,7 @@ private Q_SLOTS:
         for (const Entry &e : all)
             f.store.update(e, [](Entry &x) { x.archived = true; });
         showAt(window, 1150);
-        window.setSection(QStringLiteral("Archive"));
+        window.state().setSection(Section::archive);
         QTRY_VERIFY(window.page()->findChild<EntryListing *>());
         auto *shown = window.page()->findChild<EntryListing *>();
         QTRY_VERIFY(shown->builtCount() >= EntryListing::batch);

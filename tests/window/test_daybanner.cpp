@@ -120,17 +120,17 @@ private Q_SLOTS:
         QCOMPARE(bannerText(window), QStringLiteral("Kesu fetched 2 thoughts · review your day's draft"));
 
         // Neither the project filter nor the search narrows it.
-        window.setProject(uuidText(*garden));
-        window.setQuery(QStringLiteral("nothing matches this"));
+        window.state().setProject(uuidText(*garden));
+        window.state().setQuery(QStringLiteral("nothing matches this"));
         settle();
         QCOMPARE(bannerText(window), QStringLiteral("Kesu fetched 2 thoughts · review your day's draft"));
 
         // The day before has its own.
-        const DateStamp today = window.date();
-        window.setDate(today - 86400);
+        const DateStamp today = window.state().date();
+        window.state().setDate(today - 86400);
         settle();
         QCOMPARE(bannerText(window), QStringLiteral("Kesu fetched 1 thoughts · review your day's draft"));
-        window.setDate(today);
+        window.state().setDate(today);
         settle();
 
         // Setting one aside or keeping one lowers the count at once.
@@ -142,13 +142,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!banner(window));
 
         // Pressing it opens Fetch and keeps the day.
-        window.setDate(today - 86400);
+        window.state().setDate(today - 86400);
         settle();
         QVERIFY(banner(window));
         banner(window)->click();
         settle();
-        QCOMPARE(window.section(), QStringLiteral("Fetch"));
-        QCOMPARE(window.date(), today - 86400);
+        QCOMPARE(window.state().section(), Section::fetch);
+        QCOMPARE(window.state().date(), today - 86400);
     }
 };
 

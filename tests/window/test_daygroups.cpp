@@ -1,8 +1,8 @@
 // How the day page and the week page group their entries, and the texts
 // built from the groups.
 #include "testsupport/entrytexts.h"
-#include "window/daygroups.h"
-#include "window/weeksections.h"
+#include "window/model/daygroups.h"
+#include "window/model/weeksections.h"
 
 #include <QTest>
 

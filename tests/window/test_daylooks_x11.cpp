@@ -5,9 +5,9 @@
 #include "fetch/fetchrecords.h"
 #include "pagetesthelpers.h"
 #include "ui/look.h"
-#include "window/cardstack.h"
-#include "window/daygroups.h"
-#include "window/weekview.h"
+#include "window/cards/cardstack.h"
+#include "window/model/daygroups.h"
+#include "window/pages/weekview.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>
@@ -100,20 +100,21 @@ private Q_SLOTS:
 
     void looks_data()
     {
-        QTest::addColumn<QString>("section");
+        QTest::addColumn<Section>("section");
         QTest::addColumn<bool>("full");
         QTest::addColumn<int>("width");
         for (int width : {1150, 1049}) {
-            for (const char *section : {"Your day", "Your week"}) {
+            for (const Section section : {Section::day, Section::week}) {
                 for (bool full : {false, true})
-                    QTest::addRow("%s %s %d", section, full ? "full" : "empty", width) << section << full << width;
+                    QTest::addRow("%s %s %d", qPrintable(sectionTitle(section)), full ? "full" : "empty", width)
+                        << section << full << width;
             }
         }
     }
 
     void looks()
     {
-        QFETCH(QString, section);
+        QFETCH(Section, section);
         QFETCH(bool, full);
         QFETCH(int, width);
         WindowFixture f;
@@ -135,8 +136,8 @@ private Q_SLOTS:
         FakeCredentialStore credentials;
         FetchService fetch(f.store, f.settings, credentials, false);
         ContentView window(f.store, f.voice, f.capture, fetch, f.settings, f.files);
-        window.setSection(section);
-        window.setDate(at("2026-06-12T12:00"));
+        window.state().setSection(section);
+        window.state().setDate(at("2026-06-12T12:00"));
         window.resize(width, 800);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -167,10 +168,9 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(QString::fromLocal8Bit(folder)));
             bar->setValue(0);
             settle();
-            const QString name =
-                QStringLiteral("%1-%2-%3.png")
-                    .arg(section == QLatin1String("Your day") ? "day" : "week", full ? "full" : "empty")
-                    .arg(width);
+            const QString name = QStringLiteral("%1-%2-%3.png")
+                                     .arg(section == Section::day ? "day" : "week", full ? "full" : "empty")
+                                     .arg(width);
             QVERIFY(window.screen()->grabWindow(window.winId()).save(QString::fromLocal8Bit(folder) + '/' + name));
             // A second picture further down the page.
             bar->setValue(bar->maximum());
@@ -197,8 +197,8 @@ private Q_SLOTS:
         if (full)
             fillWeek(f.store);
         ContentView &window = f.make();
-        window.setSection(QStringLiteral("Your week"));
-        window.setDate(at(full ? "2026-06-12T12:00" : "2020-01-01T12:00"));
+        window.state().setSection(Section::week);
+        window.state().setDate(at(full ? "2026-06-12T12:00" : "2020-01-01T12:00"));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         settle();
@@ -207,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(copy);
         QTest::mouseClick(copy, Qt::LeftButton);
 
-        const QString expected = f.store.markdown(window.week());
+        const QString expected = f.store.markdown(window.state().week());
         QCOMPARE(expected.isEmpty(), !full);
         if (full)
             QVERIFY(expected.contains(QStringLiteral("· Garden ·")));

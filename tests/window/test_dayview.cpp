@@ -2,8 +2,8 @@
 // of entry shows, the next thread day, the add buttons and the layout.
 #include "journal/uuidtext.h"
 #include "pagetesthelpers.h"
-#include "window/cardstack.h"
-#include "window/dayview.h"
+#include "window/cards/cardstack.h"
+#include "window/pages/dayview.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>
@@ -124,7 +124,7 @@ private Q_SLOTS:
             add(f.store, "old thread", Kind::resume, "2026-06-12T11:00", false, true);
         }
         ContentView &window = f.make();
-        window.setDate(at("2026-06-12T12:00"));
+        window.state().setDate(at("2026-06-12T12:00"));
         showAt(window, 1150);
         QWidget *page = window.page();
         QCOMPARE(page->objectName(), QStringLiteral("dayPage"));
@@ -178,7 +178,7 @@ private Q_SLOTS:
         add(f.store, "yesterday", Kind::note, "2026-06-11T23:59");
         add(f.store, "archived idea", Kind::idea, "2026-06-12T12:00", false, true);
         ContentView &window = f.make();
-        window.setDate(at("2026-06-12T12:00"));
+        window.state().setDate(at("2026-06-12T12:00"));
         showAt(window, 1150);
         QWidget *page = window.page();
 
@@ -199,15 +199,15 @@ private Q_SLOTS:
         QCOMPARE(shown->text(), QStringLiteral("reflection"));
         QVERIFY(shown->font().italic());
         buttonNamed(page, QStringLiteral("Edit reflection"))->click();
-        QVERIFY(window.editing());
-        QCOMPARE(window.editing()->id, reflection.id);
+        QVERIFY(window.sheets().editing());
+        QCOMPARE(window.sheets().editing()->id, reflection.id);
     }
 
     void followsTheJournal()
     {
         WindowFixture f;
         ContentView &window = f.make();
-        window.setDate(at("2026-06-12T12:00"));
+        window.state().setDate(at("2026-06-12T12:00"));
         showAt(window, 1150);
         QVERIFY(visible(window.page(), QStringLiteral("emptyDay")));
 
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(window.page(), QStringLiteral("threadsTitle")), QStringLiteral("Today's thread"));
         QCOMPARE(labelText(window.page(), QStringLiteral("threadsDate")),
                  QLocale().toString(QDate::currentDate(), QLocale::LongFormat));
-        window.setDate(dateStampNow() - 86400);
+        window.state().setDate(dateStampNow() - 86400);
         settle();
         QCOMPARE(labelText(window.page(), QStringLiteral("threadsTitle")), QStringLiteral("Threads for this day"));
     }
@@ -276,7 +276,7 @@ private Q_SLOTS:
         add(f.store, "monday early", Kind::resume, "2026-06-15T06:00");
         add(f.store, "tuesday", Kind::resume, "2026-06-16T10:00");
         ContentView &window = f.make();
-        window.setDate(at(day));
+        window.state().setDate(at(day));
         showAt(window, 1150);
         QWidget *next = visible(window.page(), QStringLiteral("nextDayBlock"));
         QCOMPARE(labelText(next, QStringLiteral("nextDayTitle")), QStringLiteral("Leave a thread for tomorrow"));
@@ -292,15 +292,15 @@ private Q_SLOTS:
         add(f.store, "water the beans", Kind::resume, "2026-06-15T08:00", false, false, garden);
         add(f.store, "call the bank", Kind::resume, "2026-06-15T09:00");
         ContentView &window = f.make();
-        window.setDate(at("2026-06-12T09:00"));
+        window.state().setDate(at("2026-06-12T09:00"));
         showAt(window, 1150);
         QCOMPARE(cards(window.page(), known), known);
 
-        window.setProject(uuidText(*garden));
+        window.state().setProject(uuidText(*garden));
         settle();
         QCOMPARE(cards(window.page(), known), QStringList{"water the beans"});
-        window.setProject(QStringLiteral("all"));
-        window.setQuery(QStringLiteral("BANK"));
+        window.state().setProject(QStringLiteral("all"));
+        window.state().setQuery(QStringLiteral("BANK"));
         settle();
         QCOMPARE(cards(window.page(), known), QStringList{"call the bank"});
 
@@ -329,8 +329,8 @@ private Q_SLOTS:
         const auto garden = f.store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
         ContentView &window = f.make();
         const DateStamp day = at("2026-06-12T00:00");
-        window.setDate(day);
-        window.setProject(uuidText(*garden));
+        window.state().setDate(day);
+        window.state().setProject(uuidText(*garden));
         showAt(window, 1150);
         QAbstractButton *b = nullptr;
         if (auto *column = dayColumn(window.page(), kind); column && button.startsWith(QStringLiteral("Add a "))) {
@@ -342,11 +342,11 @@ private Q_SLOTS:
         }
         QVERIFY(b);
         b->click();
-        QVERIFY(window.composer());
-        QCOMPARE(window.composer()->kind, kind);
-        QCOMPARE(window.composer()->date, day);
-        QCOMPARE(window.composer()->projectID, garden);
-        QCOMPARE(window.composer()->projectIsPreset, false);
+        QVERIFY(window.sheets().composer());
+        QCOMPARE(window.sheets().composer()->kind, kind);
+        QCOMPARE(window.sheets().composer()->date, day);
+        QCOMPARE(window.sheets().composer()->projectID, garden);
+        QCOMPARE(window.sheets().composer()->projectIsPreset, false);
     }
 
     void busyDayMakesCardsAsTheyScrollIntoView()
@@ -355,7 +355,7 @@ private Q_SLOTS:
         for (int i = 0; i < 120; ++i)
             add(f.store, QStringLiteral("plan %1").arg(i), Kind::task, "2026-06-12T08:00");
         ContentView &window = f.make();
-        window.setDate(at("2026-06-12T12:00"));
+        window.state().setDate(at("2026-06-12T12:00"));
         showAt(window, 1150);
         auto *stack = dayColumn(window.page(), Kind::task)->findChild<CardStack *>();
         QCOMPARE(stack->totalCount(), 120);
@@ -393,7 +393,7 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i)
             add(f.store, QStringLiteral("plan %1").arg(i), Kind::task, "2026-06-12T08:00");
         ContentView &window = f.make();
-        window.setDate(at("2026-06-12T12:00"));
+        window.state().setDate(at("2026-06-12T12:00"));
         showAt(window, width);
         QWidget *planned = dayColumn(window.page(), Kind::task);
         QWidget *unfolded = dayColumn(window.page(), Kind::note);

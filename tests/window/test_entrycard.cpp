@@ -2,12 +2,10 @@
 // changes, asks for or leaves alone.
 #include "journal/storefixture.h"
 #include "journal/uuidtext.h"
-#include "platform/notifier.h"
-#include "tasks/taskboardrequest.h"
 #include "testsupport/fakeurlopener.h"
 #include "ui/widgets.h"
-#include "window/entrycard.h"
-#include "window/entryrules.h"
+#include "window/cards/entrycard.h"
+#include "window/model/entryrules.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -295,7 +293,7 @@ private Q_SLOTS:
         QVERIFY(!card.projectLabel()->isVisibleTo(&card));
     }
 
-    void createTaskPostsOneRequestAndChangesNothing_data()
+    void createTaskAsksOnceAndChangesNothing_data()
     {
         QTest::addColumn<int>("project"); // -1 none (choose R&D in the submenu), 0 Garden, 1 unknown id
         QTest::addColumn<QString>("item");
@@ -304,7 +302,7 @@ private Q_SLOTS:
         QTest::newRow("id of no project") << 1 << "Create task";
     }
 
-    void createTaskPostsOneRequestAndChangesNothing()
+    void createTaskAsksOnceAndChangesNothing()
     {
         QFETCH(int, project);
         QFETCH(QString, item);
@@ -318,19 +316,15 @@ private Q_SLOTS:
             j.add(QStringLiteral("Plant roses"), Kind::note, [&](Entry &e) { e.projectID = projectID; });
         const QByteArray before = testsupport::readAll(j.store.url());
 
-        QSignalSpy posted(&Notifier::defaultCenter(), &Notifier::posted);
         EntryCard card(j.store, entry, false);
+        QSignalSpy asked(&card, &EntryCard::makeTask);
         std::unique_ptr<QMenu> menu(card.makeMenu(nullptr));
         QAction *action = findAction(menu.get(), item);
         QVERIFY(action);
         action->trigger();
 
-        QCOMPARE(posted.count(), 1);
-        QCOMPARE(posted.at(0).at(0).toString(), openTaskBoard);
-        const auto request = taskBoardRequest(posted.at(0).at(1).value<QVariant>());
-        QVERIFY(request);
-        QCOMPARE(request->projectID, projectID.value_or(rd));
-        QCOMPARE(request->sourceEntryID, entry.id);
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.at(0).at(0).value<QUuid>(), projectID.value_or(rd));
         QCOMPARE(testsupport::readAll(j.store.url()), before);
     }
 

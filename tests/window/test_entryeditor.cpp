@@ -10,7 +10,7 @@
 #include "ui/projectpicker.h"
 #include "ui/projectsuggestions.h"
 #include "ui/widgets.h"
-#include "window/entryeditor.h"
+#include "window/sheets/entryeditor.h"
 
 #include <QComboBox>
 #include <QDateEdit>

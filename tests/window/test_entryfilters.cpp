@@ -2,7 +2,7 @@
 // listing's order.
 #include "journal/uuidtext.h"
 #include "testsupport/entrytexts.h"
-#include "window/entryfilters.h"
+#include "window/model/entryfilters.h"
 
 #include <QTest>
 

@@ -10,8 +10,8 @@
 #include "testsupport/looks.h"
 #include "ui/look.h"
 #include "ui/widgets.h"
-#include "window/entrycard.h"
-#include "window/entryeditor.h"
+#include "window/cards/entrycard.h"
+#include "window/sheets/entryeditor.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The rules behind the entry card and the entry sheet, by table.
 #include "journal/records.h"
 #include "journal/referencedate.h"
-#include "window/entryrules.h"
+#include "window/model/entryrules.h"
 
 #include <QtTest>
 

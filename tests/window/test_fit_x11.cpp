@@ -10,7 +10,7 @@
 #include "tasks/view/taskcolumnview.h"
 #include "tasks/view/tasksview.h"
 #include "testsupport/looks.h"
-#include "window/sidebar.h"
+#include "window/shell/sidebar.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>
@@ -315,14 +315,17 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE(window.size(), size);
         const QString garden = uuidText(f.store.projects().first().id);
-        QStringList shown = sidebarSections;
+        QStringList shown;
+        for (const Section section : sidebarSections)
+            shown.append(sectionTitle(section));
         shown.append(QStringLiteral("Project")); // one project's page
         for (const QString &section : std::as_const(shown)) {
             // The board is the garden's; every other page shows all projects but one.
-            window.setProject(section == QLatin1String("Tasks")     ? garden
-                              : section == QLatin1String("Project") ? uuidText(f.store.projects().at(1).id)
-                                                                    : QStringLiteral("all"));
-            window.setSection(section == QLatin1String("Project") ? QStringLiteral("Projects") : section);
+            window.state().setProject(section == QLatin1String("Tasks")     ? garden
+                                      : section == QLatin1String("Project") ? uuidText(f.store.projects().at(1).id)
+                                                                            : QStringLiteral("all"));
+            window.state().setSection(section == QLatin1String("Project") ? Section::projects
+                                                                          : *sectionWithTitle(section));
             waitForLayout(&window);
             QTRY_VERIFY(window.page() && window.page()->isVisible());
             if (section == QLatin1String("Tasks"))
@@ -346,7 +349,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
         QTRY_VERIFY(window.isActiveWindow());
-        QCOMPARE(window.section(), QStringLiteral("Meet Kesu"));
+        QCOMPARE(window.state().section(), Section::guide);
         QTRY_VERIFY(QApplication::focusWidget());
         QCOMPARE(QApplication::focusWidget()->property("section").toString(), QStringLiteral("Meet Kesu"));
         QCOMPARE(QApplication::focusWidget()->property("selected").toBool(), true);
@@ -368,22 +371,22 @@ private Q_SLOTS:
             if (e.parentID)
                 linked = e;
 
-        window.editProject(wide);
+        window.sheets().editProject(wide);
         checkSheet(&window, QStringLiteral("project"), size.width());
-        window.createProject();
+        window.sheets().createProject();
         checkSheet(&window, QStringLiteral("new-project"), size.width());
-        window.compose(Kind::note);
+        window.sheets().compose(Kind::note);
         checkSheet(&window, QStringLiteral("new-entry"), size.width());
-        window.editEntry(f.store.entries().at(1));
+        window.sheets().editEntry(f.store.entries().at(1));
         checkSheet(&window, QStringLiteral("edit-entry"), size.width());
-        window.followEntry(f.store.entries().at(1));
+        window.sheets().followEntry(f.store.entries().at(1));
         checkSheet(&window, QStringLiteral("next-step"), size.width());
-        window.showThread(linked);
+        window.sheets().showJourney(linked);
         checkSheet(&window, QStringLiteral("journey"), size.width());
 
         // The board's sheets.
-        window.setProject(uuidText(f.store.projects().first().id));
-        window.setSection(QStringLiteral("Tasks"));
+        window.state().setProject(uuidText(f.store.projects().first().id));
+        window.state().setSection(Section::tasks);
         waitForLayout(&window);
         auto *tasks = window.page()->findChild<TasksView *>();
         if (!tasks)

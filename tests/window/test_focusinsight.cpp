@@ -8,10 +8,10 @@
 #include "fetch/view/fetchview.h"
 #include "pagetesthelpers.h"
 #include "ui/widgets.h"
-#include "window/entrycard.h"
-#include "window/entrylisting.h"
-#include "window/lazycolumn.h"
-#include "window/windowpage.h"
+#include "window/cards/entrycard.h"
+#include "window/cards/entrylisting.h"
+#include "window/cards/lazycolumn.h"
+#include "window/shell/windowpage.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>
@@ -142,8 +142,8 @@ private Q_SLOTS:
         }
         f.store.add(QStringLiteral("Saturday plan"), Kind::task, at("2026-06-13T09:00"));
         ContentView &window = f.make();
-        window.setDate(at("2026-06-12T12:00"));
-        window.setSection(QStringLiteral("Your week"));
+        window.state().setDate(at("2026-06-12T12:00"));
+        window.state().setSection(Section::week);
         showActive(window, size);
         if (QTest::currentTestFailed())
             return;
@@ -190,7 +190,7 @@ private Q_SLOTS:
         for (int i = 0; i < 30; ++i)
             b.f.store.add(QStringLiteral("Plan %1 of a long day").arg(i), Kind::task, noon + i);
         ContentView &window = b.make();
-        window.setDate(noon);
+        window.state().setDate(noon);
         showActive(window, QSize(1150, 800));
         if (QTest::currentTestFailed())
             return;
@@ -241,7 +241,7 @@ private Q_SLOTS:
         FetchFixture b(inbox);
         QVERIFY(b.written);
         ContentView &window = b.make();
-        window.setSection(QStringLiteral("Fetch"));
+        window.state().setSection(Section::fetch);
         showActive(window, QSize(1150, 800));
         if (QTest::currentTestFailed())
             return;
@@ -303,8 +303,8 @@ private Q_SLOTS:
         for (int i = 0; i < 6; ++i)
             f.store.add(QStringLiteral("Open plan %1").arg(i), Kind::task, at("2026-06-11T09:00"));
         ContentView &window = f.make();
-        window.setDate(at("2026-06-10T12:00"));
-        window.setSection(QStringLiteral("Your week"));
+        window.state().setDate(at("2026-06-10T12:00"));
+        window.state().setSection(Section::week);
         showActive(window, QSize(1150, 800));
         if (QTest::currentTestFailed())
             return;

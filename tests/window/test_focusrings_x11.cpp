@@ -78,21 +78,21 @@ private Q_SLOTS:
 
     void pages_data()
     {
-        QTest::addColumn<QString>("section");
-        for (const QString &section : {Section::day, Section::week, Section::fetch, Section::ideas,
-                                       Section::projects, Section::archive, Section::guide})
-            QTest::newRow(qPrintable(section)) << section;
+        QTest::addColumn<Section>("section");
+        for (const Section section : {Section::day, Section::week, Section::fetch, Section::ideas, Section::projects,
+                                      Section::archive, Section::guide})
+            QTest::newRow(qPrintable(sectionTitle(section))) << section;
     }
 
     void pages()
     {
-        QFETCH(QString, section);
+        QFETCH(Section, section);
         WindowJournal j;
         ContentView &window = j.makeActive(QSize(1150, 800), section);
         if (QTest::currentTestFailed())
             return;
         QTRY_VERIFY(QApplication::focusWidget() && window.isAncestorOf(QApplication::focusWidget()));
-        const QStringList faults = ringlessStops(&window, QStringLiteral("ring-") + section);
+        const QStringList faults = ringlessStops(&window, QStringLiteral("ring-") + sectionTitle(section));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 

@@ -14,9 +14,9 @@
 #include "tasks/view/taskcardview.h"
 #include "tasks/view/taskcolumnview.h"
 #include "tasks/view/tasksview.h"
-#include "window/entrycard.h"
-#include "window/entryeditor.h"
-#include "window/lazycolumn.h"
+#include "window/cards/entrycard.h"
+#include "window/cards/lazycolumn.h"
+#include "window/sheets/entryeditor.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>
@@ -105,17 +105,17 @@ private Q_SLOTS:
 
     void changesLeaveThePageWhereItWas_data()
     {
-        QTest::addColumn<QString>("section");
+        QTest::addColumn<Section>("section");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("day 1150") << "Your day" << QSize(1150, 800);
-        QTest::newRow("day 720") << "Your day" << QSize(720, 540);
-        QTest::newRow("week 1150") << "Your week" << QSize(1150, 800);
-        QTest::newRow("week 720") << "Your week" << QSize(720, 540);
+        QTest::newRow("day 1150") << Section::day << QSize(1150, 800);
+        QTest::newRow("day 720") << Section::day << QSize(720, 540);
+        QTest::newRow("week 1150") << Section::week << QSize(1150, 800);
+        QTest::newRow("week 720") << Section::week << QSize(720, 540);
     }
 
     void changesLeaveThePageWhereItWas()
     {
-        QFETCH(QString, section);
+        QFETCH(Section, section);
         QFETCH(QSize, size);
         WindowFixture f;
         const QUuid garden = *f.store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
@@ -130,8 +130,8 @@ private Q_SLOTS:
                 f.store.update(f.store.entries().last(), [](Entry &e) { e.completed = true; });
         }
         ContentView &window = f.make();
-        window.setDate(at("2026-06-12T12:00"));
-        window.setSection(section);
+        window.state().setDate(at("2026-06-12T12:00"));
+        window.state().setSection(section);
         showActive(window, size);
         if (QTest::currentTestFailed())
             return;
@@ -151,7 +151,7 @@ private Q_SLOTS:
         }
         QVERIFY(bar->value() < bar->maximum() - 200);
         int scrolled = bar->value();
-        const QString shot = QStringLiteral("holdstill-%1-%2").arg(section == QLatin1String("Your day") ? "day" : "week").arg(size.width());
+        const QString shot = QStringLiteral("holdstill-%1-%2").arg(section == Section::day ? "day" : "week").arg(size.width());
 
         // 1. A tick on an open task, by keyboard.
         EntryCard *card = cardInView(scroll, page, open);
@@ -168,7 +168,7 @@ private Q_SLOTS:
         // page follows it only when it left the view.
         bool moved = false;
         checkFocusInSight(scroll, scrolled, cardFor(page, ticked)->iconButton(), &moved);
-        QCOMPARE(moved && section == QLatin1String("Your day"), false);
+        QCOMPARE(moved && section == Section::day, false);
         scrolled = bar->value();
         keep(window, shot + QStringLiteral("-after"));
 
@@ -245,8 +245,8 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             cards.append(*f.store.addTask(garden, columns.at(0).id, QStringLiteral("Card %1").arg(i), QString()));
         ContentView &window = f.make();
-        window.setProject(uuidText(garden));
-        window.setSection(QStringLiteral("Tasks"));
+        window.state().setProject(uuidText(garden));
+        window.state().setSection(Section::tasks);
         showActive(window, size);
         if (QTest::currentTestFailed())
             return;
@@ -304,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(capture);
         capture->setClock([] { return QDateTime::fromString(QStringLiteral("2026-06-12T18:30"), Qt::ISODate); });
         ContentView &window = f.make();
-        window.setDate(at("2026-06-12T12:00"));
+        window.state().setDate(at("2026-06-12T12:00"));
         showActive(window, size);
         if (QTest::currentTestFailed())
             return;

@@ -1,9 +1,9 @@
 // The Ideas page's folders and the Projects page's story and counts, as data.
 #include "journal/uuidtext.h"
 #include "testsupport/entrytexts.h"
-#include "window/entryfilters.h"
-#include "window/ideafolders.h"
-#include "window/projectstory.h"
+#include "window/model/entryfilters.h"
+#include "window/model/ideafolders.h"
+#include "window/model/projectstory.h"
 
 #include <QTest>
 

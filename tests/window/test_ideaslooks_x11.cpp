@@ -86,20 +86,20 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE(window.width(), width);
 
-        window.setCollapsedIdeaFolders({uuidText(ids.at(1))});
-        window.setSection(QStringLiteral("Ideas"));
+        window.state().setCollapsedIdeaFolders({uuidText(ids.at(1))});
+        window.state().setSection(Section::ideas);
         QTRY_COMPARE(window.page()->findChildren<QWidget *>(QStringLiteral("entryCard")).size(), 3);
         QTRY_VERIFY(allShown(&window));
         verifyInside(window.page());
         keepScreenshot(&window, QStringLiteral("ideas-collapsed-%1").arg(width));
 
-        window.setSection(QStringLiteral("Projects"));
+        window.state().setSection(Section::projects);
         QTRY_COMPARE(window.page()->findChildren<QWidget *>(QStringLiteral("projectCard")).size(), 3);
         QTRY_VERIFY(allShown(&window));
         verifyInside(window.page());
         keepScreenshot(&window, QStringLiteral("projects-cards-%1").arg(width));
 
-        window.setProject(uuidText(ids.at(1)));
+        window.state().setProject(uuidText(ids.at(1)));
         QTRY_COMPARE(window.page()->findChildren<QWidget *>(QStringLiteral("entryCard")).size(), 4);
         QTRY_VERIFY(allShown(&window));
         verifyInside(window.page());

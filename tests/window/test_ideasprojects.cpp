@@ -1,11 +1,11 @@
 // The Ideas and Projects pages in the real window, offscreen: folders,
 // collapsing, the add button, project cards and a project's story.
 #include "journal/uuidtext.h"
+#include "ui/segmentedpicker.h"
 #include "ui/widgets.h"
-#include "window/entrycard.h"
-#include "window/lazycolumn.h"
-#include "window/ideasview.h"
-#include "window/segmentedpicker.h"
+#include "window/cards/entrycard.h"
+#include "window/cards/lazycolumn.h"
+#include "window/pages/ideasview.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>
@@ -141,7 +141,7 @@ private Q_SLOTS:
         const Sample j = fill(f);
         ContentView &window = f.make();
         showAt(window);
-        window.setSection(QStringLiteral("Ideas"));
+        window.state().setSection(Section::ideas);
         // Newest first, equal dates in journal order; archived and other kinds left out.
         QTRY_COMPARE(describe(window), (QStringList{"Garden 3 [water later,sow first,sow second]", "R&D <b>x</b> 0 []",
                                                     "Unsorted 1 [loose idea]"}));
@@ -149,15 +149,15 @@ private Q_SLOTS:
                  QStringLiteral("Catch your first idea here."));
         QCOMPARE(child(window.page(), QStringLiteral("noIdeas")), QStringLiteral("<none>"));
 
-        window.setQuery(QStringLiteral("zzz"));
+        window.state().setQuery(QStringLiteral("zzz"));
         QTRY_COMPARE(describe(window), QStringList{});
         QCOMPARE(child(window.page(), QStringLiteral("noIdeas")), QStringLiteral("No ideas match your search."));
-        window.setQuery(QStringLiteral("loose"));
+        window.state().setQuery(QStringLiteral("loose"));
         QTRY_COMPARE(describe(window), QStringList{"Unsorted 1 [loose idea]"});
-        window.setQuery(QString());
-        window.setProject(uuidText(j.lab));
+        window.state().setQuery(QString());
+        window.state().setProject(uuidText(j.lab));
         QTRY_COMPARE(describe(window), QStringList{"R&D <b>x</b> 0 []"});
-        window.setProject(QString());
+        window.state().setProject(QString());
         QTRY_COMPARE(describe(window), QStringList{"Unsorted 1 [loose idea]"});
     }
 
@@ -167,7 +167,7 @@ private Q_SLOTS:
         const Sample j = fill(f);
         ContentView &window = f.make();
         showAt(window);
-        window.setSection(QStringLiteral("Ideas"));
+        window.state().setSection(Section::ideas);
         const QString id = uuidText(j.garden);
         QTRY_COMPARE(cardTexts(folder(window, id)).size(), 3);
         // The page is made anew after each change; wait for the new folder.
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(chevron(id), QStringLiteral("chevron.down"));
 
         toggle(id)->click();
-        QCOMPARE(window.collapsedIdeaFolders(), QSet<QString>{id});
+        QCOMPARE(window.state().collapsedIdeaFolders(), QSet<QString>{id});
         QTRY_COMPARE(toggleName(id), QStringLiteral("Garden, collapsed"));
         QCOMPARE(chevron(id), QStringLiteral("chevron.right"));
         QCOMPARE(child(folder(window, id), QStringLiteral("folderCount")), QStringLiteral("3"));
@@ -204,18 +204,18 @@ private Q_SLOTS:
         toggle(uuidText(j.lab))->click();
         QTRY_COMPARE(toggleName(uuidText(j.lab)), QStringLiteral("R&D <b>x</b>, collapsed"));
         toggle(QStringLiteral("unsorted"))->click();
-        QCOMPARE(window.collapsedIdeaFolders(), (QSet<QString>{id, uuidText(j.lab), QString("unsorted")}));
+        QCOMPARE(window.state().collapsedIdeaFolders(), (QSet<QString>{id, uuidText(j.lab), QString("unsorted")}));
         QTRY_COMPARE(child(folder(window, uuidText(j.lab)), QStringLiteral("firstIdea")), QStringLiteral("<none>"));
         QTRY_COMPARE(toggleName(QStringLiteral("unsorted")), QStringLiteral("Unsorted, collapsed"));
         toggle(QStringLiteral("unsorted"))->click();
         QTRY_COMPARE(toggleName(QStringLiteral("unsorted")), QStringLiteral("Unsorted, expanded"));
 
         // Kept across a section switch and a rename.
-        window.setSection(QStringLiteral("Projects"));
+        window.state().setSection(Section::projects);
         settle();
         QVERIFY(f.store.updateProject(*f.store.project(j.garden), QStringLiteral("Vegetable garden"), 0,
                                       QStringLiteral("leaf"), {}));
-        window.setSection(QStringLiteral("Ideas"));
+        window.state().setSection(Section::ideas);
         QTRY_VERIFY(folder(window, id));
         QTRY_COMPARE(toggleName(id), QStringLiteral("Vegetable garden, collapsed"));
         QCOMPARE(cardTexts(folder(window, id)), QStringList{});
@@ -225,7 +225,7 @@ private Q_SLOTS:
         window.activateWindow();
         toggle(id)->setFocus();
         QTest::keyClick(toggle(id), Qt::Key_Space);
-        QVERIFY(window.collapsedIdeaFolders().contains(id) == false);
+        QVERIFY(window.state().collapsedIdeaFolders().contains(id) == false);
         QTRY_COMPARE(cardTexts(folder(window, id)).size(), 3);
         QTRY_VERIFY(toggle(id) && toggle(id)->hasFocus());
     }
@@ -251,10 +251,10 @@ private Q_SLOTS:
             which == QLatin1String("lab") ? QStringLiteral("R&D <b>x</b>") : QStringLiteral("Unsorted");
         ContentView &window = f.make();
         showAt(window);
-        window.setDate(dateStampNow() - 9 * 86400);
+        window.state().setDate(dateStampNow() - 9 * 86400);
         if (collapsed)
-            window.setCollapsedIdeaFolders({id});
-        window.setSection(QStringLiteral("Ideas"));
+            window.state().setCollapsedIdeaFolders({id});
+        window.state().setSection(Section::ideas);
         QTRY_VERIFY(folder(window, id));
         auto *add = folder(window, id)->findChild<QPushButton *>(QStringLiteral("addIdea"));
         QCOMPARE(add->accessibleName(), QStringLiteral("Catch an idea in ") + title);
@@ -262,11 +262,12 @@ private Q_SLOTS:
         QCOMPARE(add->text(), QStringLiteral("Catch a thought"));
         const DateStamp before = dateStampNow();
         add->click();
-        QVERIFY(window.composer());
-        QCOMPARE(window.composer()->kind, Kind::idea);
-        QVERIFY(window.composer()->projectIsPreset);
-        QCOMPARE(window.composer()->projectID, which == QLatin1String("lab") ? std::optional(j.lab) : std::nullopt);
-        QVERIFY(window.composer()->date >= before && window.composer()->date <= dateStampNow());
+        QVERIFY(window.sheets().composer());
+        QCOMPARE(window.sheets().composer()->kind, Kind::idea);
+        QVERIFY(window.sheets().composer()->projectIsPreset);
+        QCOMPARE(window.sheets().composer()->projectID,
+                 which == QLatin1String("lab") ? std::optional(j.lab) : std::nullopt);
+        QVERIFY(window.sheets().composer()->date >= before && window.sheets().composer()->date <= dateStampNow());
         QVERIFY(openSheet(window, QStringLiteral("kesu::EntryEditor")));
         openSheet(window, QStringLiteral("kesu::EntryEditor"))->reject();
     }
@@ -281,7 +282,7 @@ private Q_SLOTS:
         }
         ContentView &window = f.make();
         showAt(window);
-        window.setSection(QStringLiteral("Ideas"));
+        window.state().setSection(Section::ideas);
         QTRY_VERIFY(qobject_cast<IdeasView *>(window.page()));
         auto *page = qobject_cast<IdeasView *>(window.page());
         QTRY_VERIFY(!cardTexts(page).isEmpty());
@@ -318,8 +319,8 @@ private Q_SLOTS:
         ContentView &window = f.make();
         showAt(window);
         // The count ignores the search and leaves archived entries out.
-        window.setQuery(QStringLiteral("nothing matches this"));
-        window.setSection(QStringLiteral("Projects"));
+        window.state().setQuery(QStringLiteral("nothing matches this"));
+        window.state().setSection(Section::projects);
         const auto cards = [&] {
             QStringList list;
             for (auto *card : window.page()->findChildren<QAbstractButton *>(QStringLiteral("projectCard")))
@@ -335,16 +336,16 @@ private Q_SLOTS:
 
         QTRY_VERIFY(namedButton(window.page(), QStringLiteral("R&D <b>x</b>")));
         namedButton(window.page(), QStringLiteral("R&D <b>x</b>"))->click();
-        QCOMPARE(window.project(), uuidText(j.lab));
-        QCOMPARE(window.section(), QStringLiteral("Projects"));
+        QCOMPARE(window.state().project(), uuidText(j.lab));
+        QCOMPARE(window.state().section(), Section::projects);
 
-        window.setProject(QStringLiteral("all"));
+        window.state().setProject(QStringLiteral("all"));
         QTRY_VERIFY(namedButton(window.page(), QStringLiteral("Create a project")));
         namedButton(window.page(), QStringLiteral("Create a project"))->click();
-        QVERIFY(window.newProject());
+        QVERIFY(window.sheets().newProject());
         QVERIFY(openSheet(window, QStringLiteral("kesu::ProjectEditor")));
         openSheet(window, QStringLiteral("kesu::ProjectEditor"))->reject();
-        QVERIFY(!window.newProject());
+        QVERIFY(!window.sheets().newProject());
     }
 
     void noProjectsOnlyCreate()
@@ -352,7 +353,7 @@ private Q_SLOTS:
         WindowFixture f;
         ContentView &window = f.make();
         showAt(window);
-        window.setSection(QStringLiteral("Projects"));
+        window.state().setSection(Section::projects);
         QTRY_VERIFY(namedButton(window.page(), QStringLiteral("Create a project")));
         QCOMPARE(window.page()->findChildren<QAbstractButton *>(QStringLiteral("projectCard")).size(), 0);
     }
@@ -381,8 +382,8 @@ private Q_SLOTS:
             filter = uuidText(QUuid::createUuid());
         ContentView &window = f.make();
         showAt(window);
-        window.setProject(filter);
-        window.setSection(QStringLiteral("Projects"));
+        window.state().setProject(filter);
+        window.state().setSection(Section::projects);
         QTRY_VERIFY(window.page() && window.page()->findChild<SegmentedPicker *>(QStringLiteral("showKind")));
         QTRY_COMPARE(cardTexts(window.page()), everything);
         QCOMPARE(bool(namedButton(window.page(), QStringLiteral("Edit project & shortcuts…"))), headerRow);
@@ -399,14 +400,14 @@ private Q_SLOTS:
         QCOMPARE(labels, (QStringList{"Everything", "Ideas", "Experiments", "Done", "Continue"}));
         QCOMPARE(picker->value(), QStringLiteral("all"));
         picker->segments().at(1)->click();
-        QCOMPARE(window.projectKind(), QStringLiteral("Idea"));
+        QCOMPARE(window.state().projectKind(), QStringLiteral("Idea"));
         QStringList ideas = everything;
         ideas.removeAll(QStringLiteral("weed the rows"));
         QTRY_COMPARE(cardTexts(window.page()), ideas);
         // The kind filter outlives a section switch.
-        window.setSection(QStringLiteral("Ideas"));
+        window.state().setSection(Section::ideas);
         settle();
-        window.setSection(QStringLiteral("Projects"));
+        window.state().setSection(Section::projects);
         QTRY_VERIFY(window.page()->findChild<SegmentedPicker *>(QStringLiteral("showKind")));
         QCOMPARE(window.page()->findChild<SegmentedPicker *>(QStringLiteral("showKind"))->value(),
                  QStringLiteral("Idea"));
@@ -420,30 +421,30 @@ private Q_SLOTS:
         f.store.add(QStringLiteral("tried it"), Kind::done, 5000, j.garden);
         ContentView &window = f.make();
         showAt(window);
-        window.setProject(uuidText(j.garden));
-        window.setSection(QStringLiteral("Projects"));
+        window.state().setProject(uuidText(j.garden));
+        window.state().setSection(Section::projects);
         QTRY_VERIFY(namedButton(window.page(), QStringLiteral("Edit project & shortcuts…")));
         auto *edit = namedButton(window.page(), QStringLiteral("Edit project & shortcuts…"));
         QCOMPARE(edit->text(), QStringLiteral("Edit project && shortcuts…"));
         edit->click();
-        QCOMPARE(window.editingProject()->id, j.garden);
+        QCOMPARE(window.sheets().editingProject()->id, j.garden);
         QVERIFY(openSheet(window, QStringLiteral("kesu::ProjectEditor")));
         openSheet(window, QStringLiteral("kesu::ProjectEditor"))->reject();
-        QVERIFY(!window.editingProject());
+        QVERIFY(!window.sheets().editingProject());
 
         window.page()->findChild<SegmentedPicker *>(QStringLiteral("showKind"))->segments().at(3)->click();
-        QCOMPARE(window.projectKind(), QStringLiteral("Created"));
+        QCOMPARE(window.state().projectKind(), QStringLiteral("Created"));
         QTRY_COMPARE(cardTexts(window.page()), QStringList{"tried it"});
         // The kind filter stays when another project is chosen.
-        window.setProject(uuidText(j.lab));
+        window.state().setProject(uuidText(j.lab));
         QTRY_COMPARE(child(window.page(), QStringLiteral("emptyText")),
                      QStringLiteral("Your project's story starts with one thought."));
-        QCOMPARE(window.projectKind(), QStringLiteral("Created"));
+        QCOMPARE(window.state().projectKind(), QStringLiteral("Created"));
 
         QTRY_VERIFY(namedButton(window.page(), QStringLiteral("Open Tasks")));
         namedButton(window.page(), QStringLiteral("Open Tasks"))->click();
-        QCOMPARE(window.section(), QStringLiteral("Tasks"));
-        QCOMPARE(window.project(), uuidText(j.lab));
+        QCOMPARE(window.state().section(), Section::tasks);
+        QCOMPARE(window.state().project(), uuidText(j.lab));
     }
 };
 

@@ -4,13 +4,13 @@
 #include "journal/journalcoding.h"
 #include "journal/uuidtext.h"
 #include "pagetesthelpers.h"
-#include "window/daygroups.h"
-#include "window/entrycard.h"
-#include "window/entrylisting.h"
-#include "window/ideafolders.h"
-#include "window/lazycolumn.h"
-#include "window/projectstory.h"
-#include "window/weeksections.h"
+#include "window/model/daygroups.h"
+#include "window/cards/entrycard.h"
+#include "window/cards/entrylisting.h"
+#include "window/model/ideafolders.h"
+#include "window/cards/lazycolumn.h"
+#include "window/model/projectstory.h"
+#include "window/model/weeksections.h"
 #include "windowfixture.h"
 
 #include <QScrollArea>
@@ -63,26 +63,26 @@ QHash<QUuid, EntryCard *> cardsOf(QWidget *page)
 }
 
 // What each page must show, from the filters alone.
-Lists expected(const QString &section, ContentView &window)
+Lists expected(Section section, ContentView &window)
 {
-    const QList<Entry> filtered = window.filtered();
+    const QList<Entry> filtered = window.state().filtered();
     Lists lists;
-    if (section == QLatin1String("Your day")) {
+    if (section == Section::day) {
         const DayGroups groups =
-            dayGroups(EntryFilters::daily(filtered, window.date()), filtered, window.date(), false);
+            dayGroups(EntryFilters::daily(filtered, window.state().date()), filtered, window.state().date(), false);
         lists = {groups.threads, groups.planned, groups.unfolded, groups.nextThreads};
-    } else if (section == QLatin1String("Your week")) {
-        for (const WeekSection &part : weekSections(EntryFilters::week(filtered, window.date())))
+    } else if (section == Section::week) {
+        for (const WeekSection &part : weekSections(EntryFilters::week(filtered, window.state().date())))
             lists.append(EntryFilters::latestFirst(part.entries));
-    } else if (section == QLatin1String("Archive")) {
+    } else if (section == Section::archive) {
         lists = {EntryFilters::latestFirst(EntryFilters::archived(filtered))};
-    } else if (section == QLatin1String("Ideas")) {
-        const IdeaFolders::Page page = IdeaFolders::page(filtered, window.store().projects(),
-                                                         window.projectFilter(), window.query());
+    } else if (section == Section::ideas) {
+        const IdeaFolders::Page page = IdeaFolders::page(filtered, window.services().store.projects(),
+                                                         window.state().projectFilter(), window.state().query());
         for (const IdeaFolders::Folder &folder : page.folders)
             lists.append(EntryFilters::latestFirst(folder.ideas));
-    } else if (section == QLatin1String("Projects")) {
-        lists = {EntryFilters::latestFirst(ProjectStory::story(filtered, window.projectKind()))};
+    } else if (section == Section::projects) {
+        lists = {EntryFilters::latestFirst(ProjectStory::story(filtered, window.state().projectKind()))};
     }
     return sorted(lists);
 }
@@ -192,14 +192,14 @@ private Q_SLOTS:
 
     void pagesFollowTheFiltersAndKeepTheirCards_data()
     {
-        QTest::addColumn<QString>("section");
-        for (const char *section : {"Your day", "Your week", "Archive", "Ideas", "Projects"})
-            QTest::newRow(section) << QString::fromLatin1(section);
+        QTest::addColumn<Section>("section");
+        for (const Section section : {Section::day, Section::week, Section::archive, Section::ideas, Section::projects})
+            QTest::newRow(qPrintable(sectionTitle(section))) << section;
     }
 
     void pagesFollowTheFiltersAndKeepTheirCards()
     {
-        QFETCH(QString, section);
+        QFETCH(Section, section);
         WindowFixture f;
         const QUuid garden = *f.store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
         const QUuid lab = *f.store.addProject(QStringLiteral("Lab"), 1, QStringLiteral("hammer"));
@@ -228,10 +228,10 @@ private Q_SLOTS:
         f.store.update(find(f.store, QStringLiteral("Old sowing plan")), [](Entry &e) { e.archived = true; });
 
         ContentView &window = f.make();
-        window.setDate(at("2026-06-12T12:00"));
-        window.setSection(section);
-        if (section == QLatin1String("Projects"))
-            window.setProject(uuidText(garden));
+        window.state().setDate(at("2026-06-12T12:00"));
+        window.state().setSection(section);
+        if (section == Section::projects)
+            window.state().setProject(uuidText(garden));
         showAt(window, 1150);
 
         const auto update = [&f](const char *text, const std::function<void(Entry &)> &edit) {
@@ -250,8 +250,8 @@ private Q_SLOTS:
             {"to another project", update("A rain sensor", [garden](Entry &e) { e.projectID = garden; })},
             {"capture",
              [&f] { f.store.add(QStringLiteral("Sow late"), Kind::idea, at("2026-06-12T16:00"), std::nullopt); }},
-            {"search", [&window] { window.setQuery(QStringLiteral("sow")); }},
-            {"search cleared", [&window] { window.setQuery(QString()); }},
+            {"search", [&window] { window.state().setQuery(QStringLiteral("sow")); }},
+            {"search cleared", [&window] { window.state().setQuery(QString()); }},
             {"untick", update("Sow the beans", [](Entry &e) { e.completed = false; })},
         };
         QWidget *page = window.page();
@@ -282,41 +282,41 @@ private Q_SLOTS:
     // into the last page's height while the window lays it out anew.
     void keptPagesMakeOnlyWhatFillsTheView_data()
     {
-        QTest::addColumn<QString>("section");
+        QTest::addColumn<Section>("section");
         QTest::addColumn<bool>("story");
-        QTest::newRow("Ideas") << QStringLiteral("Ideas") << false;
-        QTest::newRow("a project's story") << QStringLiteral("Projects") << true;
+        QTest::newRow("Ideas") << Section::ideas << false;
+        QTest::newRow("a project's story") << Section::projects << true;
     }
 
     void keptPagesMakeOnlyWhatFillsTheView()
     {
-        QFETCH(QString, section);
+        QFETCH(Section, section);
         QFETCH(bool, story);
         WindowFixture f(true, {}, manyIdeas());
         const QUuid project = f.store.projects().at(3).id;
         ContentView &window = f.make();
         if (story)
-            window.setProject(uuidText(project));
+            window.state().setProject(uuidText(project));
         showAt(window, 1150);
         auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
         // Back from a short page, laid out before the kept one shows again.
         const auto leaveAndReturn = [&window, section] {
-            window.setSection(QStringLiteral("Your day"));
+            window.state().setSection(Section::day);
             settleCards(window.page());
-            window.setSection(section);
+            window.state().setSection(section);
         };
         const struct
         {
             const char *name;
             std::function<void()> change;
         } steps[] = {
-            {"first show", [&window, section] { window.setSection(section); }},
+            {"first show", [&window, section] { window.state().setSection(section); }},
             {"a refresh",
              [&f] { f.store.add(QStringLiteral("A new idea"), Kind::idea, dateStampNow(), std::nullopt); }},
             {"left and shown again", leaveAndReturn},
             {"left and shown again, changed meanwhile",
              [&] {
-                 window.setSection(QStringLiteral("Your day"));
+                 window.state().setSection(Section::day);
                  f.store.add(QStringLiteral("Another idea"), Kind::idea, dateStampNow(), project);
                  leaveAndReturn();
              }},

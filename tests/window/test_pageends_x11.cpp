@@ -86,27 +86,28 @@ class TestPageEndsX11 : public QObject
 private Q_SLOTS:
     void pageEndsAtItsContent_data()
     {
-        QTest::addColumn<QString>("section");
+        QTest::addColumn<Section>("section");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("padding");
         QTest::addColumn<QString>("visit");
-        const QStringList sections = {Section::ideas, Section::archive, Section::fetch, Section::guide,
-                                      Section::projects};
+        const QList<Section> sections = {Section::ideas, Section::archive, Section::fetch, Section::guide,
+                                         Section::projects};
         // The first visit; after the guide, the tallest page; back from
         // another page; after a change to the journal.
         const QStringList visits = {QStringLiteral("first"), QStringLiteral("after guide"),
                                     QStringLiteral("return"), QStringLiteral("change")};
         const QList<std::pair<QSize, int>> sizes = {{QSize(1150, 800), 36}, {QSize(720, 540), 22}};
-        for (const QString &section : sections)
+        for (const Section section : sections)
             for (const auto &[size, padding] : sizes)
                 for (const QString &visit : visits)
-                    QTest::addRow("%s %dx%d %s", qPrintable(section), size.width(), size.height(), qPrintable(visit))
+                    QTest::addRow("%s %dx%d %s", qPrintable(sectionTitle(section)), size.width(), size.height(),
+                                  qPrintable(visit))
                         << section << size << padding << visit;
     }
 
     void pageEndsAtItsContent()
     {
-        QFETCH(QString, section);
+        QFETCH(Section, section);
         QFETCH(QSize, size);
         QFETCH(int, padding);
         QFETCH(QString, visit);
@@ -120,15 +121,15 @@ private Q_SLOTS:
         settle(&window);
 
         if (visit == QLatin1String("after guide") && section != Section::guide) {
-            window.setSection(Section::guide);
+            window.state().setSection(Section::guide);
             settle(&window);
         }
-        window.setSection(section);
+        window.state().setSection(section);
         settle(&window);
         if (visit == QLatin1String("return")) {
-            window.setSection(section == Section::day ? Section::week : Section::day);
+            window.state().setSection(section == Section::day ? Section::week : Section::day);
             settle(&window);
-            window.setSection(section);
+            window.state().setSection(section);
             settle(&window);
         }
         if (visit == QLatin1String("change")) {
@@ -156,7 +157,7 @@ private Q_SLOTS:
                                                            .arg(bar->maximum())
                                                            .arg(viewport->height())));
         keepScreenshot(&window, QStringLiteral("pageend-%1-%2x%3-%4")
-                                    .arg(section.toLower().replace(QLatin1Char(' '), QLatin1Char('-')))
+                                    .arg(sectionTitle(section).toLower().replace(QLatin1Char(' '), QLatin1Char('-')))
                                     .arg(size.width())
                                     .arg(size.height())
                                     .arg(QString(visit).replace(QLatin1Char(' '), QLatin1Char('-'))));

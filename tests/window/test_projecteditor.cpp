@@ -2,9 +2,9 @@
 // its failures, as a user drives the real widgets.
 #include "journal/storefixture.h"
 #include "ui/look.h"
-#include "window/projecteditor.h"
-#include "window/projectkeys.h"
-#include "window/segmentedpicker.h"
+#include "ui/segmentedpicker.h"
+#include "window/model/projectkeys.h"
+#include "window/sheets/projecteditor.h"
 
 #include <QAbstractButton>
 #include <QLabel>

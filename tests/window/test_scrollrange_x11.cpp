@@ -4,12 +4,13 @@
 // last card at the end of the page. Pictures go under KESU_SCREENSHOT.
 #include "journal/journalcoding.h"
 #include "testsupport/looks.h"
+#include "testsupport/sections.h"
 #include "ui/widgets.h"
-#include "window/entrycard.h"
-#include "window/entryfilters.h"
-#include "window/ideafolders.h"
-#include "window/lazycolumn.h"
-#include "window/windowpage.h"
+#include "window/cards/entrycard.h"
+#include "window/cards/lazycolumn.h"
+#include "window/model/entryfilters.h"
+#include "window/model/ideafolders.h"
+#include "window/shell/windowpage.h"
 #include "windowfixture.h"
 
 #include <QRandomGenerator>
@@ -102,16 +103,17 @@ class TestScrollRangeX11 : public QObject
 private Q_SLOTS:
     void rangeTellsTheTruth_data()
     {
-        QTest::addColumn<QString>("section");
+        QTest::addColumn<Section>("section");
         QTest::addColumn<QSize>("size");
-        for (const QString &section : {Section::archive, Section::ideas})
+        for (const Section section : {Section::archive, Section::ideas})
             for (const QSize size : {QSize(1150, 800), QSize(720, 540)})
-                QTest::addRow("%s %dx%d", qPrintable(section), size.width(), size.height()) << section << size;
+                QTest::addRow("%s %dx%d", qPrintable(sectionTitle(section)), size.width(), size.height())
+                    << section << size;
     }
 
     void rangeTellsTheTruth()
     {
-        QFETCH(QString, section);
+        QFETCH(Section, section);
         QFETCH(QSize, size);
         WindowFixture f(true, {}, journal(section == Section::archive));
         QVERIFY(f.written);
@@ -120,7 +122,7 @@ private Q_SLOTS:
         window.resize(size);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.setSection(section);
+        window.state().setSection(section);
         settle();
 
         // The card that ends the page.
@@ -128,7 +130,8 @@ private Q_SLOTS:
         if (section == Section::archive) {
             last = f.store.entries();
         } else {
-            const auto page = IdeaFolders::page(window.ideas(), f.store.projects(), window.projectFilter(), {});
+            const auto page =
+                IdeaFolders::page(window.state().ideas(), f.store.projects(), window.state().projectFilter(), {});
             last = page.folders.last().ideas;
         }
         const QUuid lastId = EntryFilters::latestFirst(last).last().id;
@@ -163,7 +166,7 @@ private Q_SLOTS:
         };
         QVERIFY(cardsInView() > 0);
         keepScreenshot(&window, QStringLiteral("scrollrange-%1-%2x%3-middle")
-                                    .arg(section.toLower())
+                                    .arg(sectionTitle(section).toLower())
                                     .arg(size.width())
                                     .arg(size.height()));
 
@@ -186,7 +189,7 @@ private Q_SLOTS:
         const int after = page->mapTo(viewport, QPoint(0, page->height())).y() - card.bottom() - 1;
         QVERIFY2(after >= 0 && after <= 20, qPrintable(QStringLiteral("the page goes on %1 px below the last card").arg(after)));
         keepScreenshot(&window, QStringLiteral("scrollrange-%1-%2x%3-end")
-                                    .arg(section.toLower())
+                                    .arg(sectionTitle(section).toLower())
                                     .arg(size.width())
                                     .arg(size.height()));
 

@@ -5,9 +5,9 @@
 #include "platform/settings.h"
 #include "ui/dogmark.h"
 #include "ui/look.h"
-#include "window/projecteditor.h"
-#include "window/threadview.h"
-#include "window/welcomeview.h"
+#include "window/pages/welcomeview.h"
+#include "window/sheets/journeysheet.h"
+#include "window/sheets/projecteditor.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(m_store->add(QStringLiteral("Built the box. Quiet now."), Kind::done, dateStampNow(), std::nullopt,
                              m_store->entries().last().id));
 
-        auto *view = new ThreadView(*m_store, step, &m_window);
+        auto *view = new JourneySheet(*m_store, step, &m_window);
         view->setAttribute(Qt::WA_DeleteOnClose);
         view->open();
         QVERIFY(QTest::qWaitForWindowExposed(view));
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE(view->shown().size(), 4);
         keepScreenshot(view, QStringLiteral("journey"));
         QTest::keyClick(view, Qt::Key_Escape);
-        QTRY_VERIFY(m_window.findChildren<ThreadView *>().isEmpty());
+        QTRY_VERIFY(m_window.findChildren<JourneySheet *>().isEmpty());
     }
 
     void guide_data()

@@ -61,7 +61,7 @@ private Q_SLOTS:
                      qPrintable(describe(window.frameGeometry()) + QStringLiteral(" on ") + describe(free)));
         keepScreenshot(&window, QStringLiteral("smallscreen-window"));
 
-        window.compose(Kind::note);
+        window.sheets().compose(Kind::note);
         QDialog *sheet = nullptr;
         QTRY_VERIFY((sheet = window.findChild<QDialog *>()) && sheet->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(sheet));

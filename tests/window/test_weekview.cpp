@@ -2,7 +2,7 @@
 // task state, the empty week, and the week copied as Markdown.
 #include "journal/uuidtext.h"
 #include "pagetesthelpers.h"
-#include "window/weekview.h"
+#include "window/pages/weekview.h"
 #include "windowfixture.h"
 
 #include <QApplication>
@@ -116,8 +116,8 @@ private Q_SLOTS:
         add(f.store, "next week", Kind::done, "2026-06-14T00:00");
         add(f.store, "put away", Kind::done, "2026-06-10T12:00", false, true);
         ContentView &window = f.make();
-        window.setSection(QStringLiteral("Your week"));
-        window.setDate(at("2026-06-12T12:00"));
+        window.state().setSection(Section::week);
+        window.state().setDate(at("2026-06-12T12:00"));
         showAt(window, 1150);
         QWidget *week = box(window);
         QVERIFY(week);
@@ -154,8 +154,8 @@ private Q_SLOTS:
         add(f.store, "experiment", Kind::experiment, "2026-06-13T23:59");
         add(f.store, "second made", Kind::done, "2026-06-13T08:00");
         ContentView &window = f.make();
-        window.setSection(QStringLiteral("Your week"));
-        window.setDate(at("2026-06-10T12:00"));
+        window.state().setSection(Section::week);
+        window.state().setDate(at("2026-06-10T12:00"));
         showAt(window, 1150);
         revealAll(window);
         QVERIFY(!QTest::currentTestFailed());
@@ -178,8 +178,8 @@ private Q_SLOTS:
             add(f.store, QStringLiteral("entry %1").arg(i), kind, QStringLiteral("2026-06-10T10:00"));
         }
         ContentView &window = f.make();
-        window.setSection(QStringLiteral("Your week"));
-        window.setDate(at("2026-06-12T12:00"));
+        window.state().setSection(Section::week);
+        window.state().setDate(at("2026-06-12T12:00"));
         showAt(window, 1150);
         auto *week = qobject_cast<WeekView *>(window.page());
         QCOMPARE(week->sectionCount(), 5);
@@ -204,7 +204,7 @@ private Q_SLOTS:
                               "22 Still open — keep, move or let go."}));
 
         // A refresh keeps what the user has scrolled through.
-        window.setDate(at("2026-06-11T12:00"));
+        window.state().setDate(at("2026-06-11T12:00"));
         settle();
         QCOMPARE(qobject_cast<WeekView *>(window.page()), week);
         QCOMPARE(week->builtSections(), 5);
@@ -215,8 +215,8 @@ private Q_SLOTS:
         WindowFixture f;
         add(f.store, "just a note", Kind::note, "2026-06-09T10:00");
         ContentView &window = f.make();
-        window.setSection(QStringLiteral("Your week"));
-        window.setDate(at("2026-06-12T12:00"));
+        window.state().setSection(Section::week);
+        window.state().setDate(at("2026-06-12T12:00"));
         showAt(window, 1150);
         QCOMPARE(visibleLabels(box(window)),
                  (QStringList{"A week of making room.", "A record of your work, without a score."}));
@@ -268,15 +268,15 @@ private Q_SLOTS:
         add(f.store, "Next week", Kind::note, "2026-06-14T00:00");
         add(f.store, "Last week", Kind::note, "2026-06-06T23:59");
         ContentView &window = f.make();
-        window.setSection(QStringLiteral("Your week"));
-        window.setDate(at("2026-06-11T12:00"));
-        window.setProject(filter == QLatin1String("garden") ? uuidText(*garden) : filter);
-        window.setQuery(query);
+        window.state().setSection(Section::week);
+        window.state().setDate(at("2026-06-11T12:00"));
+        window.state().setProject(filter == QLatin1String("garden") ? uuidText(*garden) : filter);
+        window.state().setQuery(query);
         showAt(window, 1150);
         QGuiApplication::clipboard()->setText(QStringLiteral("former"));
         copy(window);
         QCOMPARE(QGuiApplication::clipboard()->text(), markdown);
-        QCOMPARE(QGuiApplication::clipboard()->text(), f.store.markdown(window.week()));
+        QCOMPARE(QGuiApplication::clipboard()->text(), f.store.markdown(window.state().week()));
     }
 };
 

@@ -2,7 +2,7 @@
 // its sections and the actions behind its buttons.
 #include "fetch/fetchrules.h"
 #include "platform/settings.h"
-#include "window/welcomeview.h"
+#include "window/pages/welcomeview.h"
 
 #include <QAbstractButton>
 #include <QLabel>

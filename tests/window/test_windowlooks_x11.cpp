@@ -4,8 +4,8 @@
 #include "journal/uuidtext.h"
 #include "testsupport/looks.h"
 #include "testsupport/x11tools.h"
-#include "window/pageheader.h"
-#include "window/sidebar.h"
+#include "window/shell/pageheader.h"
+#include "window/shell/sidebar.h"
 #include "windowfixture.h"
 
 #include <QDir>
@@ -146,22 +146,22 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE(window.width(), width);
-        for (const QString &section : sidebarSections) {
-            window.setSection(section);
+        for (const Section section : sidebarSections) {
+            window.state().setSection(section);
             settle();
             QTRY_VERIFY(window.page() && window.page()->isVisible());
             QTRY_VERIFY(allShown(&window));
             QTRY_VERIFY(wrappedTextFits(&window));
             verifyNothingCutOff(window.findChild<Sidebar *>());
-            if (section != QLatin1String("Tasks") && section != QLatin1String("Meet Kesu"))
+            if (section != Section::tasks && section != Section::guide)
                 verifyNothingCutOff(window.findChild<PageHeader *>());
-            QString name = section.toLower();
+            QString name = sectionTitle(section).toLower();
             name.replace(QLatin1Char(' '), QLatin1Char('-'));
             keepScreenshot(&window, QStringLiteral("window-%1-%2").arg(name).arg(width));
         }
         // A project's page, with its name as the subtitle.
-        window.setProject(uuidText(f.store.projects().at(1).id));
-        window.setSection(QStringLiteral("Projects"));
+        window.state().setProject(uuidText(f.store.projects().at(1).id));
+        window.state().setSection(Section::projects);
         settle();
         QTRY_COMPARE(window.page()->findChildren<QWidget *>(QStringLiteral("entryCard")).size(), 2);
         QTRY_VERIFY(allShown(&window));
@@ -299,15 +299,15 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_COMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Your week"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-        QCOMPARE(window.section(), QStringLiteral("Your week"));
+        QCOMPARE(window.state().section(), Section::week);
         // On through the navigation to the project rows.
         for (int i = 0; i < 8; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_COMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Unsorted"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-        QCOMPARE(window.project(), uuidText(f.store.projects().first().id));
-        QCOMPARE(window.section(), QStringLiteral("Projects"));
+        QCOMPARE(window.state().project(), uuidText(f.store.projects().first().id));
+        QCOMPARE(window.state().section(), Section::projects);
     }
 
     // The column's controls come in the order they are seen: search, the
@@ -321,8 +321,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
         QTRY_VERIFY(window.isActiveWindow());
-        window.setSection(QStringLiteral("Archive"));
-        window.setSection(QStringLiteral("Your day"));
+        window.state().setSection(Section::archive);
+        window.state().setSection(Section::day);
         QTRY_VERIFY(allShown(&window));
         QTRY_COMPARE(window.page()->findChildren<QWidget *>(QStringLiteral("entryCard")).size(), 4);
         auto *search = window.findChild<QWidget *>(QStringLiteral("search"));

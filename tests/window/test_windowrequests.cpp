@@ -35,25 +35,25 @@ private Q_SLOTS:
             filter = uuidText(*garden).toLower();
         ContentView &window = f.make();
         showAt(window, 1150);
-        window.setProject(filter);
+        window.state().setProject(filter);
         const DateStamp past = dateStampNow() - 5 * 86400;
-        window.setDate(past);
+        window.state().setDate(past);
         button(&window, QStringLiteral("Catch a thought"))->click();
-        QVERIFY(window.composer());
-        QCOMPARE(window.composer()->kind, Kind::note);
-        QCOMPARE(window.composer()->projectIsPreset, false);
-        QCOMPARE(window.composer()->projectID, hasProject ? garden : std::nullopt);
-        QCOMPARE(window.composer()->date, past);
+        QVERIFY(window.sheets().composer());
+        QCOMPARE(window.sheets().composer()->kind, Kind::note);
+        QCOMPARE(window.sheets().composer()->projectIsPreset, false);
+        QCOMPARE(window.sheets().composer()->projectID, hasProject ? garden : std::nullopt);
+        QCOMPARE(window.sheets().composer()->date, past);
         QDialog *sheet = openSheet(window, "kesu::EntryEditor");
         QVERIFY(sheet);
         QCOMPARE(sheet->windowModality(), Qt::WindowModal);
         // Each request is a fresh one.
-        const QUuid first = window.composer()->id;
-        window.compose(Kind::task);
-        QVERIFY(window.composer()->id != first);
+        const QUuid first = window.sheets().composer()->id;
+        window.sheets().compose(Kind::task);
+        QVERIFY(window.sheets().composer()->id != first);
         QVERIFY(openSheet(window, "kesu::EntryEditor") && openSheet(window, "kesu::EntryEditor") != sheet);
         openSheet(window, "kesu::EntryEditor")->reject();
-        QVERIFY(!window.composer());
+        QVERIFY(!window.sheets().composer());
         QVERIFY(!openSheet(window, "kesu::EntryEditor"));
     }
 
@@ -86,41 +86,35 @@ private Q_SLOTS:
         QVERIFY(action);
         action->trigger();
         if (item == QStringLiteral("Edit…")) {
-            QCOMPARE(window.editing()->id, entry.id);
+            QCOMPARE(window.sheets().editing()->id, entry.id);
             openSheet(window, "kesu::EntryEditor")->reject();
-            QVERIFY(!window.editing());
+            QVERIFY(!window.sheets().editing());
         } else if (item == QStringLiteral("Add next step…")) {
-            QCOMPARE(window.following()->id, entry.id);
+            QCOMPARE(window.sheets().following()->id, entry.id);
             openSheet(window, "kesu::EntryEditor")->reject();
-            QVERIFY(!window.following());
+            QVERIFY(!window.sheets().following());
         } else {
-            QCOMPARE(window.thread()->id, entry.id);
-            openSheet(window, "kesu::ThreadView")->reject();
-            QVERIFY(!window.thread());
+            QCOMPARE(window.sheets().journey()->id, entry.id);
+            openSheet(window, "kesu::JourneySheet")->reject();
+            QVERIFY(!window.sheets().journey());
         }
     }
 
     void taskBoardRequest_data()
     {
-        QTest::addColumn<QString>("object"); // "other", "none", "first", "unknown", "second"
+        QTest::addColumn<QString>("object"); // "posted", "none", "unknown", "second"
         QTest::addColumn<bool>("withProjects");
         QTest::addColumn<bool>("withEntry");
-        QTest::addColumn<QString>("section");
+        QTest::addColumn<Section>("section");
         QTest::addColumn<QString>("filter"); // "kept", "first", "second", "unknown"
         QTest::addColumn<int>("cards");
 
-        QTest::newRow("another object type") << "other" << true << true << "Your week"
-                                             << "kept" << 0;
-        QTest::newRow("no project id, no projects") << "none" << false << true << "Tasks"
-                                                    << "kept" << 0;
-        QTest::newRow("no project id: the first project") << "none" << true << true << "Tasks"
-                                                          << "first" << 1;
-        QTest::newRow("a project id") << "second" << true << true << "Tasks"
-                                      << "second" << 1;
-        QTest::newRow("unknown project id") << "unknown" << true << true << "Tasks"
-                                            << "unknown" << 0;
-        QTest::newRow("entry gone") << "second" << true << false << "Tasks"
-                                    << "second" << 0;
+        QTest::newRow("posted to the notification centre") << "posted" << true << true << Section::week << "kept" << 0;
+        QTest::newRow("no project id, no projects") << "none" << false << true << Section::tasks << "kept" << 0;
+        QTest::newRow("no project id: the first project") << "none" << true << true << Section::tasks << "first" << 1;
+        QTest::newRow("a project id") << "second" << true << true << Section::tasks << "second" << 1;
+        QTest::newRow("unknown project id") << "unknown" << true << true << Section::tasks << "unknown" << 0;
+        QTest::newRow("entry gone") << "second" << true << false << Section::tasks << "second" << 0;
     }
 
     void taskBoardRequest()
@@ -128,7 +122,7 @@ private Q_SLOTS:
         QFETCH(QString, object);
         QFETCH(bool, withProjects);
         QFETCH(bool, withEntry);
-        QFETCH(QString, section);
+        QFETCH(Section, section);
         QFETCH(QString, filter);
         QFETCH(int, cards);
         WindowFixture f;
@@ -142,45 +136,46 @@ private Q_SLOTS:
         const QUuid unknown = QUuid::createUuid();
         ContentView &window = f.make();
         showAt(window, 1150);
-        window.setSection(QStringLiteral("Your week"));
-        window.setProject(QStringLiteral(""));
-        const DateStamp day = window.date();
-        window.setQuery(QStringLiteral("seeds"));
+        window.state().setSection(Section::week);
+        window.state().setProject(QStringLiteral(""));
+        const DateStamp day = window.state().date();
+        window.state().setQuery(QStringLiteral("seeds"));
 
-        QVariant posted;
-        if (object == QLatin1String("other"))
-            posted = QVariant::fromValue(uuidText(*second));
-        else if (object == QLatin1String("none"))
-            posted = QVariant::fromValue(TaskBoardRequest{std::nullopt, entryID});
-        else
-            posted =
-                QVariant::fromValue(TaskBoardRequest{object == QLatin1String("unknown") ? unknown : *second, entryID});
-        // Twice: the second post makes no second card.
-        Notifier::defaultCenter().post(openTaskBoard, posted);
-        Notifier::defaultCenter().post(openTaskBoard, posted);
+        const TaskBoardRequest request{object == QLatin1String("none")      ? std::nullopt
+                                       : object == QLatin1String("unknown") ? std::optional(unknown)
+                                                                            : second,
+                                       entryID};
+        // Twice: the second request makes no second card. Only the window's
+        // own cards ask it: the application-wide notifications move nothing.
+        for (int i = 0; i < 2; ++i) {
+            if (object == QLatin1String("posted"))
+                Notifier::defaultCenter().post(openTaskBoard, QVariant::fromValue(request));
+            else
+                window.showTaskBoard(request);
+        }
 
-        QCOMPARE(window.section(), section);
+        QCOMPARE(window.state().section(), section);
         const QString expected = filter == QLatin1String("kept")     ? QString()
                                  : filter == QLatin1String("first")  ? uuidText(*first)
                                  : filter == QLatin1String("second") ? uuidText(*second)
                                                                      : uuidText(unknown);
-        QCOMPARE(window.project(), expected);
-        QCOMPARE(window.date(), day);
-        QCOMPARE(window.query(), QStringLiteral("seeds"));
+        QCOMPARE(window.state().project(), expected);
+        QCOMPARE(window.state().date(), day);
+        QCOMPARE(window.state().query(), QStringLiteral("seeds"));
         int made = 0;
         for (const TaskBoard &board : f.store.boards())
             made += int(board.cards.size());
         QCOMPARE(made, cards);
         QVERIFY(!f.store.error());
         QTRY_COMPARE(window.page()->objectName(),
-                     section == QLatin1String("Tasks") ? QStringLiteral("tasksPage") : QStringLiteral("weekPage"));
-        if (section == QLatin1String("Tasks")) {
+                     section == Section::tasks ? QStringLiteral("tasksPage") : QStringLiteral("weekPage"));
+        if (section == Section::tasks) {
             auto *board = qobject_cast<TasksView *>(window.page());
             QVERIFY(board);
             // The board takes the request's project; a filter that names none
             // goes back to "all" once the board has looked at it.
             const bool named = filter == QLatin1String("first") || filter == QLatin1String("second");
-            QTRY_COMPARE(window.project(), named ? expected : QStringLiteral("all"));
+            QTRY_COMPARE(window.state().project(), named ? expected : QStringLiteral("all"));
             QCOMPARE(board->projectID(), named ? parseUuid(expected) : std::nullopt);
             if (cards == 1) {
                 const TaskBoard shown = *board->board();
@@ -229,8 +224,10 @@ private Q_SLOTS:
             QCOMPARE(cardCount(window), 0);
             QVERIFY(page); // the same page, refreshed
         } else {
-            QCOMPARE(window.section(), QStringLiteral("Tasks"));
+            QCOMPARE(window.state().section(), Section::tasks);
             QCOMPARE(f.store.taskBoard(*garden)->cards.size(), 1);
+            QCOMPARE(f.store.taskBoard(*garden)->cards.first().sourceEntryID,
+                     std::optional(entryWithText(f.store, QStringLiteral("Sow beans")).id));
             QTRY_COMPARE(window.page()->objectName(), QStringLiteral("tasksPage"));
             // The day's page is kept, hidden, for the way back.
             QVERIFY(page && !page->isVisible());

@@ -8,8 +8,9 @@
 #include "testsupport/fakecredentialstore.h"
 #include "testsupport/fakefilepicker.h"
 #include "testsupport/fakeplatform.h"
+#include "testsupport/sections.h"
 #include "testsupport/tempfolder.h"
-#include "window/contentview.h"
+#include "window/shell/contentview.h"
 
 #include <QTemporaryDir>
 
@@ -18,9 +19,7 @@
 namespace testsupport {
 
 // The sidebar's sections, top to bottom.
-inline const QStringList sidebarSections = {kesu::Section::day,      kesu::Section::week,    kesu::Section::fetch,
-                                            kesu::Section::tasks,    kesu::Section::ideas,   kesu::Section::projects,
-                                            kesu::Section::history,  kesu::Section::archive, kesu::Section::guide};
+inline const QList<kesu::Section> sidebarSections = kesu::allSections();
 
 // The window with its four services, fake outside facilities and a scratch
 // journal. The guide counts as seen unless a test says otherwise.

@@ -75,10 +75,10 @@ struct WindowJournal
     }
 
     // Shown at this size, on this section, and active: the keyboard's window.
-    kesu::ContentView &makeActive(QSize size, const QString &section = kesu::Section::day)
+    kesu::ContentView &makeActive(QSize size, kesu::Section section = kesu::Section::day)
     {
         window = std::make_unique<kesu::ContentView>(f.store, f.voice, f.capture, *fetch, f.settings, f.files);
-        window->setSection(section);
+        window->state().setSection(section);
         pages::showActive(*window, size);
         return *window;
     }
@@ -88,19 +88,19 @@ struct WindowJournal
     {
         const kesu::Entry step = entryWith(QStringLiteral("Measure the panes"));
         if (sheet == QLatin1String("compose"))
-            window->compose(kesu::Kind::note);
+            window->sheets().compose(kesu::Kind::note);
         else if (sheet == QLatin1String("edit"))
-            window->editEntry(step);
+            window->sheets().editEntry(step);
         else if (sheet == QLatin1String("follow"))
-            window->followEntry(step);
+            window->sheets().followEntry(step);
         else if (sheet == QLatin1String("thread"))
-            window->showThread(step);
+            window->sheets().showJourney(step);
         else if (sheet == QLatin1String("newProject"))
-            window->createProject();
+            window->sheets().createProject();
         else if (sheet == QLatin1String("editProject"))
-            window->editProject(*f.store.project(project));
+            window->sheets().editProject(*f.store.project(project));
         else {
-            window->setSection(kesu::Section::fetch);
+            window->state().setSection(kesu::Section::fetch);
             pages::settle();
             auto *review = window->page()->findChild<QPushButton *>(QStringLiteral("reviewButton"));
             QVERIFY(review);
@@ -112,11 +112,12 @@ struct WindowJournal
     // What the window's choices are bound to.
     QString bound() const
     {
-        QStringList folders(window->collapsedIdeaFolders().begin(), window->collapsedIdeaFolders().end());
+        QStringList folders(window->state().collapsedIdeaFolders().begin(),
+                            window->state().collapsedIdeaFolders().end());
         folders.sort();
-        return QStringList{window->section(),
-                           window->project(),
-                           window->projectKind(),
+        return QStringList{kesu::sectionTitle(window->state().section()),
+                           window->state().project(),
+                           window->state().projectKind(),
                            folders.join(QLatin1Char(',')),
                            f.settings.text(QStringLiteral("guideLanguage"), QString()),
                            fetch->enabled() ? QStringLiteral("on") : QStringLiteral("off"),

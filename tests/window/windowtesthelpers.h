@@ -5,10 +5,10 @@
 #include "platform/notifier.h"
 #include "tasks/taskboardrequest.h"
 #include "ui/look.h"
-#include "window/entrycard.h"
-#include "window/entryfilters.h"
-#include "window/entrylisting.h"
-#include "window/sidebar.h"
+#include "window/cards/entrycard.h"
+#include "window/cards/entrylisting.h"
+#include "window/model/entryfilters.h"
+#include "window/shell/sidebar.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>

@@ -1,0 +1,20 @@
+#include "window/pages/fetchinbox.h"
+
+#include "fetch/fetchservice.h"
+#include "window/model/daygroups.h"
+
+#include <QObject>
+
+namespace kesu::FetchInbox {
+
+int pendingOn(const FetchService &fetch, const EntryFilters::Interval &day)
+{
+    return fetchedCount(fetch.ideas(), day);
+}
+
+void onChange(FetchService &fetch, QObject *context, const std::function<void()> &changed)
+{
+    QObject::connect(&fetch, &FetchService::ideasChanged, context, changed);
+}
+
+} // namespace kesu::FetchInbox

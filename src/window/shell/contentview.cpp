@@ -1,0 +1,431 @@
+#include "window/shell/contentview.h"
+
+#include "capture/capturecoordinator.h"
+#include "journal/store.h"
+#include "platform/settings.h"
+#include "tasks/taskboardrequest.h"
+#include "ui/accessibility.h"
+#include "ui/symbols.h"
+#include "ui/widgets.h"
+#include "window/pages/archiveview.h"
+#include "window/pages/dayview.h"
+#include "window/pages/ideasview.h"
+#include "window/pages/projectsview.h"
+#include "window/pages/weekview.h"
+#include "window/shell/pageheader.h"
+#include "window/shell/pagescroll.h"
+#include "window/shell/sidebar.h"
+#include "window/shell/windowpage.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace kesu {
+
+ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &capture, FetchService &fetch,
+                         Settings &settings, FilePicker &files, QWidget *parent)
+    : QWidget(parent)
+    , m_services{store, voice, capture, fetch, settings, files}
+    , m_state(store)
+    , m_sheets(m_services, m_state, this)
+{
+    setAccessibleRole(this, QAccessible::Window);
+    setWindowTitle(QStringLiteral("Kesu"));
+    setMinimumSize(minimumWindowSize);
+    // A screen smaller than the usual first size keeps the whole window,
+    // its title bar and buttons included, in reach.
+    QSize first = defaultWindowSize;
+    if (const QScreen *shownOn = screen())
+        first = first.boundedTo(shownOn->availableGeometry().size());
+    resize(first.expandedTo(minimumWindowSize));
+    build();
+
+    connect(&m_state, &WindowState::sectionChanged, this,
+            [this] { markDirty(RefreshSection | RefreshSidebarLook | RefreshHeader); });
+    connect(&m_state, &WindowState::projectChanged, this,
+            [this] { markDirty(RefreshSidebarLook | RefreshHeader | RefreshPage); });
+    connect(&m_state, &WindowState::dateChanged, this, [this] { markDirty(RefreshHeader | RefreshPage); });
+    for (const auto changed :
+         {&WindowState::projectKindChanged, &WindowState::queryChanged, &WindowState::collapsedIdeaFoldersChanged})
+        connect(&m_state, changed, this, [this] { markDirty(RefreshPage); });
+    connect(&store, &Store::entriesChanged, this, [this] { markDirty(RefreshPage); });
+    connect(&store, &Store::projectsChanged, this,
+            [this] { markDirty(RefreshProjectRows | RefreshSidebarLook | RefreshHeader | RefreshPage); });
+    connect(&store, &Store::errorChanged, this, &ContentView::showErrors);
+    connect(&capture, &CaptureCoordinator::shortcutErrorChanged, this, &ContentView::showErrors);
+    connect(&capture, &CaptureCoordinator::shortcutLabelChanged, this, [this] {
+        m_floating->setText(
+            escapeMnemonic(QStringLiteral("Open floating capture · ") + m_services.capture.shortcutLabel()));
+        m_floating->setAccessibleName(QStringLiteral("Open floating capture · ") + m_services.capture.shortcutLabel());
+        if (m_page && m_pageSection == Section::guide)
+            WindowParts::setGuideShortcut(m_page, m_services.capture.shortcutLabel());
+    });
+    connect(&settings, &Settings::changed, this, [this](const QString &key) {
+        if (key == SettingKeys::profileName.key || key == SettingKeys::showFox.key)
+            markDirty(RefreshSidebarLook);
+        if (key == SettingKeys::showFox.key || key == SettingKeys::threadIncludeWeekends.key)
+            markDirty(RefreshPage);
+    });
+    m_dirty = RefreshProjectRows | RefreshSidebarLook | RefreshHeader | RefreshSection;
+    refreshNow();
+    showErrors();
+}
+
+ContentView::~ContentView() = default;
+
+void ContentView::build()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Palette::page());
+    pal.setColor(QPalette::WindowText, Palette::ink());
+    pal.setColor(QPalette::Text, Palette::ink());
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    auto *root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    m_sidebar = new Sidebar(m_state, m_services, m_sheets, this);
+    connect(m_sidebar, &Sidebar::settingsRequested, this, &ContentView::settingsRequested);
+    root->addWidget(m_sidebar);
+
+    m_scroll = new PageScroll(this);
+    m_scroll->setObjectName(QStringLiteral("pageScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    // Pages fit the width; what truly cannot is still reached sideways.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The page's controls are the stops; the area itself would be a nameless one.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    root->addWidget(m_scroll, 1);
+
+    // The column is at most 1400 wide and centred in a frame as wide as the view.
+    auto *frame = new QWidget;
+    frame->setAutoFillBackground(true);
+    frame->setPalette(pal);
+    // The scroll area would make the frame at least as high as its minimum,
+    // which counts every wrapped text squeezed to its narrowest: a long blank
+    // tail below the page. Its height for the view's width is all it needs.
+    frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    auto *centring = new QHBoxLayout(frame);
+    centring->setContentsMargins(0, 0, 0, 0);
+    centring->setSpacing(0);
+    m_column = new QWidget(frame);
+    m_column->setObjectName(QStringLiteral("mainColumn"));
+    m_column->setMaximumWidth(1400);
+    centring->addStretch(1);
+    centring->addWidget(m_column, 1 << 16);
+    centring->addStretch(1);
+    m_scroll->setWidget(frame);
+
+    m_columnLayout = new QVBoxLayout(m_column);
+    m_columnLayout->setSpacing(26);
+    m_header = new PageHeader(m_state, store(), m_column);
+    m_columnLayout->addWidget(m_header);
+
+    m_storeError = new PlainLabel(QString(), textFont(TextStyle::body), Palette::error(), m_column);
+    m_storeError->setObjectName(QStringLiteral("storeError"));
+    m_storeError->setWordWrap(true);
+    m_storeError->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_columnLayout->addWidget(m_storeError);
+    m_shortcutError = new PlainLabel(QString(), textFont(TextStyle::caption), Palette::error(), m_column);
+    m_shortcutError->setObjectName(QStringLiteral("shortcutError"));
+    m_shortcutError->setWordWrap(true);
+    m_columnLayout->addWidget(m_shortcutError);
+
+    m_pageSlot = new QWidget(m_column);
+    auto *slotLayout = new QVBoxLayout(m_pageSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    m_columnLayout->addWidget(m_pageSlot);
+
+    m_actions = new QWidget(m_column);
+    m_actions->setObjectName(QStringLiteral("actionRow"));
+    m_actionsLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_actions);
+    m_actionsLayout->setContentsMargins(0, 0, 0, 0);
+    m_catch =
+        new QPushButton(Symbols::icon(QStringLiteral("plus"), Qt::white), QStringLiteral("Catch a thought"), m_actions);
+    m_catch->setAccessibleName(QStringLiteral("Catch a thought"));
+    styleButton(m_catch, ButtonStyle::borderedProminent);
+    connect(m_catch, &QPushButton::clicked, this, [this] { m_sheets.compose(Kind::note); });
+    const QString floating = QStringLiteral("Open floating capture · ") + m_services.capture.shortcutLabel();
+    m_floating = new QPushButton(escapeMnemonic(floating), m_actions);
+    m_floating->setAccessibleName(floating);
+    styleButton(m_floating, ButtonStyle::plain, Palette::secondary());
+    connect(m_floating, &QPushButton::clicked, this, [this] { m_services.capture.show(); });
+    m_actionsLayout->addWidget(m_catch, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    m_actionsLayout->addWidget(m_floating, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    m_actionsLayout->addStretch(1);
+    m_columnLayout->addWidget(m_actions);
+    m_columnLayout->addStretch(1);
+
+    m_compact = width() < compactBelow;
+    applyCompact();
+}
+
+// ---- Building blocks ----
+
+EntryCard *ContentView::entryCard(const Entry &entry, bool showDate, QWidget *parent)
+{
+    CardActions actions;
+    actions.edit = [this](const Entry &shown) { m_sheets.editEntry(shown); };
+    actions.follow = [this](const Entry &shown) { m_sheets.followEntry(shown); };
+    actions.journey = [this](const Entry &shown) { m_sheets.showJourney(shown); };
+    actions.task = [this](const Entry &shown, const QUuid &projectID) { showTaskBoard({projectID, shown.id}); };
+    return WindowParts::entryCard(m_services, entry, showDate, actions, parent);
+}
+
+// ---- Refresh ----
+
+void ContentView::markDirty(int refresh)
+{
+    m_dirty |= refresh;
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(this, &ContentView::runRefresh, Qt::QueuedConnection);
+}
+
+void ContentView::refreshNow()
+{
+    runRefresh();
+}
+
+void ContentView::runRefresh()
+{
+    m_refreshQueued = false;
+    const int dirty = std::exchange(m_dirty, 0);
+    if (!dirty)
+        return;
+    const Section section = m_state.section();
+    if (dirty & RefreshProjectRows)
+        m_sidebar->rebuildProjects();
+    if (dirty & (RefreshSidebarLook | RefreshProjectRows))
+        m_sidebar->refresh();
+    if (dirty & RefreshHeader)
+        m_header->refresh();
+    m_header->setVisible(hasChrome(section));
+    m_actions->setVisible(hasChrome(section));
+
+    // Every page the user has left goes stale with the journal or the filters,
+    // and is refreshed when shown again.
+    if (dirty & RefreshPage) {
+        for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it)
+            m_stale.insert(it.key());
+    }
+    if ((dirty & RefreshSection) && pageOf(section) != m_pageSection)
+        switchPage();
+    else if (dirty & (RefreshPage | RefreshSection))
+        refreshPage();
+    orderFocus();
+}
+
+void ContentView::refreshPage()
+{
+    if (m_pageSection)
+        m_stale.remove(*m_pageSection);
+    if (auto *page = qobject_cast<WindowPage *>(m_page.data()))
+        m_scroll->holdStill([page] { page->refresh(); });
+    else if (m_page && m_pageSection == Section::tasks)
+        WindowParts::setTasksSelection(m_page, m_state.project());
+}
+
+namespace {
+
+// The last control inside the widget, in the order its children were made.
+QWidget *lastControl(QWidget *parent)
+{
+    const QObjectList &children = parent->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto *w = qobject_cast<QWidget *>(*it);
+        if (!w || w->isWindow())
+            continue;
+        if (w->focusPolicy() & Qt::TabFocus)
+            return w;
+        if (QWidget *inner = lastControl(w))
+            return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void ContentView::orderFocus()
+{
+    // Widgets join the Tab order as they are made, and a page is made after
+    // the action row: move the row's two buttons back behind the page.
+    QWidget *last = m_page ? lastControl(m_page) : nullptr;
+    if (!last)
+        last = m_header->lastControl();
+    setTabOrder(last, m_catch);
+    setTabOrder(m_catch, m_floating);
+}
+
+void ContentView::switchPage()
+{
+    if (QWidget *old = m_page) {
+        old->hide();
+        // The guide, the board and Fetch start afresh each visit; the journal's own pages are kept.
+        if (!qobject_cast<WindowPage *>(old)) {
+            m_pages.remove(*m_pageSection);
+            m_pageSlot->layout()->removeWidget(old);
+            old->deleteLater();
+        }
+    }
+    const Section section = pageOf(m_state.section());
+    m_pageSection = section;
+    m_page = m_pages.value(section);
+    if (!m_page) {
+        m_page = makePage();
+        m_scroll->setPage(m_page);
+        m_pages.insert(section, m_page);
+        m_pageSlot->layout()->addWidget(m_page);
+        if (auto *page = qobject_cast<WindowPage *>(m_page.data())) {
+            page->setCompact(m_compact);
+            page->refresh();
+        }
+        m_stale.remove(section);
+    } else {
+        m_scroll->setPage(m_page);
+        if (m_stale.contains(section))
+            refreshPage();
+    }
+    m_page->show();
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void ContentView::showFocus()
+{
+    m_scroll->showFocus();
+}
+
+QWidget *ContentView::makePage()
+{
+    switch (*m_pageSection) {
+    case Section::guide: {
+        GuideActions actions;
+        actions.onCapture = [this] { m_services.capture.show(); };
+        actions.onProject = [this] { m_sheets.createProject(); };
+        actions.onFetch = [this] { m_state.setSection(Section::fetch); };
+        actions.onFinish = [this] { m_state.setSection(Section::day); };
+        actions.onTasks = [this] { m_state.setSection(Section::tasks); };
+        return WindowParts::guidePage(m_services, m_services.capture.shortcutLabel(), actions, m_pageSlot);
+    }
+    case Section::tasks:
+        return WindowParts::tasksPage(
+            m_services, m_state.project(), [this](const QString &selection) { m_state.setProject(selection); },
+            m_pageSlot);
+    case Section::fetch:
+        return WindowParts::fetchPage(m_services, m_pageSlot);
+    case Section::week:
+        return new WeekView(m_state, *this, m_pageSlot);
+    case Section::ideas:
+        return new IdeasView(m_state, *this, m_pageSlot);
+    case Section::archive:
+        return new ArchiveView(m_state, *this, m_pageSlot);
+    case Section::projects:
+        return new ProjectsView(m_state, *this, m_pageSlot);
+    case Section::day:
+    case Section::history:
+        break;
+    }
+    return new DayView(m_state, *this, m_pageSlot);
+}
+
+void ContentView::showErrors()
+{
+    showAnnounced(m_storeError, store().error());
+    showAnnounced(m_shortcutError, m_services.capture.shortcutError());
+}
+
+void ContentView::applyCompact()
+{
+    const int padding = m_compact ? 22 : 36;
+    m_columnLayout->setContentsMargins(padding, padding, padding, padding);
+    m_header->setCompact(m_compact);
+    m_actionsLayout->setDirection(m_compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_actionsLayout->setSpacing(m_compact ? 12 : -1);
+    for (const QPointer<QWidget> &kept : std::as_const(m_pages)) {
+        if (auto *page = qobject_cast<WindowPage *>(kept.data()))
+            page->setCompact(m_compact);
+    }
+}
+
+void ContentView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool compact = width() < compactBelow;
+    if (compact != m_compact) {
+        m_compact = compact;
+        applyCompact();
+    }
+    // A narrower or lower window must not leave the focus out of sight.
+    m_scroll->showFocusLater();
+}
+
+void ContentView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // The guide opens by itself once per settings store.
+    if (!settings().flag(SettingKeys::hasSeenWelcome)) {
+        m_state.setSection(Section::guide);
+        settings().setFlag(SettingKeys::hasSeenWelcome, true);
+    }
+    // The first focus is the selected section's item: otherwise the first
+    // item's focus ring would look chosen beside the selection.
+    if (!focusWidget())
+        m_sidebar->focusSection(m_state.section());
+}
+
+void ContentView::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // The title bar's height is known only once the window manager has
+    // framed the window: the first time, a frame past the screen's free
+    // area is brought inside it, title bar first. On a screen as small as
+    // the least window the screen wins over that least size.
+    if (m_framed || !isWindow() || frameGeometry() == geometry() ||
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) || !screen())
+        return;
+    m_framed = true;
+    const QRect free = screen()->availableGeometry();
+    const int titleAndBorders = frameGeometry().height() - height();
+    if (frameGeometry().height() > free.height()) {
+        const int fits = free.height() - titleAndBorders;
+        setMinimumHeight(std::min(minimumHeight(), fits));
+        resize(width(), fits);
+    }
+    const QRect frame = frameGeometry();
+    if (frame.top() < free.top() || frame.bottom() > free.bottom())
+        move(frame.left(), std::max(free.top(), std::min(frame.top(), free.bottom() + 1 - frame.height())));
+}
+
+// ---- Task-board request ----
+
+void ContentView::showTaskBoard(const TaskBoardRequest &request)
+{
+    if (request.projectID)
+        m_state.setProject(ProjectFilter::project(*request.projectID));
+    else if (!store().projects().isEmpty())
+        m_state.setProject(ProjectFilter::project(store().projects().first().id));
+    m_state.setSection(Section::tasks);
+
+    const auto projectID = m_state.projectFilter().projectID();
+    if (!projectID || !request.sourceEntryID)
+        return;
+    for (const Entry &entry : store().entries()) {
+        if (entry.id == *request.sourceEntryID) {
+            store().taskFromNote(entry, *projectID);
+            return;
+        }
+    }
+}
+
+} // namespace kesu

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "window/model/windowstate.h"
+#include "window/shell/pagehost.h"
+#include "window/shell/sheetpresenter.h"
+#include "window/shell/windowparts.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <optional>
+
+class QBoxLayout;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kesu {
+
+class PageHeader;
+class PageScroll;
+class PlainLabel;
+class Sidebar;
+struct TaskBoardRequest;
+
+// The main window: the sidebar beside a scrolling column of header, error
+// lines, the section's page and the action row. It holds the window's state
+// and sheets, makes each section's page and keeps it while the user is
+// elsewhere, opens the guide on the first launch and answers the task-board
+// request. A change of state or of the journal refreshes what shows it on
+// the next turn of the event loop, at most once per turn.
+class ContentView : public QWidget, public PageHost
+{
+    Q_OBJECT
+
+public:
+    ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &capture, FetchService &fetch, Settings &settings,
+                FilePicker &files, QWidget *parent = nullptr);
+    ~ContentView() override;
+
+    // Content narrower than this is laid out compact.
+    static constexpr int compactBelow = 1050;
+    static constexpr QSize minimumWindowSize{720, 540};
+    // The first size, where the screen's free area allows it.
+    static constexpr QSize defaultWindowSize{1150, 800};
+
+    WindowState &state() { return m_state; }
+    bool compact() const { return m_compact; }
+
+    // ---- PageHost ----
+    const WindowServices &services() const override { return m_services; }
+    EntryCard *entryCard(const Entry &entry, bool showDate, QWidget *parent) override;
+    SheetPresenter &sheets() override { return m_sheets; }
+    void showFocus() override;
+    void orderFocus() override;
+
+    // Opens the board of the request's project (none: the first project's)
+    // and makes a card there from the request's entry, unless the board
+    // already holds a live one made from it.
+    void showTaskBoard(const TaskBoardRequest &request);
+
+    // The page now shown, for tests and the benchmark.
+    QWidget *page() const { return m_page; }
+    // Runs a pending refresh now (the benchmark measures it).
+    void refreshNow();
+
+Q_SIGNALS:
+    // "Settings…" in the sidebar's menu: the application shows its settings window.
+    void settingsRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
+private:
+    // What the next refresh redoes, as bits.
+    enum Refresh {
+        RefreshSidebarLook = 1,
+        RefreshProjectRows = 2,
+        RefreshHeader = 4,
+        RefreshPage = 8,
+        RefreshSection = 16,
+    };
+
+    Store &store() const { return m_services.store; }
+    Settings &settings() const { return m_services.settings; }
+
+    void build();
+    void markDirty(int refresh);
+    void runRefresh();
+    void switchPage();
+    void refreshPage();
+    QWidget *makePage();
+    void showErrors();
+    void applyCompact();
+
+    WindowServices m_services;
+    WindowState m_state;
+    SheetPresenter m_sheets;
+    bool m_compact = false;
+    // The window manager has framed the window once.
+    bool m_framed = false;
+
+    Sidebar *m_sidebar = nullptr;
+    PageScroll *m_scroll = nullptr;
+    QWidget *m_column = nullptr;
+    QVBoxLayout *m_columnLayout = nullptr;
+    PageHeader *m_header = nullptr;
+    PlainLabel *m_storeError = nullptr;
+    PlainLabel *m_shortcutError = nullptr;
+    QWidget *m_pageSlot = nullptr;
+    QPointer<QWidget> m_page;
+    // The section whose page shows; none before the first.
+    std::optional<Section> m_pageSection;
+    // The pages made so far by section, kept while the user is elsewhere;
+    // those the journal or the filters changed under are refreshed when shown.
+    QHash<Section, QPointer<QWidget>> m_pages;
+    QSet<Section> m_stale;
+    QWidget *m_actions = nullptr;
+    QBoxLayout *m_actionsLayout = nullptr;
+    QPushButton *m_catch = nullptr;
+    QPushButton *m_floating = nullptr;
+
+    int m_dirty = 0;
+    bool m_refreshQueued = false;
+};
+
+} // namespace kesu

@@ -1,0 +1,120 @@
+#include "window/shell/sheetpresenter.h"
+
+#include "journal/referencedate.h"
+#include "ui/sheetparts.h"
+#include "window/model/windowstate.h"
+
+#include <QDialog>
+
+namespace kesu {
+
+SheetPresenter::SheetPresenter(const WindowServices &services, const WindowState &state, QWidget *window)
+    : m_services(services)
+    , m_state(state)
+    , m_window(window)
+{
+}
+
+void SheetPresenter::compose(Kind kind)
+{
+    setComposer(EntryComposition(kind, false, m_state.projectFilter().projectID(), m_state.date()));
+}
+
+void SheetPresenter::setComposer(const EntryComposition &composition)
+{
+    m_composer = composition;
+    EntrySheetRequest request;
+    request.initialKind = composition.kind;
+    request.projectID = composition.projectID;
+    request.date = composition.date;
+    request.projectIsPreset = composition.projectIsPreset;
+    present(composerSheet, WindowParts::entrySheet(m_services, request, m_window));
+}
+
+void SheetPresenter::editEntry(const Entry &entry)
+{
+    m_editing = entry;
+    EntrySheetRequest request;
+    request.entry = entry;
+    request.date = dateStampNow();
+    present(editingSheet, WindowParts::entrySheet(m_services, request, m_window));
+}
+
+void SheetPresenter::followEntry(const Entry &entry)
+{
+    m_following = entry;
+    EntrySheetRequest request;
+    request.parent = entry;
+    request.initialKind = entry.kind == Kind::idea ? Kind::experiment : Kind::note;
+    request.projectID = entry.projectID;
+    request.date = dateStampNow();
+    present(followingSheet, WindowParts::entrySheet(m_services, request, m_window));
+}
+
+void SheetPresenter::showJourney(const Entry &entry)
+{
+    m_journey = entry;
+    present(journeySheet, WindowParts::journeySheet(m_services, entry, m_window));
+}
+
+void SheetPresenter::editProject(const Project &project)
+{
+    m_editingProject = project;
+    present(projectSheet, WindowParts::projectSheet(m_services, project, m_window));
+}
+
+void SheetPresenter::createProject()
+{
+    m_newProject = true;
+    present(newProjectSheet, WindowParts::projectSheet(m_services, std::nullopt, m_window));
+}
+
+void SheetPresenter::present(Sheet sheet, QDialog *dialog)
+{
+    // A new request replaces a sheet still open for the same one.
+    if (QPointer<QDialog> old = m_sheets[sheet]) {
+        m_sheets[sheet] = nullptr;
+        old->reject();
+        if (old)
+            old->deleteLater();
+    }
+    m_sheets[sheet] = dialog;
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QDialog::finished, this, [this, sheet, dialog] {
+        if (m_sheets[sheet] == dialog) {
+            m_sheets[sheet] = nullptr;
+            clearRequest(sheet);
+        }
+        dialog->deleteLater();
+    });
+    placeOverWindow(*dialog);
+    dialog->open();
+}
+
+void SheetPresenter::clearRequest(Sheet sheet)
+{
+    switch (sheet) {
+    case projectSheet:
+        m_editingProject.reset();
+        break;
+    case newProjectSheet:
+        m_newProject = false;
+        break;
+    case composerSheet:
+        m_composer.reset();
+        break;
+    case editingSheet:
+        m_editing.reset();
+        break;
+    case followingSheet:
+        m_following.reset();
+        break;
+    case journeySheet:
+        m_journey.reset();
+        break;
+    case sheetCount:
+        break;
+    }
+}
+
+} // namespace kesu

@@ -1,0 +1,258 @@
+// The journey sheet over one small thread: order, what is left out, the
+// archived mark, closing, and redrawing while open.
+#include "journal/storefixture.h"
+#include "journal/weekmarkdown.h"
+#include "window/sheets/journeysheet.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kesu;
+
+namespace {
+
+// A →  B → C, and D, another next step of A dated before B but written
+// after C.
+struct Thread
+{
+    explicit Thread(const QString &folder)
+        : store(folder)
+    {
+        store.change([&](Store::Lists &lists) {
+            const auto make = [&](const QString &text, DateStamp date, std::optional<QUuid> parent, Kind kind) {
+                Entry e;
+                e.id = QUuid::createUuid();
+                e.text = text;
+                e.date = date;
+                e.parentID = parent;
+                e.kind = kind;
+                lists.entries.append(e);
+                return e.id;
+            };
+            make(QStringLiteral("unrelated"), 5, std::nullopt, Kind::note);
+            a = make(QStringLiteral("A"), 10, std::nullopt, Kind::idea);
+            b = make(QStringLiteral("B"), 30, a, Kind::experiment);
+            c = make(QStringLiteral("C"), 40, b, Kind::note);
+            d = make(QStringLiteral("D"), 20, a, Kind::experiment);
+            return true;
+        });
+    }
+    Entry entry(const QUuid &id) const
+    {
+        for (const Entry &e : store.entries())
+            if (e.id == id)
+                return e;
+        return {};
+    }
+
+    OpenStore store;
+    QUuid a, b, c, d;
+};
+
+QStringList texts(const JourneySheet &view)
+{
+    QStringList out;
+    for (const Entry &e : view.shown())
+        out << e.text;
+    return out;
+}
+
+// What each item shows on screen, line by line.
+QStringList lines(const JourneySheet &view)
+{
+    QStringList out;
+    auto steps = view.findChildren<QWidget *>(QStringLiteral("journeyStep"));
+    std::sort(steps.begin(), steps.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    for (const QWidget *step : steps) {
+        if (!step->isVisibleTo(&view))
+            continue;
+        QStringList shown;
+        for (const QLabel *label : step->findChildren<QLabel *>())
+            if (label->isVisibleTo(step))
+                shown << label->text();
+        out << shown.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+} // namespace
+
+class TestJourneySheet : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void showsTheLineageThenLaterStepsByDate_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("from the root") << QStringLiteral("A")
+                                       << QStringList{QStringLiteral("A"), QStringLiteral("D"), QStringLiteral("B"),
+                                                      QStringLiteral("C")};
+        QTest::newRow("from the middle, without its sibling")
+            << QStringLiteral("B") << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+        QTest::newRow("from the end") << QStringLiteral("C")
+                                      << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+        QTest::newRow("from the other branch")
+            << QStringLiteral("D") << QStringList{QStringLiteral("A"), QStringLiteral("D")};
+        QTest::newRow("alone") << QStringLiteral("unrelated") << QStringList{QStringLiteral("unrelated")};
+    }
+
+    void showsTheLineageThenLaterStepsByDate()
+    {
+        QFETCH(QString, from);
+        QFETCH(QStringList, shown);
+        QTemporaryDir dir;
+        Thread thread(dir.path());
+        Entry viewed;
+        for (const Entry &e : thread.store.entries())
+            if (e.text == from)
+                viewed = e;
+        JourneySheet view(thread.store, viewed);
+        view.show();
+        QCOMPARE(texts(view), shown);
+        QCOMPARE(lines(view).size(), shown.size());
+    }
+
+    void eachStepShowsTypeTextDateAndArchived()
+    {
+        QTemporaryDir dir;
+        Thread thread(dir.path());
+        QVERIFY(thread.store.update(thread.entry(thread.c), [](Entry &e) { e.archived = true; }));
+        JourneySheet view(thread.store, thread.entry(thread.b));
+        view.show();
+        QCOMPARE(view.size(), QSize(580, 540));
+        QCOMPARE(view.findChild<QLabel *>(QStringLiteral("title"))->text(), QStringLiteral("An idea, taking shape."));
+        const auto date = [](DateStamp stamp) { return markdownDate(stamp, QLocale(), QTimeZone::systemTimeZone()); };
+        QCOMPARE(lines(view),
+                 (QStringList{QStringLiteral("Idea|A|") + date(10), QStringLiteral("Experiment|B|") + date(30),
+                              QStringLiteral("Thought|C|") + date(40) + QStringLiteral("|Archived")}));
+    }
+
+    void doneAndEscapeClose_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Done") << false;
+        QTest::newRow("Escape") << true;
+    }
+
+    void doneAndEscapeClose()
+    {
+        QFETCH(bool, escape);
+        QTemporaryDir dir;
+        Thread thread(dir.path());
+        QWidget window;
+        window.show();
+        auto *view = new JourneySheet(thread.store, thread.entry(thread.b), &window);
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        QSignalSpy finished(view, &QDialog::finished);
+        view->open();
+        QCOMPARE(view->windowModality(), Qt::WindowModal);
+        auto *done = view->findChild<QPushButton *>(QStringLiteral("done"));
+        QVERIFY(!done->autoDefault() && !done->isDefault());
+        if (escape)
+            QTest::keyClick(view, Qt::Key_Escape);
+        else
+            done->click();
+        QCOMPARE(finished.count(), 1);
+        QTRY_VERIFY(window.findChildren<JourneySheet *>().isEmpty());
+    }
+
+    void aStoreChangeRedrawsTheJourney()
+    {
+        QTemporaryDir dir;
+        Thread thread(dir.path());
+        JourneySheet view(thread.store, thread.entry(thread.b));
+        view.show();
+        QVERIFY(thread.store.add(QStringLiteral("E"), Kind::done, 50, std::nullopt, thread.c));
+        QVERIFY(thread.store.update(thread.entry(thread.a), [](Entry &e) { e.text = QStringLiteral("A, refined"); }));
+        QVERIFY(thread.store.update(thread.entry(thread.c), [](Entry &e) { e.archived = true; }));
+        QTRY_COMPARE(texts(view), (QStringList{QStringLiteral("A, refined"), QStringLiteral("B"), QStringLiteral("C"),
+                                               QStringLiteral("E")}));
+        QVERIFY(lines(view).at(0).contains(QStringLiteral("A, refined")));
+        QVERIFY(lines(view).at(2).endsWith(QStringLiteral("|Archived")));
+
+        // A step that stops continuing the thread leaves it.
+        QVERIFY(thread.store.update(thread.entry(thread.c), [](Entry &e) { e.parentID.reset(); }));
+        QTRY_COMPARE(texts(view), (QStringList{QStringLiteral("A, refined"), QStringLiteral("B")}));
+        QCOMPARE(lines(view).size(), 2);
+    }
+
+    // Only the boxes near the visible part exist; each is as tall as its
+    // content and none overlaps the next, wherever the list is scrolled.
+    void aLongJourneyBuildsOnlyWhatIsNearTheView()
+    {
+        QTemporaryDir dir;
+        OpenStore store(dir.path());
+        store.change([&](Store::Lists &lists) {
+            std::optional<QUuid> previous;
+            for (int i = 0; i < 300; ++i) {
+                Entry e;
+                e.id = QUuid::createUuid();
+                e.text =
+                    QStringLiteral("Step %1 ").arg(i) + QStringLiteral("and a few more words ").repeated(i % 7 * 4);
+                e.date = i;
+                e.archived = i % 5 == 0;
+                e.parentID = previous;
+                previous = e.id;
+                lists.entries.append(e);
+            }
+            return true;
+        });
+        JourneySheet view(store, store.entries().first());
+        view.show();
+        QCOMPARE(view.shown().size(), 300);
+        auto *scroll = view.findChild<QScrollArea *>(QStringLiteral("journey"));
+        const auto check = [&] {
+            QList<QWidget *> steps;
+            for (QWidget *step : view.findChildren<QWidget *>(QStringLiteral("journeyStep")))
+                if (step->isVisibleTo(&view))
+                    steps << step;
+            QVERIFY(!steps.isEmpty());
+            QVERIFY2(steps.size() < 40, qPrintable(QString::number(steps.size())));
+            std::sort(steps.begin(), steps.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+            for (qsizetype i = 0; i < steps.size(); ++i) {
+                QWidget *step = steps.at(i);
+                QCOMPARE(step->height(), step->layout()->totalHeightForWidth(step->width()));
+                if (i + 1 < steps.size())
+                    QCOMPARE(steps.at(i + 1)->y(), step->y() + step->height() + 16);
+            }
+            // Something is on screen.
+            const QRect visible(0, scroll->verticalScrollBar()->value(), scroll->viewport()->width(),
+                                scroll->viewport()->height());
+            QVERIFY(
+                std::any_of(steps.begin(), steps.end(), [&](QWidget *s) { return s->geometry().intersects(visible); }));
+        };
+        check();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+        check();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        check();
+        QVERIFY(lines(view).last().startsWith(QStringLiteral("Thought|Step 299 ")));
+    }
+
+    // Only a hand-edited file can hold a cycle of parents.
+    void aCycleListsNoEntryTwice()
+    {
+        QTemporaryDir dir;
+        OpenStore store(dir.path());
+        const QUuid x = store.addEntry(QStringLiteral("X"));
+        const QUuid y = store.addEntry(QStringLiteral("Y"));
+        store.change([&](Store::Lists &lists) {
+            lists.entries[0].parentID = y;
+            lists.entries[1].parentID = x;
+            return true;
+        });
+        JourneySheet view(store, store.entries().first());
+        view.show();
+        QCOMPARE(texts(view), (QStringList{QStringLiteral("Y"), QStringLiteral("X")}));
+    }
+};
+
+QTEST_MAIN(TestJourneySheet)
+#include "test_journeysheet.moc"
