@@ -224,12 +224,12 @@ FetchView::FetchView(FetchService &fetch, Store &store, UrlOpener &opener, QWidg
 {
     setObjectName(QStringLiteral("fetchPage"));
     build();
-    connect(&m_fetch, &FetchService::ideasChanged, this, [this] { queueRefresh(InboxPart); });
+    connect(&m_fetch, &FetchService::ideasChanged, this, [this] { queueRefresh(RefreshInbox); });
     for (auto signal : {&FetchService::runningChanged, &FetchService::errorChanged, &FetchService::enabledChanged,
                         &FetchService::sourcesChanged, &FetchService::lastReceivedChanged})
-        connect(&m_fetch, signal, this, [this] { queueRefresh(SetupPart); });
-    connect(&m_store, &Store::projectsChanged, this, [this] { queueRefresh(MenuPart); });
-    m_dirty = SetupPart | InboxPart | MenuPart;
+        connect(&m_fetch, signal, this, [this] { queueRefresh(RefreshSetup); });
+    connect(&m_store, &Store::projectsChanged, this, [this] { queueRefresh(RefreshMenu); });
+    m_dirty = RefreshSetup | RefreshInbox | RefreshMenu;
     refreshNow();
 }
 
@@ -393,11 +393,11 @@ void FetchView::refreshNow()
 {
     m_queued = false;
     const int dirty = std::exchange(m_dirty, 0);
-    if (dirty & SetupPart)
+    if (dirty & RefreshSetup)
         refreshSetup();
-    if (dirty & MenuPart)
+    if (dirty & RefreshMenu)
         refreshMenu();
-    if (dirty & InboxPart)
+    if (dirty & RefreshInbox)
         refreshInbox();
 }
 

@@ -63,7 +63,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    enum Part { SetupPart = 1, InboxPart = 2, MenuPart = 4 };
+    // The parts of the page a refresh rebuilds.
+    enum Refresh { RefreshSetup = 1, RefreshInbox = 2, RefreshMenu = 4 };
 
     void build();
     QWidget *buildSetup();
