@@ -74,13 +74,11 @@ QStringList clippedLabels(QWidget *page)
     return clipped;
 }
 
-// Whether the week has made its every section and the card stacks their every card.
+// Whether the page's lists have made their every card.
 bool allBuilt(QWidget *page)
 {
-    if (auto *week = qobject_cast<WeekView *>(page); week && week->builtSections() < week->sectionCount())
-        return false;
-    for (auto *stack : page->findChildren<CardStack *>())
-        if (stack->isVisibleTo(page) && stack->builtCount() < stack->totalCount())
+    for (auto *column : page->findChildren<LazyColumn *>())
+        if (column->isVisibleTo(page) && column->builtCount() < column->totalCount())
             return false;
     return true;
 }
@@ -150,7 +148,7 @@ private Q_SLOTS:
         // lazily made part has been scrolled into view.
         auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
         QScrollBar *bar = scroll->verticalScrollBar();
-        QTRY_VERIFY((bar->setValue(bar->maximum()), clippedLabels(page).isEmpty() && allBuilt(page)));
+        QTRY_VERIFY((bar->setValue(bar->value() + bar->pageStep()), clippedLabels(page).isEmpty() && allBuilt(page)));
         bar->setValue(0);
         QTRY_COMPARE(clippedLabels(page), QStringList());
         QVERIFY(page->mapTo(scroll->viewport(), QPoint(page->width(), 0)).x() <= scroll->viewport()->width());

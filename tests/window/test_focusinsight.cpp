@@ -311,7 +311,11 @@ private Q_SLOTS:
         QWidget *page = window.page();
         EntryCard *card = cardFor(page, moved);
         QVERIFY(card);
-        QVERIFY(!cardFor(page, QStringLiteral("Open plan 0")));
+        // The open plans' section starts with one card made.
+        int openMade = 0;
+        for (int i = 0; i < 6; ++i)
+            openMade += cardFor(page, QStringLiteral("Open plan %1").arg(i)) != nullptr;
+        QCOMPARE(openMade, 1);
         const QUuid id = card->entry().id;
         card->menuButton()->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(card->menuButton()->hasFocus());

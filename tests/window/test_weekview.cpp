@@ -2,6 +2,8 @@
 // task state, the empty week, and the week copied as Markdown.
 #include "journal/uuidtext.h"
 #include "pagetesthelpers.h"
+#include "window/cards/entrycard.h"
+#include "window/cards/lazycolumn.h"
 #include "window/pages/weekview.h"
 #include "windowfixture.h"
 
@@ -74,12 +76,17 @@ QStringList visibleLabels(QWidget *root)
     return list;
 }
 
-// Scrolls down until the page has made every section.
+// Scrolls down page by page, as a reader goes, until every card is made.
 void revealAll(ContentView &window)
 {
-    auto *week = qobject_cast<WeekView *>(window.page());
     QScrollBar *bar = window.findChild<QScrollArea *>(QStringLiteral("pageScroll"))->verticalScrollBar();
-    QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), week->builtSections() == week->sectionCount()), 5000);
+    const auto allMade = [&] {
+        for (LazyColumn *column : window.page()->findChildren<LazyColumn *>())
+            if (column->builtCount() < column->totalCount())
+                return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->value() + bar->pageStep()), allMade()), 5000);
     settle();
 }
 
@@ -170,7 +177,7 @@ private Q_SLOTS:
             !visibleLabels(week).contains(QStringLiteral("Your captured work will gather here throughout the week.")));
     }
 
-    void longWeekMakesSectionsAsTheyScrollIntoView()
+    void longWeekHasEverySectionAndMakesCardsAsTheyScrollIntoView()
     {
         WindowFixture f;
         for (int i = 0; i < 60; ++i) {
@@ -182,32 +189,43 @@ private Q_SLOTS:
         window.state().setDate(at("2026-06-12T12:00"));
         showAt(window, 1150);
         auto *week = qobject_cast<WeekView *>(window.page());
-        QCOMPARE(week->sectionCount(), 5);
-        const int before = week->builtSections();
-        QVERIFY(before < 5);
+        // Every section from the start, so the scroll range is the page's;
+        // not every card.
+        const QStringList titles = {"23 Done", "23 Experiment", "23 Idea", "23 Continue from here",
+                                    "22 Still open — keep, move or let go."};
+        QCOMPARE(sectionTitles(box(window)), titles);
+        const auto made = [&] { return int(box(window)->findChildren<QWidget *>(QStringLiteral("entryCard")).size()); };
+        // Notes never show.
+        constexpr int listed = 50;
+        QVERIFY(made() < listed);
 
-        // Tab from the last card made so far reaches the next section.
-        QList<QWidget *> cards = box(window)->findChildren<QWidget *>(QStringLiteral("entryCard"));
-        QWidget *last = cards.last();
-        for (QWidget *w : last->findChildren<QWidget *>())
-            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(last) && w->isEnabled()) {
-                w->setFocus(Qt::TabFocusReason);
-                break;
-            }
-        QVERIFY(last->isAncestorOf(QApplication::focusWidget()));
-        QTRY_VERIFY(week->builtSections() > before);
+        // Tab from the first section's last card reaches the next section's first.
+        QList<LazyColumn *> columns = box(window)->findChildren<LazyColumn *>();
+        std::sort(columns.begin(), columns.end(), [](LazyColumn *a, LazyColumn *b) { return a->y() < b->y(); });
+        QVERIFY(columns.size() == 5);
+        for (int i = 0; i < 12 && !(columns.at(0)->cards().size() == columns.at(0)->totalCount() &&
+                                    columns.at(0)->cards().last()->isAncestorOf(QApplication::focusWidget()));
+             ++i) {
+            columns.at(0)->cards().at(std::min<qsizetype>(i, columns.at(0)->cards().size() - 1))
+                ->menuButton()
+                ->setFocus(Qt::TabFocusReason);
+            settle();
+        }
+        QVERIFY(columns.at(0)->cards().last()->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(!columns.at(1)->cards().isEmpty());
+        QVERIFY(columns.at(1)->cards().first()->isAncestorOf(QApplication::focusWidget()));
 
         revealAll(window);
         QVERIFY(!QTest::currentTestFailed());
-        QCOMPARE(sectionTitles(box(window)),
-                 (QStringList{"23 Done", "23 Experiment", "23 Idea", "23 Continue from here",
-                              "22 Still open — keep, move or let go."}));
+        QCOMPARE(made(), listed);
 
         // A refresh keeps what the user has scrolled through.
         window.state().setDate(at("2026-06-11T12:00"));
         settle();
         QCOMPARE(qobject_cast<WeekView *>(window.page()), week);
-        QCOMPARE(week->builtSections(), 5);
+        QCOMPARE(sectionTitles(box(window)), titles);
+        QCOMPARE(made(), listed);
     }
 
     void onlyNotesShowTheHeaderAlone()

@@ -8,41 +8,20 @@
 #include "window/model/weeksections.h"
 #include "window/model/windowstate.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace kesu {
-
-namespace {
-
-// How far below the visible area sections are made ahead of the scroll.
-constexpr int lookahead = 600;
-
-} // namespace
 
 WeekView::WeekView(WindowState &state, PageHost &host, QWidget *parent)
     : WindowPage(state, host, parent)
 {
     setObjectName(QStringLiteral("weekPage"));
-    // A keyboard user reaching the last section made gets the next one.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (m_built >= m_sections.size() || !now || !m_box || !m_box->isAncestorOf(now))
-            return;
-        QWidget *row = now;
-        while (row && row->parentWidget() != m_box)
-            row = row->parentWidget();
-        if (row && !m_shown.isEmpty() && row == m_shown.last().listing)
-            buildSection();
-    });
 }
 
 void WeekView::refresh()
@@ -58,19 +37,14 @@ void WeekView::refresh()
         delete m_fox.data();
     }
     m_sections = weekSections(week);
-    // As many sections stay made as were: a refresh never takes back what
-    // the user has scrolled through. A section keeps its cards by title.
+    // Every section is there from the start, so the page is as tall as it
+    // will be; its cards come as they near the view. A section keeps its
+    // cards by title.
     QHash<QString, Shown> gone;
     for (const Shown &shown : std::as_const(m_shown))
         gone.insert(shown.title->text(), shown);
-    qsizetype keep = std::min(m_sections.size(), std::max<qsizetype>(m_built, 1));
-    // A section made before stays made, also when a new one comes before it.
-    for (qsizetype i = keep; i < m_sections.size(); ++i) {
-        if (gone.contains(m_sections.at(i).title))
-            keep = i + 1;
-    }
     m_shown.clear();
-    for (qsizetype i = 0; i < keep; ++i)
+    for (qsizetype i = 0; i < m_sections.size(); ++i)
         showSection(i, gone.take(m_sections.at(i).title));
     for (const Shown &shown : std::as_const(gone)) {
         for (QWidget *part : {static_cast<QWidget *>(shown.title), static_cast<QWidget *>(shown.listing)}) {
@@ -79,29 +53,12 @@ void WeekView::refresh()
             part->deleteLater();
         }
     }
-    m_built = keep;
     m_empty->setVisible(week.isEmpty());
     // Assistive tools read the children in their order: the page's order.
     for (const Shown &shown : std::as_const(m_shown)) {
         shown.title->raise();
         shown.listing->raise();
     }
-    if (isVisible())
-        attach();
-}
-
-EntryCard *WeekView::cardFor(const QUuid &id)
-{
-    // The sections above the entry's are made with it, as scrolling would.
-    for (qsizetype i = m_built; i < m_sections.size(); ++i) {
-        const QList<Entry> &entries = m_sections.at(i).entries;
-        if (std::any_of(entries.cbegin(), entries.cend(), [&id](const Entry &e) { return e.id == id; })) {
-            while (m_built <= i)
-                buildSection();
-            break;
-        }
-    }
-    return WindowPage::cardFor(id);
 }
 
 void WeekView::build()
@@ -142,16 +99,7 @@ void WeekView::build()
 
     m_box = content;
     m_rows = page;
-    content->installEventFilter(this);
     setContent(content);
-}
-
-void WeekView::buildSection()
-{
-    if (!m_rows || m_built >= m_sections.size())
-        return;
-    showSection(m_built++, {});
-    host().orderFocus();
 }
 
 void WeekView::showSection(qsizetype index, Shown shown)
@@ -161,7 +109,10 @@ void WeekView::showSection(qsizetype index, Shown shown)
         shown.title = new PlainLabel(section.title, serifFont(section.titleSize), Palette::ink(), m_box);
         shown.title->setObjectName(QStringLiteral("weekSectionTitle"));
         shown.title->setWordWrap(true);
-        shown.listing = new EntryListing(host(), section.entries, QString(), m_box);
+        // Each later section starts with one card made, so Tab from the
+        // section above has a card to reach.
+        shown.listing =
+            new EntryListing(host(), section.entries, QString(), m_box, index == 0 ? EntryListing::batch : 1);
         // Made after the sections below it perhaps: its cards follow the section above.
         EntryListing *listing = shown.listing;
         shown.listing->setControlBefore([this, listing]() -> QWidget * {
@@ -189,49 +140,6 @@ void WeekView::showSection(qsizetype index, Shown shown)
     shown.title->show();
     shown.listing->show();
     m_shown.append(shown);
-}
-
-void WeekView::showEvent(QShowEvent *event)
-{
-    WindowPage::showEvent(event);
-    attach();
-}
-
-bool WeekView::eventFilter(QObject *watched, QEvent *event)
-{
-    // A section just made is laid out: look again whether the next is in view.
-    if (watched == m_box && event->type() == QEvent::Resize && m_scroll && m_built < m_sections.size())
-        QMetaObject::invokeMethod(this, &WeekView::fillViewport, Qt::QueuedConnection);
-    return WindowPage::eventFilter(watched, event);
-}
-
-void WeekView::attach()
-{
-    if (m_built >= m_sections.size())
-        return;
-    if (!m_scroll) {
-        for (QWidget *w = parentWidget(); w && !m_scroll; w = w->parentWidget())
-            m_scroll = qobject_cast<QScrollArea *>(w);
-        if (!m_scroll)
-            return;
-        // Queued: a new section changes the range, which would call back at once.
-        QScrollBar *bar = m_scroll->verticalScrollBar();
-        connect(bar, &QScrollBar::valueChanged, this, &WeekView::fillViewport, Qt::QueuedConnection);
-        connect(bar, &QScrollBar::rangeChanged, this, &WeekView::fillViewport, Qt::QueuedConnection);
-    }
-    QMetaObject::invokeMethod(this, &WeekView::fillViewport, Qt::QueuedConnection);
-}
-
-void WeekView::fillViewport()
-{
-    if (!m_scroll || !m_box || m_built >= m_sections.size() || !isVisible())
-        return;
-    QWidget *viewport = m_scroll->viewport();
-    // The layout's wish, not the height: a section just made may not be laid out yet.
-    const int height = std::max(m_box->height(), m_box->sizeHint().height());
-    const int bottom = m_box->mapTo(viewport, QPoint(0, height)).y();
-    if (bottom <= viewport->height() + lookahead)
-        buildSection();
 }
 
 void WeekView::copyMarkdown()
