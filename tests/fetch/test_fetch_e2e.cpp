@@ -39,7 +39,11 @@ QByteArray deliver(const QString &code, const QString &text)
     curl.start(QStringLiteral("curl"),
                {"-s", "--noproxy", "*", "-X", "POST", "-H", "Authorization: Bearer " + code, "--data-binary",
                 QString::fromUtf8(QJsonDocument(payload).toJson()), "http://127.0.0.1:49273/fetch"});
-    done.wait(10000);
+    // Nothing listening ends curl at once; a receiver that took the request
+    // answers it, however long a loaded machine takes: asking again meanwhile
+    // would deliver the same excerpt twice.
+    if (curl.state() != QProcess::NotRunning)
+        done.wait(60000);
     return curl.readAllStandardOutput();
 }
 
@@ -47,13 +51,13 @@ QByteArray deliver(const QString &code, const QString &text)
 QByteArray deliverOnceListening(const QString &code, const QString &text, int timeout = 20000)
 {
     QByteArray answer;
-    QTest::qWaitFor(
+    const bool answered = QTest::qWaitFor(
         [&] {
             answer = deliver(code, text);
             return !answer.isEmpty();
         },
         timeout);
-    return answer;
+    return answered ? answer : QByteArray();
 }
 
 const QByteArray refused = R"({"message":"Pairing required"})";
