@@ -11,6 +11,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -329,7 +330,12 @@ int guessedLines(int chars, int paragraphs, int average, int width)
 
 int EntryCard::projectAdvance(const QString &name)
 {
-    return cardMeasures().caption.horizontalAdvance(QStringLiteral("· ") + name);
+    // Every list asks for every project at each change: measured once per name.
+    static QHash<QString, int> measured;
+    auto it = measured.find(name);
+    if (it == measured.end())
+        it = measured.insert(name, cardMeasures().caption.horizontalAdvance(QStringLiteral("· ") + name));
+    return *it;
 }
 
 EntryCard::Shape EntryCard::shapeOf(const Entry &entry, int projectAdvance, bool showDate)

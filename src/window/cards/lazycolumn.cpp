@@ -76,8 +76,9 @@ LazyColumn::LazyColumn(PageHost &host, bool showDate, int lookahead, int batch, 
         QWidget *row = now;
         while (row && row->parentWidget() != this)
             row = row->parentWidget();
-        const int at = int(m_slots.indexOf(qobject_cast<EntryCard *>(row)));
-        if (!row || at < 0)
+        auto *card = qobject_cast<EntryCard *>(row);
+        const int at = card ? int(m_slots.indexOf(card)) : -1;
+        if (at < 0)
             return;
         const auto unmade = [this](int from, int to) {
             for (int i = std::max(0, from); i < std::min(totalCount(), to); ++i)
@@ -117,10 +118,11 @@ void LazyColumn::make(int from, int to)
 {
     // Across a short gap the cards in between are made too: a keyboard user
     // tabs through them, and a list read from the top has no holes.
+    const int lowest = std::max(-1, from - bridge() - 1);
     int made = from - 1;
-    while (made >= 0 && !m_slots.at(made))
+    while (made > lowest && !m_slots.at(made))
         --made;
-    if (from - made - 1 <= bridge())
+    if (made == -1 || m_slots.at(made))
         from = made + 1;
     bool any = false;
     for (int i = from; i < to; ++i) {
