@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QMetaType>
-#include <QString>
 #include <QUuid>
-#include <QVariant>
 
 #include <optional>
 
@@ -19,13 +16,4 @@ struct TaskBoardRequest
     friend bool operator==(const TaskBoardRequest &, const TaskBoardRequest &) = default;
 };
 
-// Posted on Notifier::defaultCenter() with a TaskBoardRequest as its object.
-inline const QString openTaskBoard = QStringLiteral("KesuOpenTaskBoard");
-
-// The request a notification's object carries, or none when the object is
-// of any other type; a receiver acts on nothing else.
-std::optional<TaskBoardRequest> taskBoardRequest(const QVariant &object);
-
 } // namespace kesu
-
-Q_DECLARE_METATYPE(kesu::TaskBoardRequest)

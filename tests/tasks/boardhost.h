@@ -2,7 +2,6 @@
 
 #include "journal/store.h"
 #include "journal/uuidtext.h"
-#include "platform/notifier.h"
 #include "tasks/projectselection.h"
 #include "tasks/taskboardrequest.h"
 #include "tasks/view/tasksview.h"
@@ -15,8 +14,8 @@
 
 // Stands in for the main window around the board: its project filter, its
 // sections (the board made anew each time "Tasks" is entered and dropped
-// when another section shows), its scrolling main column and its receiver of
-// task-board requests.
+// when another section shows), its scrolling main column and its answer to
+// a task-board request.
 class BoardHost : public QWidget
 {
 public:
@@ -47,8 +46,6 @@ public:
         pal.setColor(QPalette::Window, kesu::Palette::page());
         setPalette(pal);
         setAutoFillBackground(true);
-        QObject::connect(&kesu::Notifier::defaultCenter(), &kesu::Notifier::posted, this,
-                         [this](const QString &name, const QVariant &object) { receive(name, object); });
     }
 
     kesu::ProjectSelection selection;
@@ -70,31 +67,27 @@ public:
         }
     }
 
-private:
-    void receive(const QString &name, const QVariant &object)
+    // As the window answers a card asking for a task.
+    void request(const kesu::TaskBoardRequest &request)
     {
-        if (name != kesu::openTaskBoard)
-            return;
-        const std::optional<kesu::TaskBoardRequest> request = kesu::taskBoardRequest(object);
-        if (!request)
-            return;
-        if (request->projectID)
-            selection.setText(kesu::uuidText(*request->projectID));
+        if (request.projectID)
+            selection.setText(kesu::uuidText(*request.projectID));
         else if (!m_store.projects().isEmpty())
             selection.setText(kesu::uuidText(m_store.projects().first().id));
         if (section != QLatin1String("Tasks"))
             showSection(QStringLiteral("Tasks"));
         const std::optional<QUuid> project = kesu::parseUuid(selection.text());
-        if (!project || !request->sourceEntryID)
+        if (!project || !request.sourceEntryID)
             return;
         for (const kesu::Entry &entry : m_store.entries()) {
-            if (entry.id == *request->sourceEntryID) {
+            if (entry.id == *request.sourceEntryID) {
                 m_store.taskFromNote(entry, *project);
                 return;
             }
         }
     }
 
+private:
     kesu::Store &m_store;
     QScrollArea *m_scroll;
     QWidget *m_column;

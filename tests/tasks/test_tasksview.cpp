@@ -179,8 +179,8 @@ private Q_SLOTS:
         BoardHost host(store);
         QCOMPARE(host.section, QStringLiteral("Your day"));
 
-        const auto post = [](std::optional<QUuid> project, std::optional<QUuid> entry) {
-            Notifier::defaultCenter().post(openTaskBoard, QVariant::fromValue(TaskBoardRequest{project, entry}));
+        const auto post = [&host](std::optional<QUuid> project, std::optional<QUuid> entry) {
+            host.request(TaskBoardRequest{project, entry});
         };
         post(garden, note);
         QCOMPARE(host.section, QStringLiteral("Tasks"));
@@ -208,11 +208,6 @@ private Q_SLOTS:
         QCOMPARE(testsupport::readAll(store.url()), before);
         settle(host.view());
         QVERIFY(host.view()->noProjectView()->isVisibleTo(host.view()));
-
-        // Any other object under the name changes nothing.
-        host.showSection(QStringLiteral("Your week"));
-        Notifier::defaultCenter().post(openTaskBoard, QVariant(uuidText(garden)));
-        QCOMPARE(host.section, QStringLiteral("Your week"));
     }
 
     void aRequestWithNothingInAnEmptyJournalOnlyShowsTheBoard()
@@ -220,7 +215,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         Store store(dir.path());
         BoardHost host(store);
-        Notifier::defaultCenter().post(openTaskBoard, QVariant::fromValue(TaskBoardRequest{}));
+        host.request(TaskBoardRequest{});
         QCOMPARE(host.section, QStringLiteral("Tasks"));
         QCOMPARE(host.selection.text(), QStringLiteral("all"));
         QVERIFY(!QFile::exists(store.url()));

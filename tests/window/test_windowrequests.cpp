@@ -102,14 +102,13 @@ private Q_SLOTS:
 
     void taskBoardRequest_data()
     {
-        QTest::addColumn<QString>("object"); // "posted", "none", "unknown", "second"
+        QTest::addColumn<QString>("object"); // "none", "unknown", "second"
         QTest::addColumn<bool>("withProjects");
         QTest::addColumn<bool>("withEntry");
         QTest::addColumn<Section>("section");
         QTest::addColumn<QString>("filter"); // "kept", "first", "second", "unknown"
         QTest::addColumn<int>("cards");
 
-        QTest::newRow("posted to the notification centre") << "posted" << true << true << Section::week << "kept" << 0;
         QTest::newRow("no project id, no projects") << "none" << false << true << Section::tasks << "kept" << 0;
         QTest::newRow("no project id: the first project") << "none" << true << true << Section::tasks << "first" << 1;
         QTest::newRow("a project id") << "second" << true << true << Section::tasks << "second" << 1;
@@ -145,14 +144,9 @@ private Q_SLOTS:
                                        : object == QLatin1String("unknown") ? std::optional(unknown)
                                                                             : second,
                                        entryID};
-        // Twice: the second request makes no second card. Only the window's
-        // own cards ask it: the application-wide notifications move nothing.
-        for (int i = 0; i < 2; ++i) {
-            if (object == QLatin1String("posted"))
-                Notifier::defaultCenter().post(openTaskBoard, QVariant::fromValue(request));
-            else
-                window.showTaskBoard(request);
-        }
+        // Twice: the second request makes no second card.
+        for (int i = 0; i < 2; ++i)
+            window.showTaskBoard(request);
 
         QCOMPARE(window.state().section(), section);
         const QString expected = filter == QLatin1String("kept")     ? QString()

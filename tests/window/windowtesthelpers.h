@@ -2,7 +2,6 @@
 
 // Small helpers shared by the window's offscreen tests.
 #include "journal/uuidtext.h"
-#include "platform/notifier.h"
 #include "tasks/taskboardrequest.h"
 #include "ui/look.h"
 #include "window/cards/entrycard.h"
