@@ -1,5 +1,6 @@
 #include "window/shell/pagescroll.h"
 
+#include "ui/focuskeeper.h"
 #include "ui/widgets.h"
 #include "window/cards/entrycard.h"
 #include "window/shell/windowpage.h"
@@ -16,16 +17,6 @@
 namespace kesu {
 
 namespace {
-
-// Where the keyboard focus is on a page, told by what outlasts a refresh:
-// the card's entry and which of its controls, and the cards around it.
-struct FocusSpot
-{
-    QPointer<QWidget> widget;
-    std::optional<QUuid> card;
-    qsizetype control = -1;
-    QList<QUuid> order;
-};
 
 EntryCard *cardOf(QWidget *widget, QWidget *page)
 {
@@ -75,52 +66,49 @@ void PageScroll::holdStill(const std::function<void()> &change)
 {
     QScrollBar *bar = verticalScrollBar();
     const int scrolled = bar->value();
-    FocusSpot spot;
-    spot.widget = window()->focusWidget();
     QWidget *page = m_page;
-    if (page && spot.widget && page->isAncestorOf(spot.widget)) {
-        if (EntryCard *card = cardOf(spot.widget, page)) {
-            spot.card = card->entry().id;
-            spot.control = cardControls(card).indexOf(spot.widget.data());
-            for (EntryCard *other : cardsInOrder(page))
-                spot.order.append(other->entry().id);
+    // The cards shown after the change, by entry, gathered at the first question.
+    std::optional<QHash<QUuid, EntryCard *>> shown;
+    FocusKeeper<QUuid>::Items items;
+    items.keyOf = [](QWidget *widget) -> std::optional<QUuid> {
+        if (auto *card = qobject_cast<EntryCard *>(widget))
+            return card->entry().id;
+        return std::nullopt;
+    };
+    items.order = [page](QWidget *) {
+        QList<QUuid> order;
+        for (EntryCard *card : cardsInOrder(page))
+            order.append(card->entry().id);
+        return order;
+    };
+    items.shown = [page, &shown](const QUuid &id) -> QWidget * {
+        if (!shown) {
+            shown.emplace();
+            for (EntryCard *card : page->findChildren<EntryCard *>())
+                if (card->isVisibleTo(page))
+                    shown->insert(card->entry().id, card);
         }
-    } else {
-        page = nullptr;
+        return shown->value(id);
+    };
+    // A card not made yet is made, as scrolling to it would.
+    items.make = [page](const QUuid &id) -> QWidget * {
+        auto *windowPage = qobject_cast<WindowPage *>(page);
+        return windowPage ? windowPage->cardFor(id) : nullptr;
+    };
+    items.controls = [](QWidget *card) { return cardControls(static_cast<EntryCard *>(card)); };
+    std::optional<FocusKeeper<QUuid>> keeper;
+    FocusKeeper<QUuid>::Held held;
+    if (page) {
+        keeper.emplace(page, std::move(items));
+        held = keeper->hold();
     }
 
     m_holding = true;
     change();
     m_holding = false;
 
-    if (page && spot.card) {
-        QHash<QUuid, EntryCard *> shown;
-        for (EntryCard *card : page->findChildren<EntryCard *>()) {
-            if (card->isVisibleTo(page))
-                shown.insert(card->entry().id, card);
-        }
-        // The same card, wherever the change carried it (made now if it was
-        // not yet), else the next one that stayed, else the one before.
-        EntryCard *target = shown.value(*spot.card);
-        if (auto *windowPage = qobject_cast<WindowPage *>(page); !target && windowPage)
-            target = windowPage->cardFor(*spot.card);
-        const qsizetype at = spot.order.indexOf(*spot.card);
-        for (qsizetype i = at + 1; !target && at >= 0 && i < spot.order.size(); ++i)
-            target = shown.value(spot.order.at(i));
-        for (qsizetype i = at - 1; !target && i >= 0; --i)
-            target = shown.value(spot.order.at(i));
-        QWidget *focus = page;
-        if (target) {
-            const QList<QWidget *> controls = cardControls(target);
-            focus = spot.control >= 0 ? controls.at(spot.control) : nullptr;
-            if (!focus || !focus->isVisibleTo(page))
-                focus = controls.first();
-        }
-        if (window()->focusWidget() != focus)
-            focus->setFocus(Qt::OtherFocusReason);
-    } else if (page && (!spot.widget || !spot.widget->isVisibleTo(page))) {
-        page->setFocus(Qt::OtherFocusReason);
-    }
+    if (keeper)
+        keeper->restore(held);
     settleLayouts();
     bar->setValue(scrolled);
     // The page holds still unless the focus would be out of sight: a card
