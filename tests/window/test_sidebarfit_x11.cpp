@@ -10,6 +10,7 @@
 #include "window/shell/sidebar.h"
 #include "windowfixture.h"
 
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -151,6 +152,61 @@ private Q_SLOTS:
                 keepScreenshot(&window, QStringLiteral("sidebar-%1-projects-%2-failed").arg(projects).arg(height));
         }
         QVERIFY2(all.isEmpty(), qPrintable(all.join(QLatin1Char('\n'))));
+    }
+
+    void oneRingOnAFocusedRow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("row");
+        for (const QSize size : {QSize(720, 540), QSize(1150, 800)})
+            for (const char *row : {"Your week", "All projects", "Project 2", "Meet Kesu", "Journal & settings"})
+                QTest::addRow("%dx%d %s", size.width(), size.height(), row) << size << QString::fromUtf8(row);
+    }
+
+    // The focus shows as one ring at the row's edge: nothing inside the row
+    // changes with it, so no second frame is drawn within.
+    void oneRingOnAFocusedRow()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, row);
+        WindowFixture f(true, {}, journalWithProjects(40));
+        ContentView &window = f.make();
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+        auto *sidebar = window.findChild<Sidebar *>();
+        QWidget *control = nullptr;
+        for (QAbstractButton *b : sidebar->findChildren<QAbstractButton *>())
+            if (b->accessibleName() == row)
+                control = b;
+        QVERIFY(control);
+        control->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(control->hasFocus());
+        settleLayouts();
+        QTRY_VERIFY(wholeInView(control, sidebar));
+        const QImage focused = control->grab().toImage();
+        keepScreenshot(&window, QStringLiteral("sidebar-ring-%1x%2-%3").arg(size.width()).arg(size.height()).arg(row));
+        control->clearFocus();
+        QTRY_VERIFY(!control->hasFocus());
+        const QImage plain = control->grab().toImage();
+        QCOMPARE(focused.size(), plain.size());
+        QVERIFY2(focused != plain, "no ring at all");
+        // The ring's band: the row's border, 2 px, and a pixel of smoothing.
+        constexpr int band = 3;
+        const int scale = int(control->devicePixelRatioF());
+        const QRect inside = QRect(QPoint(), plain.size()).adjusted(band * scale, band * scale, -band * scale, -band * scale);
+        // Where the ring rounds a corner (radius up to 9) it comes further in.
+        const int corner = 10 * scale;
+        const auto inCorner = [&](int x, int y) {
+            return (x < corner || x >= plain.width() - corner) && (y < corner || y >= plain.height() - corner);
+        };
+        int changed = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                changed += !inCorner(x, y) && focused.pixel(x, y) != plain.pixel(x, y) ? 1 : 0;
+        QVERIFY2(changed == 0, qPrintable(QStringLiteral("%1 pixels inside the ring change with the focus").arg(changed)));
     }
 
     // The heights of a 1150 × 800 screen's default window and of a
