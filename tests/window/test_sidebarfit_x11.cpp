@@ -182,6 +182,8 @@ private Q_SLOTS:
             if (b->accessibleName() == row)
                 control = b;
         QVERIFY(control);
+        // As after a key moved the focus: styles draw their focus frames then.
+        window.setAttribute(Qt::WA_KeyboardFocusChange);
         control->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(control->hasFocus());
         settleLayouts();
