@@ -5,6 +5,7 @@
 // in view where it was.
 #include "journal/journalcoding.h"
 #include "tasks/boardrules.h"
+#include "testsupport/looks.h"
 #include "ui/widgets.h"
 #include "window/cards/entrycard.h"
 #include "window/shell/sidebar.h"
@@ -353,6 +354,8 @@ private Q_SLOTS:
         QTRY_VERIFY(onPage(s.scroll));
         QCOMPARE(s.bar()->value(), before);
         QVERIFY(!focus()->accessibleName().isEmpty());
+        QTRY_VERIFY(firstInView(s.scroll).first);
+        testsupport::keepScreenshot(s.window, QStringLiteral("page-keys-f6"));
         // The page's keys work at once.
         QTest::keyClick(focus(), Qt::Key_PageDown);
         QTRY_VERIFY(s.bar()->value() > before);
