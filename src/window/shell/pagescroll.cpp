@@ -83,6 +83,37 @@ bool isArrow(int key)
 
 } // namespace
 
+// Hears key presses before the widgets they go to (the area's own filter
+// serves its content and scroll bars).
+class PageScroll::ArrowKeys : public QObject
+{
+public:
+    explicit ArrowKeys(PageScroll *scroll)
+        : QObject(scroll)
+        , m_scroll(scroll)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ArrowKeys() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *control = static_cast<QWidget *>(watched);
+        QWidget *page = m_scroll->widget();
+        if (isArrow(key->key()) && control == QApplication::focusWidget() && page && page->isAncestorOf(control) &&
+            m_scroll->arrowsUnused(control))
+            return m_scroll->scrollByKey(key);
+        return false;
+    }
+
+private:
+    PageScroll *m_scroll;
+};
+
 PageScroll::PageScroll(QWidget *parent)
     : QScrollArea(parent)
 {
@@ -100,7 +131,7 @@ PageScroll::PageScroll(QWidget *parent)
     connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { m_atEnd = m_atEnd && value == bar->maximum(); });
     // The page's buttons would take the arrows only to move the focus; the
     // keys go to them first, so they are heard before the buttons.
-    qApp->installEventFilter(this);
+    new ArrowKeys(this);
     // The area scrolls to what Tab reaches inside it, but not to what the
     // focus reaches from outside (from the sidebar, back from a sheet, by a
     // shortcut): every control the keyboard reaches is shown. A click is
@@ -110,11 +141,6 @@ PageScroll::PageScroll(QWidget *parent)
             !m_holding)
             showFocusLater();
     });
-}
-
-PageScroll::~PageScroll()
-{
-    qApp->removeEventFilter(this);
 }
 
 bool PageScroll::arrowsUnused(const QWidget *control) const
@@ -186,18 +212,6 @@ void PageScroll::keyPressEvent(QKeyEvent *event)
         event->accept();
     else
         QScrollArea::keyPressEvent(event);
-}
-
-bool PageScroll::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        auto *control = static_cast<QWidget *>(watched);
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (isArrow(key->key()) && control == QApplication::focusWidget() && widget() &&
-            widget()->isAncestorOf(control) && arrowsUnused(control))
-            return scrollByKey(key);
-    }
-    return QScrollArea::eventFilter(watched, event);
 }
 
 void PageScroll::focusInEvent(QFocusEvent *event)

@@ -22,7 +22,6 @@ class PageScroll : public QScrollArea
 {
 public:
     explicit PageScroll(QWidget *parent = nullptr);
-    ~PageScroll() override;
 
     // The page now shown, whose cards the focus follows.
     void setPage(QWidget *page)
@@ -50,12 +49,13 @@ public:
 protected:
     bool focusNextPrevChild(bool next) override { return m_holding || QScrollArea::focusNextPrevChild(next); }
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    class ArrowKeys;
+
     // The first card in view and its top's distance from the view's top.
     struct Anchor
     {
