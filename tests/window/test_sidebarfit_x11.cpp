@@ -93,6 +93,9 @@ QStringList faults(QWidget *sidebar, int height)
         rowsInView += wholeInView(row, sidebar) ? 1 : 0;
     const bool listScrolls = list->verticalScrollBar()->isVisible();
     const bool columnScrolls = column->verticalScrollBar()->isVisible();
+    // From 700 px the section rows never scroll away: only the list scrolls.
+    if (height >= 700 && columnScrolls)
+        found += QStringLiteral("the section rows scroll with the projects");
     if (listScrolls && rowsInView < 3)
         found += QStringLiteral("the project list scrolls showing %1 rows").arg(rowsInView);
     // Scrolled as one, the column holds every row at full height.
