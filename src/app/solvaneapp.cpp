@@ -10,8 +10,12 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMenu>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace kesu {
 
@@ -23,6 +27,8 @@ SolvaneApp::SolvaneApp(std::unique_ptr<CredentialStore> credentials, QObject *pa
     m_window =
         std::make_unique<ContentView>(rt.store(), rt.voice(), rt.capture(), rt.fetch(), rt.settings(), rt.filePicker());
     m_settingsWindow = std::make_unique<ShortcutSettings>(rt.capture(), rt.settings());
+    // A dialog of the main window, which the window manager keeps over it.
+    m_settingsWindow->setWindowFlags(m_settingsWindow->windowFlags() | Qt::Dialog);
     connect(m_window.get(), &ContentView::settingsRequested, this, &SolvaneApp::showSettingsWindow);
     buildTray();
     m_window->installEventFilter(this);
@@ -87,7 +93,31 @@ void SolvaneApp::showMainWindow()
 
 void SolvaneApp::showSettingsWindow()
 {
-    m_settingsWindow->show();
+    // Over the main window while that is shown: transient for it, so the
+    // window manager keeps it above the main window, and centred on it,
+    // inside the screen's free area.
+    ShortcutSettings *settings = m_settingsWindow.get();
+    const bool over = m_window->isVisible() && !(m_window->windowState() & Qt::WindowMinimized);
+    if (over && !settings->isVisible()) {
+        settings->winId();
+        settings->windowHandle()->setTransientParent(m_window->windowHandle());
+        const QRect main = m_window->frameGeometry();
+        const QSize decoration = main.size() - m_window->size();
+        QRect frame(QPoint(), settings->size() + decoration);
+        frame.moveCenter(main.center());
+        if (const QScreen *screen = m_window->screen()) {
+            const QRect free = screen->availableGeometry();
+            frame.moveLeft(std::clamp(frame.left(), free.left(), std::max(free.left(), free.right() + 1 - frame.width())));
+            frame.moveTop(std::clamp(frame.top(), free.top(), std::max(free.top(), free.bottom() + 1 - frame.height())));
+        }
+        // The frame is not known before the window is mapped: place the
+        // window itself, inside a frame like the main window's.
+        settings->windowHandle()->setPosition(frame.topLeft() + (m_window->geometry().topLeft() - main.topLeft()));
+    } else if (!settings->isVisible() && settings->windowHandle()) {
+        // Opened from the tray with the main window away: on its own.
+        settings->windowHandle()->setTransientParent(nullptr);
+    }
+    settings->show();
     m_settingsWindow->raise();
     m_settingsWindow->activateWindow();
 }

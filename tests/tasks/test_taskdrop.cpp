@@ -422,6 +422,48 @@ private Q_SLOTS:
 
     // A card drag near the foot or the head of the view scrolls the page, so
     // the end of a long list can be reached, and stops once it moves inwards.
+    // The speed grows with the depth into the edge zone: a crawl over most of
+    // it, so a drag can be aimed, and the full speed only at the edge. The
+    // same at either edge, mirrored; a short view narrows the zone.
+    void edgeSpeedGrowsWithDepth_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("depth"); // pixels from the zone's inner border; 1 is on it
+        QTest::addColumn<int>("step");
+        const int m = DragEdgeScroll::margin;
+        const int fastest = DragEdgeScroll::fastestStep;
+        QTest::newRow("outside the zone") << 600 << 0 << 0;
+        QTest::newRow("inner border") << 600 << 1 << 1;
+        QTest::newRow("a quarter in") << 600 << m / 4 << 2;
+        QTest::newRow("half way") << 600 << m / 2 << fastest / 4;
+        QTest::newRow("three quarters") << 600 << 3 * m / 4 << 14;
+        QTest::newRow("at the edge") << 600 << m << fastest;
+        // A 90 px view has a 30 px zone.
+        QTest::newRow("short view, half way") << 90 << 15 << fastest / 4;
+        QTest::newRow("short view, edge") << 90 << 30 << fastest;
+        QTest::newRow("short view, outside") << 90 << 0 << 0;
+    }
+
+    void edgeSpeedGrowsWithDepth()
+    {
+        QFETCH(int, length);
+        QFETCH(int, depth);
+        QFETCH(int, step);
+        const int zone = std::min(DragEdgeScroll::margin, length / 3);
+        // Depth 1 is the zone's innermost pixel, `zone` the edge's.
+        QCOMPARE(DragEdgeScroll::stepFor(length - 1 - (zone - depth), length), step);
+        QCOMPARE(DragEdgeScroll::stepFor(zone - depth, length), -step);
+    }
+
+    void edgeSpeedNeverFallsTowardTheEdge()
+    {
+        const int w = 600;
+        for (int at = w - DragEdgeScroll::margin; at < w - 1; ++at)
+            QVERIFY2(DragEdgeScroll::stepFor(at, w) <= DragEdgeScroll::stepFor(at + 1, w), qPrintable(QString::number(at)));
+        // Over the inner half of the zone it creeps: at most a quarter of the full speed.
+        QVERIFY(DragEdgeScroll::stepFor(w - DragEdgeScroll::margin / 2 - 1, w) <= DragEdgeScroll::fastestStep / 4);
+    }
+
     void nearingTheFootOrHeadScrollsThePage()
     {
         Board b;

@@ -376,7 +376,15 @@ private Q_SLOTS:
             shown << b->text();
         QCOMPARE(shown, navigation);
         for (auto *b : sidebar->findChildren<QAbstractButton *>()) {
-            QVERIFY2(b->focusPolicy() & Qt::TabFocus, qPrintable(b->accessibleName()));
+            // A row of the section or project list is reached by the arrows
+            // from its list's one Tab stop; every other control is a stop.
+            auto *row = qobject_cast<SidebarRow *>(b);
+            int stops = 0;
+            if (row)
+                for (auto *other : row->parentWidget()->findChildren<SidebarRow *>(Qt::FindDirectChildrenOnly))
+                    stops += (other->focusPolicy() & Qt::TabFocus) ? 1 : 0;
+            QVERIFY2((b->focusPolicy() & Qt::TabFocus) || (row && stops == 1 && (b->focusPolicy() & Qt::ClickFocus)),
+                     qPrintable(b->accessibleName()));
             QVERIFY(!b->accessibleName().isEmpty());
             QVERIFY2(b->shortcut().isEmpty(), qPrintable(b->accessibleName()));
             if (b->objectName() == QLatin1String("nav"))

@@ -214,9 +214,9 @@ private Q_SLOTS:
         const QList<QPushButton *> rows = list->widget()->findChildren<QPushButton *>();
         QCOMPARE(rows.size(), projects + 3);
         if (columnScrolls) {
-            // Every row in the one long column; the wheel over the rows moves it.
+            // Every row in the one long column; the wheel over it moves it.
             QCOMPARE(list->viewport()->height(), list->widget()->height());
-            wheelDown(list->viewport());
+            wheelDown(column->viewport());
             QTRY_VERIFY(column->verticalScrollBar()->value() > 0);
         } else {
             for (QWidget *w : sidebarFixtures(sidebar)) {
@@ -249,9 +249,9 @@ private Q_SLOTS:
         QCOMPARE(cut, projects);
     }
 
-    // The first launch focuses the guide's item at the foot of the column;
-    // the column stays at its top, where the brand is, until the keyboard
-    // itself moves onto an item out of sight.
+    // The first launch focuses the guide's item, pinned at the foot of the
+    // column; the column stays at its top, where the brand is, until the
+    // keyboard itself moves onto an item out of sight.
     void lowWindowOpensAtTheBrand()
     {
         WindowFixture f(false);
@@ -272,7 +272,7 @@ private Q_SLOTS:
         QTRY_VERIFY(allShown(&window));
         keepScreenshot(&window, QStringLiteral("sidebar-first-launch-720x540"));
         QVERIFY(wholeInside(labelWithText(sidebar, QStringLiteral("kesu")), sidebar));
-        QVERIFY(!wholeInside(guide, sidebar));
+        QVERIFY(wholeInside(guide, sidebar));
 
         QTest::keyClick(guide, Qt::Key_Backtab);
         QTRY_VERIFY(!guide->hasFocus());
@@ -296,15 +296,17 @@ private Q_SLOTS:
                 day = b;
         day->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(day->hasFocus());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        // The sections are one list: the arrows move within it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTRY_COMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Your week"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(window.state().section(), Section::week);
-        // On through the navigation to the project rows.
-        for (int i = 0; i < 8; ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Unsorted"));
+        // Tab goes on to the project list, at its chosen row.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("All projects"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTRY_COMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Unsorted"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(window.state().project(), uuidText(f.store.projects().first().id));
         QCOMPARE(window.state().section(), Section::projects);

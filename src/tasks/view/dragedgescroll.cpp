@@ -19,7 +19,13 @@ int DragEdgeScroll::stepFor(int at, int length)
     const int inner = std::min(margin, length / 3);
     if (inner <= 0)
         return 0;
-    auto speed = [inner](int distance) { return std::max(1, fastestStep * (inner - std::max(0, distance)) / inner); };
+    // How deep the pointer is in the zone: 1 at its inner border, `inner` at
+    // the edge. The speed grows with its square, so most of the zone creeps
+    // and a drag can be aimed; only the last pixels run.
+    auto speed = [inner](int distance) {
+        const int depth = inner - std::max(0, distance);
+        return std::max(1, (fastestStep * depth * depth + inner * inner / 2) / (inner * inner));
+    };
     if (at < inner)
         return -speed(at);
     if (at >= length - inner)

@@ -12,8 +12,8 @@ class QWidget;
 namespace kesu {
 
 // Scrolls an area while a drag of one format lingers near its viewport's
-// edges, so a dragged card can reach what lies out of sight: the nearer the
-// edge, the faster. It stops when the pointer moves away, leaves or drops.
+// edges, so a dragged card can reach what lies out of sight: slow at the
+// zone's inner border, faster the nearer the edge, fastest only at it. It stops when the pointer moves away, leaves or drops.
 // Drag events go to the deepest widget that takes drops, never to the area,
 // so it watches them application-wide and keeps those inside the viewport.
 class DragEdgeScroll : public QObject
@@ -29,7 +29,8 @@ public:
     ~DragEdgeScroll() override;
 
     // How far one tick moves along an axis of `length` for a pointer at
-    // `at`: nothing away from the margins, more the nearer the edge.
+    // `at`: nothing away from the margins; one pixel at a margin's inner
+    // border, growing with the square of the depth to fastestStep at the edge.
     static int stepFor(int at, int length);
 
     bool scrolling() const { return m_timer.isActive(); }

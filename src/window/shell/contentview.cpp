@@ -17,12 +17,14 @@
 #include "window/shell/sidebar.h"
 #include "window/shell/windowpage.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -101,9 +103,18 @@ void ContentView::build()
     m_scroll->setWidgetResizable(true);
     // Pages fit the width; what truly cannot is still reached sideways.
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // The page's controls are the stops; the area itself would be a nameless one.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
     root->addWidget(m_scroll, 1);
+
+    // F6 and Shift+F6 move the keyboard between the sidebar and the page.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_F6), QKeySequence(Qt::SHIFT | Qt::Key_F6)}) {
+        auto *pane = new QShortcut(keys, this);
+        connect(pane, &QShortcut::activated, this, &ContentView::switchPane);
+    }
+    // Where the keyboard was on the page, for F6 to go back to.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && (now == m_scroll || m_scroll->isAncestorOf(now)))
+            m_pageFocus = now;
+    });
 
     // The column is at most 1400 wide and centred in a frame as wide as the view.
     auto *frame = new QWidget;
@@ -279,6 +290,8 @@ void ContentView::switchPage()
     }
     const Section section = pageOf(m_state.section());
     m_pageSection = section;
+    // The page as the keyboard's place is named by its section.
+    setSpokenName(m_scroll, sectionTitle(m_state.section()));
     m_page = m_pages.value(section);
     if (!m_page) {
         m_page = makePage();
@@ -297,6 +310,25 @@ void ContentView::switchPage()
     }
     m_page->show();
     m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void ContentView::switchPane()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && m_sidebar->isAncestorOf(focus)) {
+        // Back where the keyboard was on the page while it is shown and in
+        // sight; else the page itself, which the keys scroll.
+        QWidget *back = m_pageFocus;
+        const bool inSight = back && back != m_scroll && back->isVisible() && m_scroll->widget()->isAncestorOf(back) &&
+                             m_scroll->viewport()->rect().intersects(
+                                 QRect(back->mapTo(m_scroll->viewport(), QPoint()), back->size()));
+        if (inSight)
+            back->setFocus(Qt::ShortcutFocusReason);
+        else
+            m_scroll->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    m_sidebar->focusSections();
 }
 
 void ContentView::showFocus()

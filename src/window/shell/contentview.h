@@ -95,6 +95,8 @@ private:
     QWidget *makePage();
     void showErrors();
     void applyCompact();
+    // F6: the keyboard goes from the sidebar to the page or back.
+    void switchPane();
 
     WindowServices m_services;
     WindowState m_state;
@@ -122,6 +124,8 @@ private:
     QBoxLayout *m_actionsLayout = nullptr;
     QPushButton *m_catch = nullptr;
     QPushButton *m_floating = nullptr;
+
+    QPointer<QWidget> m_pageFocus;
 
     int m_dirty = 0;
     bool m_refreshQueued = false;

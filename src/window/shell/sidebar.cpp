@@ -5,13 +5,17 @@
 #include "journal/store.h"
 #include "journal/uuidtext.h"
 #include "platform/settings.h"
+#include "ui/accessibility.h"
 #include "ui/dogmark.h"
 #include "ui/menubutton.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
 #include "window/shell/sheetpresenter.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QMenu>
@@ -37,7 +41,7 @@ QString plainRowStyle(const QColor &color)
 {
     return QStringLiteral("QPushButton { text-align: left; border: 2px solid transparent; border-radius: 6px;"
                           " background: transparent; padding: 1px 2px; color: %1; }"
-                          "QPushButton:focus { border-color: %2; }")
+                          "QPushButton:focus { border-color: %2; outline: none; }")
         .arg(rgba(color), rgba(withOpacity(Palette::accent(), 0.55)));
 }
 
@@ -68,7 +72,7 @@ QString navStyle(int alpha)
 {
     return QStringLiteral("QPushButton { text-align: left; border: 2px solid transparent; border-radius: 9px;"
                           " padding: 8px; background: rgba(255, 255, 255, %1); color: %2; }"
-                          "QPushButton:focus { border-color: %3; }")
+                          "QPushButton:focus { border-color: %3; outline: none; }")
         .arg(QString::number(alpha), rgba(Palette::ink()), rgba(withOpacity(Palette::accent(), 0.55)));
 }
 
@@ -129,7 +133,87 @@ public:
     QSize minimumSizeHint() const override { return {QScrollArea::minimumSizeHint().width(), minimumHeight()}; }
 };
 
+// A list row as a screen reader meets it: an item of its list, named by its
+// text, selectable, selected while chosen, pressed to choose it.
+class RowInterface : public QAccessibleWidget
+{
+public:
+    explicit RowInterface(SidebarRow *row)
+        : QAccessibleWidget(row, QAccessible::ListItem)
+    {
+    }
+
+    SidebarRow *row() const { return static_cast<SidebarRow *>(object()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && row()->accessibleName().isEmpty())
+            return QString(row()->text()).remove(QLatin1Char('&'));
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = true;
+        s.selected = row()->isChosen();
+        s.pressed = row()->isDown();
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (row()->isEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction() && row()->isEnabled())
+            row()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+};
+
+QAccessibleInterface *rowInterface(const QString &className, QObject *object)
+{
+    if (object && className == QLatin1String(SidebarRow::staticMetaObject.className()))
+        return new RowInterface(static_cast<SidebarRow *>(object));
+    return nullptr;
+}
+
+bool isListKey(int key)
+{
+    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End;
+}
+
 } // namespace
+
+SidebarRow::SidebarRow(QWidget *parent)
+    : QPushButton(parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(rowInterface);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void SidebarRow::setChosen(bool chosen)
+{
+    if (m_chosen == chosen)
+        return;
+    m_chosen = chosen;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
 
 Sidebar::Sidebar(WindowState &state, const WindowServices &services, SheetPresenter &sheets, QWidget *parent)
     : QWidget(parent)
@@ -144,27 +228,35 @@ Sidebar::Sidebar(WindowState &state, const WindowServices &services, SheetPresen
     setPalette(pal);
     setAutoFillBackground(true);
 
-    // Only in a window too low for the column with three project rows does
-    // the whole column scroll, as one; otherwise the project list alone does.
+    // The foot (the guide, the journal menu and the footer) is pinned at the
+    // bottom, always in view. Above it the project list scrolls on its own
+    // while it has room for its least rows; in a window too low for that,
+    // the section rows and the projects scroll together, as one.
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
     m_scroller = new QScrollArea(this);
     m_scroller->setObjectName(QStringLiteral("sidebarScroll"));
     m_scroller->setFrameShape(QFrame::NoFrame);
     m_scroller->setWidgetResizable(true);
     m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroller->viewport()->setAutoFillBackground(false);
     // Its items are the stops; the area itself would be a nameless one.
     m_scroller->setFocusPolicy(Qt::NoFocus);
     m_scroller->verticalScrollBar()->setStyleSheet(scrollBarStyle());
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
+    // The area would make the column at least as high as its minimum, which
+    // counts the wrapped profile line squeezed to its narrowest; its height
+    // at the column's width is all it needs.
+    content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_scroller->setWidget(content);
-    outer->addWidget(m_scroller);
+    outer->addWidget(m_scroller, 1);
 
     auto *column = new QVBoxLayout(content);
     m_column = column;
-    column->setContentsMargins(24, 24, 24, 24);
+    column->setContentsMargins(24, 24, 24, 0);
     column->setSpacing(16);
 
     auto *brand = new QHBoxLayout;
@@ -188,11 +280,17 @@ Sidebar::Sidebar(WindowState &state, const WindowServices &services, SheetPresen
     m_tagline->setWordWrap(true);
     column->addWidget(m_tagline);
 
-    auto *nav = new QVBoxLayout;
+    // The section rows are one list to the keyboard and to a screen reader.
+    m_sections = new QWidget(content);
+    m_sections->setObjectName(QStringLiteral("sectionList"));
+    m_sections->setAccessibleName(QStringLiteral("Sections"));
+    setAccessibleRole(m_sections, QAccessible::List);
+    auto *nav = new QVBoxLayout(m_sections);
+    nav->setContentsMargins(0, 0, 0, 0);
     nav->setSpacing(4);
     for (const auto &[section, symbol] : navigation())
-        nav->addWidget(navItem(section, symbol));
-    column->addLayout(nav);
+        nav->addWidget(navItem(section, symbol, m_sections));
+    column->addWidget(m_sections);
 
     column->addWidget(new Divider(this));
     auto *heading =
@@ -213,6 +311,9 @@ Sidebar::Sidebar(WindowState &state, const WindowServices &services, SheetPresen
     scroll->viewport()->setAutoFillBackground(false);
     scroll->verticalScrollBar()->setStyleSheet(scrollBarStyle());
     m_rows = new QWidget;
+    m_rows->setObjectName(QStringLiteral("projectRows"));
+    m_rows->setAccessibleName(QStringLiteral("Projects"));
+    setAccessibleRole(m_rows, QAccessible::List);
     m_rows->setAutoFillBackground(false);
     m_rowsLayout = new QVBoxLayout(m_rows);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
@@ -221,10 +322,18 @@ Sidebar::Sidebar(WindowState &state, const WindowServices &services, SheetPresen
     m_rows->installEventFilter(this);
     column->addWidget(scroll, 1);
 
-    m_guide = navItem(Section::guide, QStringLiteral("book.closed"));
-    column->addWidget(m_guide);
+    m_foot = new QWidget(this);
+    m_foot->setObjectName(QStringLiteral("sidebarFoot"));
+    auto *foot = new QVBoxLayout(m_foot);
+    foot->setContentsMargins(24, 16, 24, 24);
+    // Closer than the column's rows: the guide's own padding already sets it
+    // apart, and a 700 px window keeps the section rows and three projects in view.
+    foot->setSpacing(10);
+    outer->addWidget(m_foot);
+    m_guide = navItem(Section::guide, QStringLiteral("book.closed"), m_foot);
+    foot->addWidget(m_guide);
 
-    auto *menuButton = new QToolButton(this);
+    auto *menuButton = new QToolButton(m_foot);
     menuButton->setObjectName(QStringLiteral("journalMenu"));
     menuButton->setText(escapeMnemonic(QStringLiteral("Journal & settings")));
     menuButton->setAccessibleName(QStringLiteral("Journal & settings"));
@@ -233,7 +342,7 @@ Sidebar::Sidebar(WindowState &state, const WindowServices &services, SheetPresen
     menuButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     menuButton->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; border-radius: 6px;"
                                              " background: transparent; color: %1; padding: 1px 2px; }"
-                                             "QToolButton:focus { border-color: %2; }"
+                                             "QToolButton:focus { border-color: %2; outline: none; }"
                                              "QToolButton::menu-indicator { image: none; width: 0; }")
                                   .arg(rgba(Palette::ink()), rgba(withOpacity(Palette::accent(), 0.55))));
     auto *menu = new QMenu(menuButton);
@@ -245,19 +354,21 @@ Sidebar::Sidebar(WindowState &state, const WindowServices &services, SheetPresen
     connect(menu->addAction(QStringLiteral("Settings…")), &QAction::triggered, this, &Sidebar::settingsRequested);
     menuButton->setMenu(menu);
     menuButton->installEventFilter(this);
-    column->addWidget(menuButton, 0, Qt::AlignLeft);
+    foot->addWidget(menuButton, 0, Qt::AlignLeft);
 
     auto *footer = new PlainLabel(QStringLiteral("On this computer. At your pace."), textFont(TextStyle::caption2),
-                                  Palette::secondary(), this);
-    // The column narrows by its scroll bar when the window is low.
+                                  Palette::secondary(), m_foot);
     footer->setWordWrap(true);
-    column->addWidget(footer);
+    foot->addWidget(footer);
 }
 
-QPushButton *Sidebar::navItem(Section section, const QString &symbol)
+QPushButton *Sidebar::navItem(Section section, const QString &symbol, QWidget *parent)
 {
     const QString title = sectionTitle(section);
-    auto *item = new QPushButton(Symbols::icon(symbol, Palette::ink()), title, this);
+    // The guide stands apart at the foot; the others are rows of one list.
+    QPushButton *item = section == Section::guide ? new QPushButton(parent) : new SidebarRow(parent);
+    item->setIcon(Symbols::icon(symbol, Palette::ink()));
+    item->setText(title);
     item->setObjectName(QStringLiteral("nav"));
     item->setAccessibleName(title);
     item->setProperty("symbolName", symbol);
@@ -266,13 +377,15 @@ QPushButton *Sidebar::navItem(Section section, const QString &symbol)
     item->setAutoDefault(false);
     connect(item, &QPushButton::clicked, this, [this, section] { m_state.navigate(section); });
     item->installEventFilter(this);
-    m_nav.append({section, item});
+    if (section != Section::guide)
+        m_nav.append({section, item});
     return item;
 }
 
 QPushButton *Sidebar::rowButton(const QString &text, const QString &accessibleName)
 {
-    auto *row = new QPushButton(text, m_rows);
+    auto *row = new SidebarRow(m_rows);
+    row->setText(text);
     row->setAccessibleName(accessibleName);
     row->setFocusPolicy(Qt::StrongFocus);
     row->setAutoDefault(false);
@@ -343,6 +456,7 @@ void Sidebar::rebuildProjects()
         }
     }
     setTabOrder(previous, m_guide);
+    updateStops();
     elideRows();
     fitList();
 }
@@ -377,13 +491,19 @@ void Sidebar::fitList()
     const int all = rowsHeight(rows.size());
     const int least = rowsHeight(qMin<qsizetype>(rows.size(), leastRows));
 
-    // The column without the list, at the sidebar's width: the list asks for
-    // exactly its minimum height.
-    const int rest = (m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(width)
-                                                     : m_column->totalSizeHint().height()) -
-                     m_list->minimumHeight();
-    const bool fits = rest + least <= height();
+    // The column above the foot without the list, at the sidebar's whole
+    // width (no scroll bar beside it while the list scrolls on its own): the
+    // list asks for exactly its minimum height.
+    const int above = (m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(width)
+                                                      : m_column->totalSizeHint().height()) -
+                      m_list->minimumHeight();
+    const int foot = m_foot->hasHeightForWidth() ? m_foot->heightForWidth(width) : m_foot->sizeHint().height();
+    const bool fits = above + least + foot <= height();
+    // One scroll bar at most: the list's own, or the one of the column above the foot.
+    m_scroller->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     m_list->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (fits)
+        m_scroller->verticalScrollBar()->setValue(0);
     m_list->setMinimumHeight(fits ? least : all);
     m_list->updateGeometry();
 }
@@ -394,16 +514,113 @@ void Sidebar::resizeEvent(QResizeEvent *event)
     fitList();
 }
 
+QList<QPushButton *> Sidebar::projectListRows() const
+{
+    QList<QPushButton *> rows;
+    for (int i = 0; i < m_rowsLayout->count(); ++i)
+        if (auto *row = qobject_cast<QPushButton *>(m_rowsLayout->itemAt(i)->widget()))
+            rows.append(row);
+    return rows;
+}
+
+QList<QPushButton *> Sidebar::listOf(const QObject *widget) const
+{
+    auto *w = qobject_cast<const QWidget *>(widget);
+    if (!w || !qobject_cast<const SidebarRow *>(w))
+        return {};
+    if (w->parentWidget() == m_sections) {
+        QList<QPushButton *> rows;
+        for (const auto &[section, item] : m_nav)
+            rows.append(item);
+        return rows;
+    }
+    if (w->parentWidget() == m_rows)
+        return projectListRows();
+    return {};
+}
+
+void Sidebar::setCurrent(const QList<QPushButton *> &rows, QPushButton *current)
+{
+    for (QPushButton *row : rows)
+        row->setFocusPolicy(row == current ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void Sidebar::updateStops()
+{
+    QWidget *focus = QApplication::focusWidget();
+    const auto stop = [focus](const QList<QPushButton *> &rows) -> QPushButton * {
+        for (QPushButton *row : rows)
+            if (row == focus)
+                return row;
+        for (QPushButton *row : rows)
+            if (static_cast<SidebarRow *>(row)->isChosen())
+                return row;
+        // None chosen: the one that was the stop stays it.
+        for (QPushButton *row : rows)
+            if (row->focusPolicy() & Qt::TabFocus)
+                return row;
+        return rows.value(0);
+    };
+    QList<QPushButton *> sections;
+    for (const auto &[section, item] : std::as_const(m_nav))
+        sections.append(item);
+    setCurrent(sections, stop(sections));
+    const QList<QPushButton *> projects = projectListRows();
+    setCurrent(projects, stop(projects));
+}
+
+bool Sidebar::moveInList(QPushButton *row, int key)
+{
+    const QList<QPushButton *> rows = listOf(row);
+    const qsizetype at = rows.indexOf(row);
+    if (at < 0)
+        return false;
+    qsizetype to = at;
+    switch (key) {
+    case Qt::Key_Up:
+        to = std::max<qsizetype>(0, at - 1);
+        break;
+    case Qt::Key_Down:
+        to = std::min<qsizetype>(rows.size() - 1, at + 1);
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = rows.size() - 1;
+        break;
+    default:
+        return false;
+    }
+    QPushButton *target = rows.at(to);
+    setCurrent(rows, target);
+    if (target != row) {
+        target->setFocus(Qt::OtherFocusReason);
+        keepFocusInView(target);
+    }
+    return true;
+}
+
 bool Sidebar::eventFilter(QObject *watched, QEvent *event)
 {
     // The rows' width changes with the list's scroll bar.
     if (watched == m_rows && event->type() == QEvent::Resize)
         elideRows();
-    // An item the keyboard reaches out of sight comes into view, also from
-    // outside the column; a click or the window's first focus moves nothing.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers == Qt::NoModifier && isListKey(key->key()) && !listOf(watched).isEmpty())
+            return moveInList(static_cast<QPushButton *>(watched), key->key());
+    }
     if (event->type() == QEvent::FocusIn) {
+        // The row the focus comes to is its list's stop from now on.
+        const QList<QPushButton *> rows = listOf(watched);
+        if (!rows.isEmpty())
+            setCurrent(rows, static_cast<QPushButton *>(watched));
+        // An item the keyboard reaches out of sight comes into view, also
+        // from outside the column; a click or the window's first focus moves nothing.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
             keepFocusInView(static_cast<QWidget *>(watched));
     }
     return QWidget::eventFilter(watched, event);
@@ -411,9 +628,23 @@ bool Sidebar::eventFilter(QObject *watched, QEvent *event)
 
 void Sidebar::focusSection(Section section)
 {
+    if (section == Section::guide) {
+        m_guide->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     for (const auto &[shown, item] : std::as_const(m_nav))
         if (shown == section)
             item->setFocus(Qt::OtherFocusReason);
+}
+
+void Sidebar::focusSections()
+{
+    for (const auto &[section, item] : std::as_const(m_nav)) {
+        if (item->focusPolicy() & Qt::TabFocus) {
+            item->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    }
 }
 
 void Sidebar::refresh()
@@ -425,8 +656,12 @@ void Sidebar::refresh()
     m_tagline->setVisible(profile.isEmpty());
     m_mark->setVisible(settings.flag(SettingKeys::showFox));
 
-    for (const auto &[section, item] : std::as_const(m_nav)) {
+    QList<std::pair<Section, QPushButton *>> items = m_nav;
+    items.append({Section::guide, m_guide});
+    for (const auto &[section, item] : std::as_const(items)) {
         const bool selected = section == m_state.section();
+        if (auto *row = qobject_cast<SidebarRow *>(item))
+            row->setChosen(selected);
         if (item->property("selected").toBool() != selected || item->styleSheet().isEmpty()) {
             item->setProperty("selected", selected);
             highlight(item, selected);
@@ -436,8 +671,16 @@ void Sidebar::refresh()
     const ProjectFilter &filter = m_state.projectFilter();
     if (m_allProjects)
         setSemibold(m_allProjects, filter.isAll());
+    for (QPushButton *row : projectListRows()) {
+        const QVariant id = row->property("projectID");
+        const bool chosen = row == m_allProjects                                 ? filter.isAll()
+                            : row->objectName() == QLatin1String("unsorted")     ? filter.isUnsorted()
+                            : id.isValid() ? filter.text() == id.toString() : false;
+        static_cast<SidebarRow *>(row)->setChosen(chosen);
+    }
     for (const auto &[id, row] : std::as_const(m_projectRows))
         setSemibold(row, filter.text() == id);
+    updateStops();
     elideRows();
     // The profile line may have come or gone.
     fitList();

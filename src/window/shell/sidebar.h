@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QPushButton>
 #include <QWidget>
 
 #include <utility>
@@ -20,6 +21,22 @@ class DogMark;
 class SheetPresenter;
 class PlainLabel;
 class SymbolLabel;
+
+// A row of one of the sidebar's lists (the sections, the projects): a
+// button, heard as an item of its list, selected while it is the chosen one.
+class SidebarRow : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    explicit SidebarRow(QWidget *parent = nullptr);
+
+    bool isChosen() const { return m_chosen; }
+    void setChosen(bool chosen);
+
+private:
+    bool m_chosen = false;
+};
 
 // The window's left column: brand, profile line, navigation, the project
 // filter with its rows, the guide, the journal menu and a footer. It keeps
@@ -39,6 +56,9 @@ public:
     void refresh();
     // Gives the keyboard focus to the navigation item of a section.
     void focusSection(Section section);
+    // Gives the keyboard focus to the section list's current row, where the
+    // keyboard lands in the sidebar from elsewhere.
+    void focusSections();
 
 Q_SIGNALS:
     // "Settings…" in the journal menu.
@@ -58,7 +78,16 @@ private:
     void fitList();
     // Fits each project's name to the rows' width, ending in "…" when cut.
     void elideRows();
-    QPushButton *navItem(Section section, const QString &symbol);
+    QPushButton *navItem(Section section, const QString &symbol, QWidget *parent);
+    // The rows of the list that holds the widget, top to bottom; empty when none does.
+    QList<QPushButton *> listOf(const QObject *widget) const;
+    QList<QPushButton *> projectListRows() const;
+    // Each list is one Tab stop: its current row, the focused one while the
+    // focus is in it, else the chosen one.
+    void setCurrent(const QList<QPushButton *> &rows, QPushButton *current);
+    void updateStops();
+    // Up, Down, Home and End within a list.
+    bool moveInList(QPushButton *row, int key);
     QPushButton *rowButton(const QString &text, const QString &accessibleName);
 
     WindowState &m_state;
@@ -69,6 +98,8 @@ private:
     PlainLabel *m_tagline = nullptr;
     QList<std::pair<Section, QPushButton *>> m_nav;
     QPushButton *m_guide = nullptr;
+    QWidget *m_sections = nullptr;
+    QWidget *m_foot = nullptr;
     QScrollArea *m_scroller = nullptr;
     QVBoxLayout *m_column = nullptr;
     QScrollArea *m_list = nullptr;
