@@ -80,8 +80,8 @@ void Store::load()
     }
     // Only one Kesu runs on a journal, so a temporary file beside it is what
     // a write cut short by a crash or power loss left behind.
-    removeLeftoverTemporaries(url());
-    removeLeftoverTemporaries(m_folder + QLatin1Char('/') + DataFolder::versionOneCopy);
+    removeLeftovers(DataFolder::journal);
+    removeLeftovers(DataFolder::versionOneCopy);
 
     // exists() is false for a dangling link, which is damage to report, not
     // a first launch.
@@ -166,7 +166,7 @@ void Store::loadFile()
     m_journal.entries = *entries;
     // The older file stays as it is until the first save; its verbatim copy
     // is written again at every launch until then.
-    if (!writeFileAtomically(m_folder + QLatin1Char('/') + DataFolder::versionOneCopy, bytes, &description))
+    if (writeFile({}, DataFolder::versionOneCopy, bytes, &description) != Saved::written)
         failLoad(QStringLiteral("The file “%1” couldn’t be written: %2").arg(DataFolder::versionOneCopy, description));
 }
 
@@ -234,6 +234,32 @@ std::optional<QString> Store::folderReplaced() const
         .arg(QDir::toNativeSeparators(m_folder));
 }
 
+Store::Saved Store::writeFile(const QString &subfolder, const QString &name, QByteArrayView bytes,
+                             QString *description, std::optional<mode_t> mode) const
+{
+    if (auto replaced = folderReplaced()) {
+        *description = std::move(*replaced);
+        return Saved::withheld;
+    }
+    Descriptor inner;
+    int dir = m_heldFolder.descriptor();
+    if (!subfolder.isEmpty()) {
+        inner = openFolderAt(dir, subfolder, true, description);
+        if (!inner.valid())
+            return Saved::failed;
+        dir = inner.get();
+    }
+    AtomicWrite options;
+    options.mode = mode;
+    return writeFileAtomicallyAt(dir, name, bytes, description, options) ? Saved::written : Saved::failed;
+}
+
+void Store::removeLeftovers(const QString &name) const
+{
+    if (m_heldFolder.valid())
+        removeLeftoverTemporariesAt(m_heldFolder.descriptor(), name);
+}
+
 Store::Saved Store::write(QString *description, std::optional<qsizetype> changed) const
 {
     // Writing by path into a folder that took this one's place would
@@ -266,7 +292,9 @@ Store::Saved Store::write(QString *description, std::optional<qsizetype> changed
     }
     // The description is the system's own text, so the message reads
     // "Could not save: No space left on device".
-    if (encoded && writeFileAtomically(url(), m_encoded, description))
+    // Into the folder held, not the path: the folder may be swapped for
+    // another while the journal is encoded, and the write must not follow.
+    if (encoded && writeFileAtomicallyAt(m_heldFolder.descriptor(), DataFolder::journal, m_encoded, description))
         return Saved::written;
     // The journal is put back as it was, and the bytes no longer match it.
     m_spans = {};
