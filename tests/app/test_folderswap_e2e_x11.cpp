@@ -112,12 +112,15 @@ void TestFolderSwapEndToEnd::swappedFolderNeverReceivesTheJournal()
     });
     QTRY_COMPARE_WITH_TIMEOUT(activeWindowPid(), kesu.processId(), 20000);
 
-    // Opens the panel and types the text; `beforeEnter` and `afterEnter`
-    // run around the Return that saves it. Answers once the panel is gone,
-    // that is once the save has been written or withheld.
+    // Opens the panel and types the text; `afterEnter` runs right after the
+    // Return that saves it. Answers once the panel is gone, that is once the
+    // save has been written or withheld. A save that fails keeps the panel
+    // open: it is counted, and the panel emptied and closed.
     int captures = 0;
+    int failedSaves = 0;
+    QString lastText;
     const auto capture = [&](const std::function<void()> &afterEnter) {
-        const QString text = QStringLiteral("capture %1").arg(++captures);
+        const QString text = QStringLiteral("capture %1").arg(captures + 1);
         runXdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
         if (!QTest::qWaitFor([] { return activeWindowName().startsWith(QStringLiteral("Kesu quick capture")); },
                              10000))
@@ -129,21 +132,35 @@ void TestFolderSwapEndToEnd::swappedFolderNeverReceivesTheJournal()
             runXdotool({QStringLiteral("type"), text.left(1)});
             (void)QTest::qWaitFor([&] { return !draftNow().isEmpty(); }, 500);
         }
+        // On a busy machine the first letter may land twice: the draft is
+        // what the journal gets.
         runXdotool({QStringLiteral("type"), text.mid(1)});
-        if (!QTest::qWaitFor([&] { return draftNow() == text; }, 10000))
+        if (!QTest::qWaitFor([&] { return draftNow().endsWith(text.mid(1)); }, 10000))
             return false;
+        lastText = draftNow();
         runXdotool({QStringLiteral("key"), QStringLiteral("Return")});
         if (afterEnter)
             afterEnter();
-        return QTest::qWaitFor([] { return !panelShown(); }, 20000);
+        if (QTest::qWaitFor([] { return !panelShown(); }, 10000)) {
+            ++captures;
+            return true;
+        }
+        ++failedSaves;
+        runXdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
+        if (!QTest::qWaitFor([&] { return draftNow().isEmpty(); }, 10000))
+            return false;
+        runXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        return QTest::qWaitFor([] { return !panelShown(); }, 10000);
     };
     const auto exchange = [&] { return testsupport::exchangeFolders(folder, backup); };
 
     int replaced = 0;
     int leftTemporaries = 0;
+    int temporaryFiles = 0;
     const auto judge = [&] {
         const QStringList temporaries = testsupport::temporariesIn(dataHome);
         leftTemporaries += !temporaries.isEmpty();
+        temporaryFiles += int(temporaries.size());
         const bool intact = testsupport::folderContents(backup) == backupBefore;
         replaced += !intact;
         for (const QString &temporary : temporaries)
@@ -169,6 +186,9 @@ void TestFolderSwapEndToEnd::swappedFolderNeverReceivesTheJournal()
         QVERIFY(exchange());
         judge();
     }
+    qInfo("%d entries, the folders exchanged 10 ms after Enter: the copy was replaced in %d of %d tries, "
+          "temporary files were left in %d (%d files), %d saves failed",
+          count, replaced, tries, leftTemporaries, temporaryFiles, failedSaves);
 
     // The folders exchanged every 10–30 ms while captures are saved.
     const int churned = std::max(3, tries / 2);
@@ -195,14 +215,16 @@ void TestFolderSwapEndToEnd::swappedFolderNeverReceivesTheJournal()
     // With the folder back, one more capture writes every held change.
     QVERIFY(capture({}));
     judge();
-    qInfo("%d entries, %d tries and a churn of %d exchanges: the copy was replaced %d times, temporary files "
-          "were left %d times",
-          count, tries, int(exchanges), replaced, leftTemporaries);
+    qInfo("In all, with a churn of %d exchanges during %d captures: the copy was replaced %d times, temporary "
+          "files were left %d times (%d files), %d saves failed",
+          int(exchanges), churned, replaced, leftTemporaries, temporaryFiles, failedSaves);
     QCOMPARE(replaced, 0);
     QCOMPARE(leftTemporaries, 0);
+    // Kesu's own folder was always there to take the save, or the save was withheld.
+    QCOMPARE(failedSaves, 0);
     const QJsonArray entries = readJson(folder + QStringLiteral("/entries.json")).value("entries").toArray();
     QCOMPARE(entries.size(), count + captures);
-    QCOMPARE(entries.last().toObject().value("text").toString(), QStringLiteral("capture %1").arg(captures));
+    QCOMPARE(entries.last().toObject().value("text").toString(), lastText);
 }
 
 QTEST_MAIN(TestFolderSwapEndToEnd)
