@@ -180,8 +180,9 @@ std::optional<PrefetchedJournal> takePrefetchedJournal(const QString &path, int 
     }
     Read read = taken.get();
     struct stat now{};
-    const int found = folder >= 0 ? ::fstatat(folder, QFile::encodeName(QFileInfo(path).fileName()).constData(), &now, 0)
-                                  : ::stat(QFile::encodeName(path).constData(), &now);
+    const int found = folder >= 0
+                          ? ::fstatat(folder, QFile::encodeName(QFileInfo(path).fileName()).constData(), &now, 0)
+                          : ::stat(QFile::encodeName(path).constData(), &now);
     if (!read.journal || found != 0 || !(identityOf(now) == read.identity))
         return std::nullopt;
     return std::move(read.journal);

@@ -241,8 +241,8 @@ std::optional<QString> Store::folderReplaced() const
         .arg(QDir::toNativeSeparators(m_folder));
 }
 
-Store::Saved Store::writeFile(const QString &subfolder, const QString &name, QByteArrayView bytes,
-                             QString *description, std::optional<mode_t> mode) const
+Store::Saved Store::writeFile(const QString &subfolder, const QString &name, QByteArrayView bytes, QString *description,
+                              std::optional<mode_t> mode) const
 {
     if (auto replaced = folderReplaced()) {
         *description = std::move(*replaced);

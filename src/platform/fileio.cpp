@@ -332,8 +332,7 @@ bool HeldFolder::isAt(const QString &path) const
 void removeLeftoverTemporaries(const QString &path)
 {
     const QFileInfo info(path);
-    const Descriptor dir(
-        ::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor dir(::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (dir.valid())
         removeLeftoverTemporariesAt(dir.get(), info.fileName());
 }

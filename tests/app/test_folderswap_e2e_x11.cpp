@@ -122,8 +122,7 @@ void TestFolderSwapEndToEnd::swappedFolderNeverReceivesTheJournal()
     const auto capture = [&](const std::function<void()> &afterEnter) {
         const QString text = QStringLiteral("capture %1").arg(captures + 1);
         runXdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
-        if (!QTest::qWaitFor([] { return activeWindowName().startsWith(QStringLiteral("Kesu quick capture")); },
-                             10000))
+        if (!QTest::qWaitFor([] { return activeWindowName().startsWith(QStringLiteral("Kesu quick capture")); }, 10000))
             return false;
         // The editor takes the focus a turn after the panel shows: a key
         // sent earlier is lost, so the first one goes again until the draft has it.

@@ -388,8 +388,8 @@ void TestJournalCoding::repeatedKeyIsDamage_data()
     const QByteArray good = journalWith();
     const QByteArray entryList = "\"entries\":[{\"id\":\"6F9619FF-8B86-D011-B42D-00C04FC964FF\",\"text\":\"t\","
                                  "\"kind\":\"Idea\",\"date\":10.5,\"completed\":false,\"archived\":false}]";
-    QTest::newRow("entries, then an empty list") << journalWith({}, {}, {}, ",\"entries\":[]")
-                                                  << "journal: the key “entries” appears more than once";
+    QTest::newRow("entries, then an empty list")
+        << journalWith({}, {}, {}, ",\"entries\":[]") << "journal: the key “entries” appears more than once";
     QTest::newRow("an empty list, then entries")
         << QByteArray(good).replace("{\"version\":2,", "{\"version\":2,\"entries\":[],")
         << "journal: the key “entries” appears more than once";
@@ -402,15 +402,15 @@ void TestJournalCoding::repeatedKeyIsDamage_data()
                               << "journal: the key “projects” appears more than once";
     QTest::newRow("boards") << journalWith({}, {}, {}, ",\"boards\":[]")
                             << "journal: the key “boards” appears more than once";
-    QTest::newRow("unknown key of the journal") << journalWith({}, {}, {}, ",\"x\":1,\"x\":1")
-                                                << "journal: the key “x” appears more than once";
+    QTest::newRow("unknown key of the journal")
+        << journalWith({}, {}, {}, ",\"x\":1,\"x\":1") << "journal: the key “x” appears more than once";
     QTest::newRow("entry's text") << journalWith(",\"text\":\"u\"")
                                   << "entries[0]: the key “text” appears more than once";
     QTest::newRow("entry's kind, the earlier one unknown")
         << QByteArray(good).replace("\"kind\":\"Idea\"", "\"kind\":\"Nope\",\"kind\":\"Plan\"")
         << "entries[0]: the key “kind” appears more than once";
-    QTest::newRow("entry's optional key") << journalWith(",\"link\":null,\"link\":\"https://a\"")
-                                          << "entries[0]: the key “link” appears more than once";
+    QTest::newRow("entry's optional key")
+        << journalWith(",\"link\":null,\"link\":\"https://a\"") << "entries[0]: the key “link” appears more than once";
     QTest::newRow("entry's key spelt with an escape")
         << journalWith(",\"\\u0074ext\":\"u\"") << "entries[0]: the key “text” appears more than once";
     QTest::newRow("entry's unknown key") << journalWith(",\"later\":1,\"l\\u0061ter\":2")
@@ -418,15 +418,18 @@ void TestJournalCoding::repeatedKeyIsDamage_data()
     QTest::newRow("project's name") << journalWith({}, ",\"name\":\"Q\"")
                                     << "projects[0]: the key “name” appears more than once";
     QTest::newRow("project's aliases, the earlier ones invalid")
-        << journalWith({}, ",\"aliases\":[1],\"aliases\":[\"gd\"]") << "projects[0]: the key “aliases” must hold a list of texts";
+        << journalWith({}, ",\"aliases\":[1],\"aliases\":[\"gd\"]")
+        << "projects[0]: the key “aliases” must hold a list of texts";
     QTest::newRow("project's aliases") << journalWith({}, ",\"aliases\":[\"a\"],\"aliases\":[\"gd\"]")
                                        << "projects[0]: the key “aliases” appears more than once";
     QTest::newRow("board's columns") << QByteArray(good).replace("\"columns\":", "\"columns\":[],\"columns\":")
                                      << "boards[0]: the key “columns” appears more than once";
-    QTest::newRow("board's project")
-        << QByteArray(good).replace("\"columns\":", "\"projectID\":\"0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0\",\"columns\":")
-        << "boards[0]: the key “projectID” appears more than once";
-    QTest::newRow("list's title") << QByteArray(good).replace("\"marksDone\":false", "\"marksDone\":false,\"title\":\"x\"")
+    QTest::newRow("board's project") << QByteArray(good).replace(
+                                            "\"columns\":",
+                                            "\"projectID\":\"0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0\",\"columns\":")
+                                     << "boards[0]: the key “projectID” appears more than once";
+    QTest::newRow("list's title") << QByteArray(good).replace("\"marksDone\":false",
+                                                              "\"marksDone\":false,\"title\":\"x\"")
                                   << "boards[0].columns[0]: the key “title” appears more than once";
     QTest::newRow("card's order") << journalWith({}, {}, ",\"order\":4")
                                   << "boards[0].cards[0]: the key “order” appears more than once";
@@ -435,8 +438,9 @@ void TestJournalCoding::repeatedKeyIsDamage_data()
     // Inside a value no record reads, keys are no record's keys.
     QTest::newRow("inside an unknown value") << journalWith(",\"future\":{\"x\":1,\"x\":2}") << "";
     QTest::newRow("keys of the same letters") << journalWith(",\"Text\":1,\"text \":2") << "";
-    QTest::newRow("the older list form") << "[" + entryList.mid(11).chopped(1).replace("\"date\"", "\"text\":\"u\",\"date\"") + "]"
-                                         << "entries[0]: the key “text” appears more than once";
+    const QByteArray olderForm =
+        "[" + entryList.mid(11).chopped(1).replace("\"date\"", "\"text\":\"u\",\"date\"") + "]";
+    QTest::newRow("the older list form") << olderForm << "entries[0]: the key “text” appears more than once";
 }
 
 void TestJournalCoding::repeatedKeyIsDamage()

@@ -180,7 +180,8 @@ void TestStore::unreadableJournalIsNeverTouched_data()
     QByteArray thousands = R"({"version":2,"entries":[)";
     for (int i = 0; i < 3000; ++i) {
         thousands += (i ? "," : "") + QByteArray(R"({"id":"6F9619FF-8B86-D011-B42D-)") +
-                     QByteArray::number(100000000000LL + i) + R"(","text":"entry","kind":"Idea","date":5,)"
+                     QByteArray::number(100000000000LL + i) +
+                     R"(","text":"entry","kind":"Idea","date":5,)"
                      R"("completed":false,"archived":false})";
     }
     thousands += R"(],"projects":[],"boards":[],"entries":[]})";
