@@ -61,6 +61,22 @@ void write(const QString &path, const QByteArray &bytes, const AtomicWrite &opti
             QStringLiteral("The file “%1” couldn’t be saved (%2).").arg(QFileInfo(path).fileName(), description)};
 }
 
+// A file of the data folder, written through the folder the store holds.
+void writeData(const Store &store, const QString &subfolder, const QString &name, const QByteArray &bytes,
+               std::optional<mode_t> mode = std::nullopt)
+{
+    QString description;
+    switch (store.writeFile(subfolder, name, bytes, &description, mode)) {
+    case Store::Saved::written:
+        return;
+    case Store::Saved::withheld:
+        throw Failure{description};
+    case Store::Saved::failed:
+        break;
+    }
+    throw Failure{QStringLiteral("The file “%1” couldn’t be saved (%2).").arg(name, description)};
+}
+
 // A JSON object, an array read as an empty object, anything else a failure.
 QJsonObject parseObject(const QByteArray &bytes)
 {
@@ -178,9 +194,11 @@ void FetchService::connectCodeProjectNow(const Project &project)
 bool FetchService::installCodeHook(const Project &project, const QString &folder)
 {
     const QString data = m_store.folder();
-    const QString integration = data + QStringLiteral("/Integration");
-    const QString script = integration + QStringLiteral("/kesu_hook.py");
-    const QString configPath = data + QStringLiteral("/claude-code-config.json");
+    const QString integrationName = QStringLiteral("Integration");
+    const QString scriptName = QStringLiteral("kesu_hook.py");
+    const QString configName = QStringLiteral("claude-code-config.json");
+    const QString script = data + u'/' + integrationName + u'/' + scriptName;
+    const QString configPath = data + u'/' + configName;
     const QString claude = folder + QStringLiteral("/.claude");
     const QString settingsPath = claude + QStringLiteral("/settings.local.json");
     try {
@@ -192,8 +210,7 @@ bool FetchService::installCodeHook(const Project &project, const QString &folder
         if (!resource.open(QIODevice::ReadOnly))
             throw Failure{QStringLiteral("The file “kesu_hook.py” couldn’t be opened because there is no such file.")};
         const QByteArray scriptBytes = resource.readAll();
-        makeFoldersOrFail(integration);
-        write(script, scriptBytes);
+        writeData(m_store, integrationName, scriptName, scriptBytes);
 
         QJsonObject config = exists(configPath) ? parseObject(read(configPath, Links::follow)) : QJsonObject();
         QJsonObject projects = config.value(QStringLiteral("projects")).toObject();
@@ -239,7 +256,7 @@ bool FetchService::installCodeHook(const Project &project, const QString &folder
             write(backup, *previous, {Links::refuse, previousMode});
         }
         // The token inside: private from the first byte on.
-        write(configPath, pretty(config), {Links::refuse, mode_t(0600)});
+        writeData(m_store, {}, configName, pretty(config), mode_t(0600));
         write(settingsPath, settingsBytes, {Links::refuse, std::nullopt});
     } catch (const Failure &failure) {
         setError(QStringLiteral("Could not connect Claude Code: ") + failure.description);

@@ -2,6 +2,7 @@
 // operations of FetchService.
 #include "fetch/fetchrules.h"
 #include "fetch/fetchservice.h"
+#include "journal/datafolder.h"
 #include "journal/projectmatcher.h"
 #include "journal/store.h"
 #include "platform/fileio.h"
@@ -150,7 +151,9 @@ bool FetchService::persist()
         description = *replaced;
     else
         bytes = encodeInbox(m_ideas, &description);
-    if (!bytes || !writeFileAtomically(inboxPath(), *bytes, &description)) {
+    // Through the folder the store holds, never by path: a folder swapped in
+    // meanwhile receives nothing.
+    if (!bytes || m_store.writeFile({}, DataFolder::fetchInbox, *bytes, &description) != Store::Saved::written) {
         setError(QStringLiteral("Could not save fetched ideas: ") + description);
         return false;
     }

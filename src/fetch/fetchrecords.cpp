@@ -1,5 +1,6 @@
 #include "fetch/fetchrecords.h"
 
+#include "journal/journalcoding.h"
 #include "journal/uuidtext.h"
 
 #include <QJsonArray>
@@ -184,6 +185,14 @@ std::optional<QList<FetchedIdea>> decodeInbox(const QByteArray &json, QString *e
         if (error)
             *error =
                 QStringLiteral("The data couldn’t be read because it isn’t in the correct format (expected a list).");
+        return std::nullopt;
+    }
+    // QJsonDocument keeps one value of a repeated key and drops the other
+    // unseen: such a record is damaged, not one of the two.
+    if (repeatsAKey(json)) {
+        if (error)
+            *error = QStringLiteral(
+                "The data couldn’t be read because it isn’t in the correct format (a key appears more than once).");
         return std::nullopt;
     }
     const QJsonArray array = doc->array();

@@ -196,6 +196,9 @@ void FetchService::loadInbox()
         m_readOnly = true;
         return;
     }
+    // Only one Kesu runs on a data folder: a temporary file beside the inbox
+    // is what a write cut short by a crash left behind.
+    m_store.removeLeftovers(DataFolder::fetchInbox);
     const QString path = inboxPath();
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())

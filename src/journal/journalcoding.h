@@ -24,6 +24,11 @@ std::optional<Journal> decodeJournal(QByteArrayView bytes, QString *error, qsize
 std::optional<QList<Entry>> decodeEntryList(QByteArrayView bytes, QString *error);
 // Whether the bytes hold a JSON object (which a version-1 file never is).
 bool holdsObject(QByteArrayView bytes);
+// Whether an object anywhere in the JSON document names a key twice, keys
+// compared as the texts they spell. A general JSON reader keeps one of the
+// values and drops the other unseen, so a file that does this is damaged.
+// False for what is not JSON: the caller's own reader says what is wrong.
+bool repeatsAKey(QByteArrayView json);
 
 // Compact JSON of the journal, or none when a date is not a finite number
 // (JSON would turn it into null and the file could not be read back).

@@ -4,6 +4,7 @@
 #include "journal/journalcoding.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -168,7 +169,7 @@ void prefetchJournal(const QString &path)
     }
 }
 
-std::optional<PrefetchedJournal> takePrefetchedJournal(const QString &path)
+std::optional<PrefetchedJournal> takePrefetchedJournal(const QString &path, int folder)
 {
     std::future<Read> taken;
     {
@@ -179,7 +180,10 @@ std::optional<PrefetchedJournal> takePrefetchedJournal(const QString &path)
     }
     Read read = taken.get();
     struct stat now{};
-    if (!read.journal || ::stat(QFile::encodeName(path).constData(), &now) != 0 || !(identityOf(now) == read.identity))
+    const int found = folder >= 0
+                          ? ::fstatat(folder, QFile::encodeName(QFileInfo(path).fileName()).constData(), &now, 0)
+                          : ::stat(QFile::encodeName(path).constData(), &now);
+    if (!read.journal || found != 0 || !(identityOf(now) == read.identity))
         return std::nullopt;
     return std::move(read.journal);
 }

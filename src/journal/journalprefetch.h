@@ -26,7 +26,9 @@ void prefetchJournal(const QString &path);
 
 // The read started for the path, waited for; none when none was started for
 // it, when it could not read a regular file there, or when the path names
-// another file or the file changed since it was read.
-std::optional<PrefetchedJournal> takePrefetchedJournal(const QString &path);
+// another file or the file changed since it was read. With a folder (a
+// descriptor), the file compared is the one of the path's name in that
+// folder, wherever the path leads by now.
+std::optional<PrefetchedJournal> takePrefetchedJournal(const QString &path, int folder = -1);
 
 } // namespace kesu

@@ -252,19 +252,6 @@ public:
             syntax("garbage at the end of the document");
     }
 
-    // Where the reader is, to read a value again from its start.
-    struct Mark
-    {
-        const char *at;
-        int depth;
-    };
-    Mark mark() const { return {m_at, m_depth}; }
-    void rewind(Mark m)
-    {
-        m_at = m.at;
-        m_depth = m.depth;
-    }
-
     Type peekType()
     {
         switch (next()) {
@@ -662,6 +649,14 @@ template <std::size_t N> int keyIndex(const RawString &key, const std::array<con
     return -1;
 }
 
+// Whether two keys spell the same text, escapes read.
+bool sameKey(const RawString &a, const RawString &b)
+{
+    if (a.plain && b.plain)
+        return a.size() == b.size() && std::memcmp(a.begin, b.begin, std::size_t(a.size())) == 0;
+    return textOf(a) == textOf(b);
+}
+
 // The checks of one record's values, named as the record names them.
 class Fields
 {
@@ -862,42 +857,44 @@ private:
                 Keyed keyed = {})
     {
         constexpr bool readsLists = !std::is_same_v<Keyed, NoLists>;
+        static_assert(N <= 32);
         if (m_in.peekType() != Type::object) {
             m_in.skip();
             fail(place, QStringLiteral("expected an object"));
         }
-        // A list read as it comes may fail; as with any value, only the
-        // last of a key's duplicates counts, so its failure waits for the end.
-        std::array<std::optional<FormatFailure>, readsLists ? N : 0> failed;
+        // A key named twice is damage, whichever value a reader would keep:
+        // one that kept the last "entries" would open an empty journal, and
+        // its next save would write the first list's entries over.
+        const auto repeated = [&place](const QString &key) {
+            fail(place, QStringLiteral("the key “%1” appears more than once").arg(shown(key)));
+        };
+        quint32 seen = 0;
+        // Keys the record does not know are rare: kept only when there are any.
+        std::vector<RawString> others;
         m_in.object([&](const RawString &key) {
             const int i = keyIndex(key, names);
             if (i < 0) {
+                for (const RawString &other : others) {
+                    if (sameKey(other, key))
+                        repeated(textOf(key));
+                }
+                others.push_back(key);
                 m_in.skip();
                 return;
             }
+            if (seen & (quint32(1) << i))
+                repeated(QLatin1StringView(names[std::size_t(i)]));
+            seen |= quint32(1) << i;
             if constexpr (readsLists) {
-                failed[std::size_t(i)].reset();
                 if (m_in.peekType() == Type::array) {
                     values[std::size_t(i)] = Slot();
                     values[std::size_t(i)].type = Type::array;
-                    const Reader::Mark start = m_in.mark();
-                    try {
-                        if (keyed(i))
-                            return;
-                    } catch (FormatFailure &failure) {
-                        failed[std::size_t(i)] = std::move(failure);
-                        m_in.rewind(start);
-                        m_in.skip();
+                    if (keyed(i))
                         return;
-                    }
                 }
             }
             values[std::size_t(i)] = m_in.scalar();
         });
-        for (std::optional<FormatFailure> &failure : failed) {
-            if (failure)
-                throw std::move(*failure);
-        }
     }
 
     template <typename T> QList<T> list(const Place &place, T (JournalReader::*read)(const Place &))
@@ -1207,6 +1204,52 @@ std::optional<Journal> decodeJournal(QByteArrayView bytes, QString *error, qsize
 std::optional<QList<Entry>> decodeEntryList(QByteArrayView bytes, QString *error)
 {
     return decoded<QList<Entry>>(bytes, error, [](JournalReader &r) { return r.entryList(); });
+}
+
+namespace {
+
+struct RepeatedKey
+{
+};
+
+// Passes over one value as Reader::skip() does, and stops at the first
+// object that names a key twice.
+void checkKeys(Reader &in)
+{
+    switch (in.peekType()) {
+    case Type::object: {
+        std::vector<RawString> keys;
+        in.object([&](const RawString &key) {
+            for (const RawString &other : keys) {
+                if (sameKey(other, key))
+                    throw RepeatedKey{};
+            }
+            keys.push_back(key);
+            checkKeys(in);
+        });
+        break;
+    }
+    case Type::array:
+        in.array([&](qsizetype) { checkKeys(in); });
+        break;
+    default:
+        in.scalar();
+    }
+}
+
+} // namespace
+
+bool repeatsAKey(QByteArrayView json)
+{
+    try {
+        Reader in(json);
+        checkKeys(in);
+        return false;
+    } catch (const RepeatedKey &) {
+        return true;
+    } catch (const SyntaxFailure &) {
+        return false;
+    }
 }
 
 bool holdsObject(QByteArrayView bytes)

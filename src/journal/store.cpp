@@ -13,8 +13,12 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cerrno>
 #include <memory>
 #include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace kesu {
 
@@ -80,20 +84,29 @@ void Store::load()
     }
     // Only one Kesu runs on a journal, so a temporary file beside it is what
     // a write cut short by a crash or power loss left behind.
-    removeLeftoverTemporaries(url());
-    removeLeftoverTemporaries(m_folder + QLatin1Char('/') + DataFolder::versionOneCopy);
+    removeLeftovers(DataFolder::journal);
+    removeLeftovers(DataFolder::versionOneCopy);
 
-    // exists() is false for a dangling link, which is damage to report, not
-    // a first launch.
-    const QFileInfo info(url());
-    if (!info.exists() && !info.isSymLink())
+    // Looked at, and read, in the folder held: the folder at the path may be
+    // swapped for another meanwhile, and its journal must not become this
+    // folder's at the first save. A dangling link is damage to report, not a
+    // first launch.
+    const QByteArray name = QFile::encodeName(DataFolder::journal);
+    struct stat info
+    {
+    };
+    if (::fstatat(m_heldFolder.descriptor(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return;
+        failLoad(QStringLiteral("The file “%1” couldn’t be opened (%2).").arg(DataFolder::journal, systemError(errno)));
         return;
-    if (info.isSymLink() && !info.exists()) {
+    }
+    if (S_ISLNK(info.st_mode) && ::fstatat(m_heldFolder.descriptor(), name.constData(), &info, 0) != 0) {
         failLoad(QStringLiteral("The file “%1” is a link to something that doesn’t exist.").arg(DataFolder::journal));
         return;
     }
     // A folder, a FIFO or a device is no journal, and reading a FIFO would block.
-    if (!info.isFile()) {
+    if (!S_ISREG(info.st_mode)) {
         failLoad(QStringLiteral("The file “%1” couldn’t be opened because it isn’t a regular file.")
                      .arg(DataFolder::journal));
         return;
@@ -108,7 +121,7 @@ void Store::load()
         m_encoded = {};
         failLoad(QStringLiteral("The file “%1” couldn’t be read because there isn’t enough memory for its %2.")
                      .arg(DataFolder::journal,
-                          QLocale::c().formattedDataSize(info.size(), 1, QLocale::DataSizeSIFormat)));
+                          QLocale::c().formattedDataSize(qint64(info.st_size), 1, QLocale::DataSizeSIFormat)));
     }
 }
 
@@ -117,22 +130,16 @@ void Store::loadFile()
     QByteArray bytes;
     QString description;
     std::optional<Journal> journal;
-    if (auto ahead = takePrefetchedJournal(url())) {
+    if (auto ahead = takePrefetchedJournal(url(), m_heldFolder.descriptor())) {
         bytes = std::move(ahead->bytes);
         journal = std::move(ahead->journal);
         description = ahead->description;
     } else {
-        QFile file(url());
-        if (!file.open(QIODevice::ReadOnly)) {
-            failLoad(QStringLiteral("The file “%1” couldn’t be opened: %2").arg(DataFolder::journal, file.errorString()));
+        if (!readRegularFileAt(m_heldFolder.descriptor(), DataFolder::journal, DataFolder::journal, Links::follow,
+                               &bytes, &description)) {
+            failLoad(description);
             return;
         }
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            failLoad(QStringLiteral("The file “%1” couldn’t be read: %2").arg(DataFolder::journal, file.errorString()));
-            return;
-        }
-        file.close();
         journal = decodeJournal(bytes, &description);
     }
 
@@ -166,7 +173,7 @@ void Store::loadFile()
     m_journal.entries = *entries;
     // The older file stays as it is until the first save; its verbatim copy
     // is written again at every launch until then.
-    if (!writeFileAtomically(m_folder + QLatin1Char('/') + DataFolder::versionOneCopy, bytes, &description))
+    if (writeFile({}, DataFolder::versionOneCopy, bytes, &description) != Saved::written)
         failLoad(QStringLiteral("The file “%1” couldn’t be written: %2").arg(DataFolder::versionOneCopy, description));
 }
 
@@ -234,6 +241,32 @@ std::optional<QString> Store::folderReplaced() const
         .arg(QDir::toNativeSeparators(m_folder));
 }
 
+Store::Saved Store::writeFile(const QString &subfolder, const QString &name, QByteArrayView bytes, QString *description,
+                              std::optional<mode_t> mode) const
+{
+    if (auto replaced = folderReplaced()) {
+        *description = std::move(*replaced);
+        return Saved::withheld;
+    }
+    Descriptor inner;
+    int dir = m_heldFolder.descriptor();
+    if (!subfolder.isEmpty()) {
+        inner = openFolderAt(dir, subfolder, true, description);
+        if (!inner.valid())
+            return Saved::failed;
+        dir = inner.get();
+    }
+    AtomicWrite options;
+    options.mode = mode;
+    return writeFileAtomicallyAt(dir, name, bytes, description, options) ? Saved::written : Saved::failed;
+}
+
+void Store::removeLeftovers(const QString &name) const
+{
+    if (m_heldFolder.valid())
+        removeLeftoverTemporariesAt(m_heldFolder.descriptor(), name);
+}
+
 Store::Saved Store::write(QString *description, std::optional<qsizetype> changed) const
 {
     // Writing by path into a folder that took this one's place would
@@ -266,7 +299,9 @@ Store::Saved Store::write(QString *description, std::optional<qsizetype> changed
     }
     // The description is the system's own text, so the message reads
     // "Could not save: No space left on device".
-    if (encoded && writeFileAtomically(url(), m_encoded, description))
+    // Into the folder held, not the path: the folder may be swapped for
+    // another while the journal is encoded, and the write must not follow.
+    if (encoded && writeFileAtomicallyAt(m_heldFolder.descriptor(), DataFolder::journal, m_encoded, description))
         return Saved::written;
     // The journal is put back as it was, and the bytes no longer match it.
     m_spans = {};

@@ -67,6 +67,24 @@ public:
     // otherwise why nothing of the journal's may be written there now.
     std::optional<QString> folderReplaced() const;
 
+    enum class Saved {
+        written,
+        failed,   // the change is to be undone
+        withheld, // the data folder is away; the change stays unsaved
+    };
+    // Writes one of Kesu's own files into the data folder, or into its
+    // sub-folder `subfolder` (made when missing), atomically and relative to
+    // the folder the store holds: the path only decides whether to write
+    // (withheld while folderReplaced(), which *description then gives), and
+    // whatever is renamed meanwhile, the file lands in this very folder or
+    // nowhere. Failed with the system's text of what failed.
+    Saved writeFile(const QString &subfolder, const QString &name, QByteArrayView bytes, QString *description,
+                    std::optional<mode_t> mode = std::nullopt) const;
+    // Removes what an atomic write of the data folder's file `name` left
+    // behind when the process died mid-write. Only one Kesu runs on a data
+    // folder, so nothing else is writing it.
+    void removeLeftovers(const QString &name) const;
+
     // ---- Entries and projects (storeentries.cpp) ----
     // Every change is refused silently (false, none) on bad input or a
     // read-only journal, and is saved at once or undone when the save fails
@@ -188,11 +206,6 @@ private:
     // only its change; a save before it ends makes it moot.
     void encodeAhead();
     void failLoad(const QString &description);
-    enum class Saved {
-        written,
-        failed,   // the change is to be undone
-        withheld, // the data folder is away; the change stays unsaved
-    };
     // Encodes and writes; unless written, *description says why. With
     // `changed`, the journal differs from the last save only in the entry at
     // that place, changed or appended.
@@ -207,6 +220,10 @@ private:
     bool changeBoard(const QUuid &projectID, const std::function<bool(TaskBoard &)> &edit);
 
     // ---- Images and backups (storebackup.cpp) ----
+    // The Images folder, opened through the folder held; not valid (and
+    // *description says why) when the data folder was replaced or Images
+    // is not a folder of its own.
+    Descriptor openImages(QString *description) const;
     FilePicker *m_filePicker = nullptr;
     const ImageConverter *m_imageConverter = nullptr;
 

@@ -134,6 +134,15 @@ template <typename Record> QList<Record> newRecords(const QList<Record> &offered
 
 // ---- Images ----
 
+Descriptor Store::openImages(QString *description) const
+{
+    if (auto replaced = folderReplaced()) {
+        *description = std::move(*replaced);
+        return Descriptor();
+    }
+    return openFolderAt(m_heldFolder.descriptor(), DataFolder::images, true, description);
+}
+
 std::optional<QString> Store::attachImage()
 {
     if (!m_filePicker)
@@ -168,8 +177,12 @@ std::optional<QString> Store::attachImageFile(const QString &path)
         return fail(description);
 
     const QString name = uuidText(QUuid::createUuid()) + pngExtension;
-    if (!writeOwnFile(images() + QLatin1Char('/') + name, *png, &description))
+    // Into the Images of the folder held, whatever its path leads to by now.
+    const Descriptor images = openImages(&description);
+    if (!images.valid())
         return fail(description);
+    if (!writeFileAtomicallyAt(images.get(), name, *png, &description))
+        return fail(QStringLiteral("The file “%1” couldn’t be written: %2").arg(name, description));
     return name;
 }
 
@@ -331,20 +344,33 @@ bool Store::importBackupFrom(const QString &backupFolder)
         return backupImages->valid();
     };
 
+    // The journal's Images, held while the pictures are copied into it, so
+    // that each lands beside the others whatever is renamed meanwhile.
+    std::optional<Descriptor> images;
     for (const Entry &entry : newEntries) {
         if (!entry.imageName)
             continue;
         const QString &name = *entry.imageName;
-        const auto destination = imageURL(name);
-        if (!destination || somethingAt(*destination))
+        if (!imageURL(name))
+            continue;
+        if (!images) {
+            images.emplace(openImages(&description));
+            if (!images->valid())
+                return fail(description);
+        }
+        struct stat existing
+        {
+        };
+        if (::fstatat(images->get(), QFile::encodeName(name).constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
             continue;
         if (!openBackupImages())
             return fail(description);
         QByteArray image;
         if (!readRegularFileAt(backupImages->get(), name, name, Links::refuse, &image, &description))
             return fail(description);
-        if (!writeOwnFile(*destination, image, &description))
-            return fail(description);
+        QString why;
+        if (!writeFileAtomicallyAt(images->get(), name, image, &why))
+            return fail(QStringLiteral("The file “%1” couldn’t be written: %2").arg(name, why));
     }
 
     return change([&](Lists &lists) {

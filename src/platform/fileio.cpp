@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,12 +171,41 @@ bool readRegularFile(const QString &path, Links links, QByteArray *bytes, QStrin
     return readRegularFileAt(AT_FDCWD, path, QFileInfo(path).fileName(), links, bytes, description, maxSize);
 }
 
+namespace {
+
+std::function<void()> &atomicWriteHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+} // namespace
+
+void setAtomicWriteHook(std::function<void()> hook)
+{
+    atomicWriteHook() = std::move(hook);
+}
+
 bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *description, const AtomicWrite &options)
 {
     const QString target = options.links == Links::follow ? resolveLinks(path) : QFileInfo(path).absoluteFilePath();
     const QFileInfo targetInfo(target);
-    const QString folder = targetInfo.absolutePath();
-    const QByteArray nativeTarget = QFile::encodeName(target);
+    // The folder is settled once; from here on the write cannot be steered
+    // into another one by a rename of the path's folders.
+    const Descriptor dir(
+        ::open(QFile::encodeName(targetInfo.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) {
+        if (description)
+            *description = systemError(errno);
+        return false;
+    }
+    return writeFileAtomicallyAt(dir.get(), targetInfo.fileName(), bytes, description, options);
+}
+
+bool writeFileAtomicallyAt(int dir, const QString &name, QByteArrayView bytes, QString *description,
+                           const AtomicWrite &options)
+{
+    const QByteArray nativeName = QFile::encodeName(name);
     const auto fail = [description](int code) {
         if (description)
             *description = systemError(code);
@@ -188,9 +219,12 @@ bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *des
         struct stat existing
         {
         };
-        if (::lstat(nativeTarget.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+        if (::fstatat(dir, nativeName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode))
             mode = existing.st_mode & 07777;
     }
+
+    if (const auto &hook = atomicWriteHook())
+        hook();
 
     // Without a mode, created with newFileMode so the kernel applies the
     // umask (or the folder's default ACL) on top; reading the umask would
@@ -199,18 +233,18 @@ bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *des
     // file's copy in the moment before the fchmod below.
     QByteArray temporary;
     Descriptor fd;
-    const QByteArray stem = QFile::encodeName(folder + QLatin1Char('/') + temporaryPrefix(targetInfo.fileName()));
+    const QByteArray stem = QFile::encodeName(temporaryPrefix(name));
     for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
         temporary = stem + randomSuffix();
-        fd = Descriptor(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                               mode ? *mode & 07777 : newFileMode));
+        fd = Descriptor(::openat(dir, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                 mode ? *mode & 07777 : newFileMode));
         if (!fd.valid() && errno != EEXIST && errno != EINTR)
             return fail(errno);
     }
     if (!fd.valid())
         return fail(EEXIST);
     const auto abandon = [&](int code) {
-        ::unlink(temporary.constData());
+        ::unlinkat(dir, temporary.constData(), 0);
         return fail(code);
     };
     if (mode && ::fchmod(fd.get(), *mode) != 0)
@@ -224,15 +258,32 @@ bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *des
     // and the data was synced above.
     if (::close(fd.release()) != 0 && errno != EINTR)
         return abandon(errno);
-    if (::rename(temporary.constData(), nativeTarget.constData()) != 0)
+    if (::renameat(dir, temporary.constData(), dir, nativeName.constData()) != 0)
         return abandon(errno);
     // The rename only lasts a power cut once the folder is on disk too. The
     // file is in place by now, so a folder that cannot be synced (some file
     // systems refuse) does not make the write a failure.
-    const Descriptor dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid())
-        syncDescriptor(dir.get());
+    const Descriptor folder(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.valid())
+        syncDescriptor(folder.get());
     return true;
+}
+
+Descriptor openFolderAt(int dir, const QString &name, bool create, QString *description)
+{
+    const QByteArray native = QFile::encodeName(name);
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    Descriptor folder(::openat(dir, native.constData(), flags));
+    if (!folder.valid() && errno == ENOENT && create) {
+        if (::mkdirat(dir, native.constData(), newFolderMode) == 0 || errno == EEXIST)
+            folder = Descriptor(::openat(dir, native.constData(), flags));
+    }
+    if (!folder.valid() && description) {
+        // A link (ELOOP) or a file (ENOTDIR) where the folder should be is no folder of ours.
+        const int code = errno == ELOOP ? ENOTDIR : errno;
+        *description = QStringLiteral("The folder “%1” couldn’t be opened (%2).").arg(name, systemError(code));
+    }
+    return folder;
 }
 
 bool makeFolders(const QString &path, QString *description)
@@ -281,12 +332,38 @@ bool HeldFolder::isAt(const QString &path) const
 void removeLeftoverTemporaries(const QString &path)
 {
     const QFileInfo info(path);
-    const QString prefix = temporaryPrefix(info.fileName());
-    QDir folder(info.absolutePath());
-    const auto names = folder.entryList({prefix + QStringLiteral("??????")},
-                                        QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    for (const auto &name : names)
-        folder.remove(name);
+    const Descriptor dir(::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid())
+        removeLeftoverTemporariesAt(dir.get(), info.fileName());
+}
+
+void removeLeftoverTemporariesAt(int dir, const QString &name)
+{
+    const QByteArray prefix = QFile::encodeName(temporaryPrefix(name));
+    const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return;
+    DIR *stream = ::fdopendir(listing);
+    if (!stream) {
+        ::close(listing);
+        return;
+    }
+    // Names first, removal after: unlinking while reading may skip names.
+    QList<QByteArray> leftovers;
+    while (const dirent *item = ::readdir(stream)) {
+        const QByteArrayView found(item->d_name);
+        if (found.size() != prefix.size() + 6 || !found.startsWith(prefix))
+            continue;
+        struct stat info
+        {
+        };
+        // Only a regular file of that name is ours: never a link, a folder or a FIFO.
+        if (::fstatat(dir, item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            leftovers.append(found.toByteArray());
+    }
+    ::closedir(stream);
+    for (const QByteArray &leftover : std::as_const(leftovers))
+        ::unlinkat(dir, leftover.constData(), 0);
 }
 
 } // namespace kesu

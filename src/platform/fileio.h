@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include <sys/types.h>
@@ -90,6 +91,24 @@ struct AtomicWrite
 // left on device"), with nothing added: callers say which file it was.
 bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *description,
                          const AtomicWrite &options = {});
+// The same write inside the folder `dir` (a descriptor; O_PATH is enough):
+// the temporary file is created, renamed and, on failure, removed relative
+// to it, and the folder is synced through it, so the file lands in that very
+// folder, wherever its path leads by then, or nowhere. `name` is one plain
+// file name; a link there is replaced, never followed. options.links is not
+// consulted.
+bool writeFileAtomicallyAt(int dir, const QString &name, QByteArrayView bytes, QString *description,
+                           const AtomicWrite &options = {});
+// For tests: called by every atomic write once its folder is settled, just
+// before the temporary file is created. None by default; set it only while
+// no write runs.
+void setAtomicWriteHook(std::function<void()> hook);
+
+// The sub-folder `name` of the folder `dir`, opened relative to it and never
+// through a link; made first (with newFolderMode) when missing and `create`
+// is set. Not valid() on failure, with *description saying which folder and
+// why.
+Descriptor openFolderAt(int dir, const QString &name, bool create, QString *description);
 
 // Creates the folder and every missing parent with newFolderMode; an
 // existing folder (or a link to one) is fine. On failure *description says
@@ -108,6 +127,8 @@ public:
     bool valid() const { return m_fd.valid(); }
     // Whether the path, links followed, leads to this very folder.
     bool isAt(const QString &path) const;
+    // For writing relative to the folder (writeFileAtomicallyAt).
+    int descriptor() const { return m_fd.get(); }
 
 private:
     Descriptor m_fd;
@@ -117,5 +138,7 @@ private:
 // the process died mid-write. Only call it while no other writer can be at
 // work on that file.
 void removeLeftoverTemporaries(const QString &path);
+// The same for the file `name` of the folder `dir`, relative to it.
+void removeLeftoverTemporariesAt(int dir, const QString &name);
 
 } // namespace kesu

@@ -1,8 +1,10 @@
 #include "fetchrig.h"
 
 #include "journal/uuidtext.h"
+#include "platform/fileio.h"
 #include "testsupport/fakealerts.h"
 #include "testsupport/fakefilepicker.h"
+#include "testsupport/folderswap.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -10,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -132,6 +135,8 @@ private Q_SLOTS:
     void hookAlreadyThereIsUpdatedNotAdded();
     void configuration();
     void quoting();
+    void dataFolderSwappedDuringTheInstall_data();
+    void dataFolderSwappedDuringTheInstall();
 };
 
 void TestCodeHook::connects()
@@ -513,6 +518,54 @@ void TestCodeHook::quoting()
     QCOMPARE(sh.readAllStandardOutput(), ("1\n" + data + "/Integration/kesu_hook.py\n").toUtf8());
     // python3's failure never reaches the agent.
     QCOMPARE(sh.exitCode(), 0);
+}
+
+void TestCodeHook::dataFolderSwappedDuringTheInstall_data()
+{
+    QTest::addColumn<int>("write"); // the installer's write at which the data folder is swapped
+    QTest::addColumn<bool>("installed");
+    // The script, then the configuration; the agent's settings lie in the
+    // project's folder. Once swapped, what is still to be written to the
+    // data folder is withheld.
+    QTest::newRow("at the script") << 0 << false;
+    QTest::newRow("at the configuration") << 1 << true;
+}
+
+// The data folder exchanged with a copy of itself after the folder check,
+// just before a file of the hook's is made: the file lands in Kesu's own
+// folder, and the copy keeps every byte, with no temporary file left.
+void TestCodeHook::dataFolderSwappedDuringTheInstall()
+{
+    QFETCH(int, write);
+    QFETCH(bool, installed);
+    HookRig rig;
+    const QString decoy = rig.work.path() + QStringLiteral("/decoy");
+    QVERIFY(writeAll(decoy + QStringLiteral("/Integration/kesu_hook.py"), "# someone else's"));
+    QVERIFY(writeAll(decoy + QStringLiteral("/claude-code-config.json"), R"({"projects":{},"token":"theirs"})"));
+    const auto decoyBefore = testsupport::folderContents(decoy);
+
+    int writes = 0;
+    bool swapped = false;
+    setAtomicWriteHook([&] {
+        if (writes++ == write)
+            swapped = testsupport::exchangeFolders(rig.dir.path(), decoy);
+    });
+    const auto unhook = qScopeGuard([] { setAtomicWriteHook({}); });
+    QCOMPARE(rig.service->installCodeHook(rig.project, rig.folder), installed);
+    QVERIFY(swapped);
+    setAtomicWriteHook({});
+
+    QCOMPARE(testsupport::folderContents(rig.dir.path()), decoyBefore);
+    QCOMPARE(testsupport::temporariesIn(rig.dir.path()), QStringList());
+    QCOMPARE(testsupport::temporariesIn(decoy), QStringList());
+    // Kesu's own folder, now at the decoy's path, has what was written.
+    QVERIFY(readAll(decoy + QStringLiteral("/Integration/kesu_hook.py")).startsWith("#!"));
+    if (installed)
+        QVERIFY(rig.json(decoy + QStringLiteral("/claude-code-config.json")).contains(QStringLiteral("token")));
+    else
+        QVERIFY2(rig.service->error()->contains(QStringLiteral("was moved or replaced")),
+                 qPrintable(*rig.service->error()));
+    QVERIFY(testsupport::exchangeFolders(rig.dir.path(), decoy));
 }
 
 QTEST_GUILESS_MAIN(TestCodeHook)

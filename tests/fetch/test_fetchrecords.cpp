@@ -125,6 +125,12 @@ void TestFetchRecords::inboxRefusals_data()
     QTest::newRow("an object") << "{\"ideas\":[" + good + "]}";
     QTest::newRow("a record that is text") << QByteArray(R"(["x"])");
     QTest::newRow("empty file") << QByteArray();
+    // One value of a repeated key would be kept and the other dropped unseen.
+    QTest::newRow("state named twice") << "[" + QByteArray(good).replace("}", R"(,"state":"dismissed"})") + "]";
+    QTest::newRow("text named twice, escaped") << "[" + QByteArray(good).replace("}", R"(,"t\u0065xt":"y"})") + "]";
+    QTest::newRow("unknown key named twice") << "[" + QByteArray(good).replace("}", R"(,"x":1,"x":1})") + "]";
+    QTest::newRow("second record's id named twice")
+        << "[" + good + "," + QByteArray(good).replace(R"("id":"a")", R"("id":"b","id":"c")") + "]";
 }
 
 void TestFetchRecords::inboxRefusals()

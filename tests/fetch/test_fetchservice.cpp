@@ -2,12 +2,15 @@
 
 #include "fetch/fetchrules.h"
 #include "journal/uuidtext.h"
+#include "platform/fileio.h"
 #include "testsupport/fakepasteboard.h"
+#include "testsupport/folderswap.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -69,6 +72,7 @@ private Q_SLOTS:
     void duplicatesAndLastReceived();
     void failedSaveRollsBack();
     void inboxGoesOnlyIntoTheStoresOwnFolder();
+    void inboxWriteFollowsNoSwappedFolder();
     void recordsOnDisk();
     void loading_data();
     void loading();
@@ -629,6 +633,34 @@ void TestFetchService::inboxGoesOnlyIntoTheStoresOwnFolder()
     QCOMPARE(service.error(), std::nullopt);
 }
 
+// The data folder exchanged with a copy of itself after the folder check,
+// just before the inbox's temporary file is made: the inbox still lands in
+// the store's own folder, and the copy keeps every byte.
+void TestFetchService::inboxWriteFollowsNoSwappedFolder()
+{
+    FetchRig rig;
+    rig.enableAll();
+    FetchService &service = rig.make(false);
+    QCOMPARE(service.receive(chat({"kept"})), 1);
+    const QString decoy = rig.dir.path() + QStringLiteral("-decoy");
+    QVERIFY(QDir().mkpath(decoy));
+    QVERIFY(writeAll(decoy + QStringLiteral("/fetched-ideas.json"), readAll(rig.inbox()).replace("kept", "kapt")));
+    const auto decoyBefore = testsupport::folderContents(decoy);
+
+    bool swapped = false;
+    setAtomicWriteHook([&] { swapped = swapped || testsupport::exchangeFolders(rig.dir.path(), decoy); });
+    const auto unhook = qScopeGuard([] { setAtomicWriteHook({}); });
+    QCOMPARE(service.receive(chat({"during the swap"})), 1);
+    QVERIFY(swapped);
+    setAtomicWriteHook({});
+
+    QCOMPARE(testsupport::folderContents(rig.dir.path()), decoyBefore);
+    QCOMPARE(testsupport::temporariesIn(rig.dir.path()), QStringList());
+    QCOMPARE(testsupport::temporariesIn(decoy), QStringList());
+    QCOMPARE(decodeInbox(readAll(decoy + QStringLiteral("/fetched-ideas.json")))->size(), 2);
+    QVERIFY(testsupport::exchangeFolders(rig.dir.path(), decoy));
+}
+
 void TestFetchService::recordsOnDisk()
 {
     FetchRig rig;
@@ -664,6 +696,10 @@ void TestFetchService::loading_data()
     QTest::newRow("one record without state")
         << "[" + record("a", "pending") + "," + record("b", "x").replace(",\"state\":\"x\"", "") + "]" << -1;
     QTest::newRow("not JSON") << QByteArray("[{") << -1;
+    QTest::newRow("a key named twice")
+        << "[" + record("a", "pending").replace(",\"state\":\"pending\"", ",\"state\":\"pending\",\"state\":\"x\"") +
+               "]"
+        << -1;
 }
 
 void TestFetchService::loading()

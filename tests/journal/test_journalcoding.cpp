@@ -64,6 +64,8 @@ private Q_SLOTS:
     void failureNamesTheRecordAndTheKey();
     void readsWhatTheGeneralJsonReaderReads_data();
     void readsWhatTheGeneralJsonReaderReads();
+    void repeatedKeyIsDamage_data();
+    void repeatedKeyIsDamage();
     void everyCharacterIsKept_data();
     void everyCharacterIsKept();
     void roundTripKeepsEveryField();
@@ -229,9 +231,8 @@ void TestJournalCoding::failureNamesTheRecordAndTheKey_data()
     QTest::newRow("malformed UUID, shown")
         << journalWith(",\"parentID\":\"6F9619FF\"")
         << format.arg("entries[0]: the key “parentID” holds a malformed UUID “6F9619FF”");
-    // Duplicate keys: the last one counts.
-    QTest::newRow("last of two keys is wrong")
-        << journalWith(",\"completed\":1") << format.arg("entries[0]: the key “completed” must hold true or false");
+    QTest::newRow("a key named twice") << journalWith(",\"completed\":1")
+                                       << format.arg("entries[0]: the key “completed” appears more than once");
     QTest::newRow("kind with a byte order mark") << QByteArray(good).replace("\"Idea\"", "\"\xef\xbb\xbfThought\"")
                                                  << format.arg("entries[0]: unknown kind “\\ufeffThought”");
     QTest::newRow("UUID with a control character, shown")
@@ -335,17 +336,6 @@ void TestJournalCoding::readsWhatTheGeneralJsonReaderReads_data()
     QTest::newRow("NUL, then garbage after the document") << good + QByteArray("\0garbage", 8) << QByteArray("text");
     QTest::newRow("NUL after the document") << good + QByteArray(1, '\0') << QByteArray("text");
     QTest::newRow("white space after the document") << good + " \r\n\t" << QByteArray("text");
-    QTest::newRow("duplicate list, the earlier one invalid")
-        << QByteArray(good).replace("{\"version\":2,", "{\"version\":2,\"entries\":[{\"id\":\"bad\"}],")
-        << QByteArray("text");
-    QTest::newRow("duplicate list, the later one invalid")
-        << QByteArray(good).replace("],\"projects\"", "],\"entries\":[7],\"projects\"") << QByteArray("text");
-    QTest::newRow("duplicate aliases, the earlier ones invalid")
-        << journalWith({}, ",\"aliases\":[1],\"aliases\":[\"gd\"]") << QByteArray("text");
-    QTest::newRow("duplicate columns, the earlier ones invalid")
-        << QByteArray(good).replace("\"columns\":", "\"columns\":[{}],\"columns\":") << QByteArray("text");
-    QTest::newRow("duplicate kind, the earlier one unknown")
-        << journalWith(",\"kind\":\"Nope\",\"kind\":\"Plan\"") << QByteArray("text");
     QTest::newRow("UUID with an escaped digit")
         << QByteArray(good).replace("\"6F9619FF-", "\"\\u0036F9619FF-") << QByteArray("id");
     QTest::newRow("UUID wholly escaped") << QByteArray(good).replace("\"6F9619FF-",
@@ -385,6 +375,94 @@ void TestJournalCoding::readsWhatTheGeneralJsonReaderReads()
         QCOMPARE(e.date, expected.toDouble());
     else
         QCOMPARE(e.id, *parseUuid(expected.toString()));
+}
+
+void TestJournalCoding::repeatedKeyIsDamage_data()
+{
+    // A general JSON reader keeps one value of a repeated key and drops the
+    // other unseen: a journal with "entries" twice opened empty and writable,
+    // and its next save wrote its entries over. At every level of the file a
+    // repeated key is damage, whichever of the two values is the good one.
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("where"); // the record and the key; empty: the file opens
+    const QByteArray good = journalWith();
+    const QByteArray entryList = "\"entries\":[{\"id\":\"6F9619FF-8B86-D011-B42D-00C04FC964FF\",\"text\":\"t\","
+                                 "\"kind\":\"Idea\",\"date\":10.5,\"completed\":false,\"archived\":false}]";
+    QTest::newRow("entries, then an empty list")
+        << journalWith({}, {}, {}, ",\"entries\":[]") << "journal: the key “entries” appears more than once";
+    QTest::newRow("an empty list, then entries")
+        << QByteArray(good).replace("{\"version\":2,", "{\"version\":2,\"entries\":[],")
+        << "journal: the key “entries” appears more than once";
+    QTest::newRow("entries, the earlier list invalid")
+        << QByteArray(good).replace("{\"version\":2,", "{\"version\":2,\"entries\":[7],")
+        << "entries[0]: expected an object";
+    QTest::newRow("version") << journalWith({}, {}, {}, ",\"version\":2")
+                             << "journal: the key “version” appears more than once";
+    QTest::newRow("projects") << journalWith({}, {}, {}, ",\"projects\":[]")
+                              << "journal: the key “projects” appears more than once";
+    QTest::newRow("boards") << journalWith({}, {}, {}, ",\"boards\":[]")
+                            << "journal: the key “boards” appears more than once";
+    QTest::newRow("unknown key of the journal")
+        << journalWith({}, {}, {}, ",\"x\":1,\"x\":1") << "journal: the key “x” appears more than once";
+    QTest::newRow("entry's text") << journalWith(",\"text\":\"u\"")
+                                  << "entries[0]: the key “text” appears more than once";
+    QTest::newRow("entry's kind, the earlier one unknown")
+        << QByteArray(good).replace("\"kind\":\"Idea\"", "\"kind\":\"Nope\",\"kind\":\"Plan\"")
+        << "entries[0]: the key “kind” appears more than once";
+    QTest::newRow("entry's optional key")
+        << journalWith(",\"link\":null,\"link\":\"https://a\"") << "entries[0]: the key “link” appears more than once";
+    QTest::newRow("entry's key spelt with an escape")
+        << journalWith(",\"\\u0074ext\":\"u\"") << "entries[0]: the key “text” appears more than once";
+    QTest::newRow("entry's unknown key") << journalWith(",\"later\":1,\"l\\u0061ter\":2")
+                                         << "entries[0]: the key “later” appears more than once";
+    QTest::newRow("project's name") << journalWith({}, ",\"name\":\"Q\"")
+                                    << "projects[0]: the key “name” appears more than once";
+    QTest::newRow("project's aliases, the earlier ones invalid")
+        << journalWith({}, ",\"aliases\":[1],\"aliases\":[\"gd\"]")
+        << "projects[0]: the key “aliases” must hold a list of texts";
+    QTest::newRow("project's aliases") << journalWith({}, ",\"aliases\":[\"a\"],\"aliases\":[\"gd\"]")
+                                       << "projects[0]: the key “aliases” appears more than once";
+    QTest::newRow("board's columns") << QByteArray(good).replace("\"columns\":", "\"columns\":[],\"columns\":")
+                                     << "boards[0]: the key “columns” appears more than once";
+    QTest::newRow("board's project") << QByteArray(good).replace(
+                                            "\"columns\":",
+                                            "\"projectID\":\"0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0\",\"columns\":")
+                                     << "boards[0]: the key “projectID” appears more than once";
+    QTest::newRow("list's title") << QByteArray(good).replace("\"marksDone\":false",
+                                                              "\"marksDone\":false,\"title\":\"x\"")
+                                  << "boards[0].columns[0]: the key “title” appears more than once";
+    QTest::newRow("card's order") << journalWith({}, {}, ",\"order\":4")
+                                  << "boards[0].cards[0]: the key “order” appears more than once";
+    QTest::newRow("card's unknown key") << journalWith({}, {}, ",\"x\":1,\"x\":1")
+                                        << "boards[0].cards[0]: the key “x” appears more than once";
+    // Inside a value no record reads, keys are no record's keys.
+    QTest::newRow("inside an unknown value") << journalWith(",\"future\":{\"x\":1,\"x\":2}") << "";
+    QTest::newRow("keys of the same letters") << journalWith(",\"Text\":1,\"text \":2") << "";
+    const QByteArray olderForm =
+        "[" + entryList.mid(11).chopped(1).replace("\"date\"", "\"text\":\"u\",\"date\"") + "]";
+    QTest::newRow("the older list form") << olderForm << "entries[0]: the key “text” appears more than once";
+}
+
+void TestJournalCoding::repeatedKeyIsDamage()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, where);
+    const QString format = QStringLiteral("The data couldn’t be read because it isn’t in the correct format (%1).");
+    QString error;
+    const bool list = json.startsWith('[');
+    const bool opens = list ? bool(decodeEntryList(json, &error)) : bool(decode(json, &error));
+    if (where.isEmpty()) {
+        QVERIFY2(opens, qPrintable(error));
+        return;
+    }
+    QVERIFY(!opens);
+    QCOMPARE(error, format.arg(where));
+    if (list)
+        return;
+    // The same when the entry list is read in pieces.
+    QString piecesError;
+    QVERIFY(!decodeJournal(json, &piecesError, 16));
+    QCOMPARE(piecesError, error);
 }
 
 void TestJournalCoding::everyCharacterIsKept_data()

@@ -2,11 +2,14 @@
 #include "journal/journalprefetch.h"
 #include "journal/store.h"
 #include "platform/fileio.h"
+#include "testsupport/fakeimageconverter.h"
+#include "testsupport/folderswap.h"
 #include "testsupport/tempfolder.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,11 +91,14 @@ private Q_SLOTS:
     void failedSaveUndoesTheChangeAndKeepsTheFile();
     void folderMovedOrReplacedIsNeverWrittenInto_data();
     void folderMovedOrReplacedIsNeverWrittenInto();
+    void folderSwappedDuringAWriteReceivesNothing_data();
+    void folderSwappedDuringAWriteReceivesNothing();
     void nonFiniteNumbersAreRefusedNotWrittenAsNull();
     void refusedChangeWritesNothingAndPublishesNothing();
     void everySaveWritesTheWholeJournal();
     void leftoverTemporariesGoAtLoad_data();
     void leftoverTemporariesGoAtLoad();
+    void leftoverTemporariesOfAMovedFolderGoFromItsOwn();
 };
 
 void TestStore::firstLaunchCreatesFoldersAndWritesNothing()
@@ -169,6 +175,19 @@ void TestStore::unreadableJournalIsNeverTouched_data()
     QTest::newRow("folder at the journal") << QByteArray() << "folder";
     QTest::newRow("dangling link") << QByteArray() << "dangling";
     QTest::newRow("fifo") << QByteArray() << "fifo";
+    // A reader that kept one of two lists would open an empty journal, and
+    // the next save would write the other list's entries over.
+    QByteArray thousands = R"({"version":2,"entries":[)";
+    for (int i = 0; i < 3000; ++i) {
+        thousands += (i ? "," : "") + QByteArray(R"({"id":"6F9619FF-8B86-D011-B42D-)") +
+                     QByteArray::number(100000000000LL + i) +
+                     R"(","text":"entry","kind":"Idea","date":5,)"
+                     R"("completed":false,"archived":false})";
+    }
+    thousands += R"(],"projects":[],"boards":[],"entries":[]})";
+    QTest::newRow("entries named twice") << thousands << "";
+    QTest::newRow("a key named twice in an entry")
+        << QByteArray(oneEntryV2).replace("\"later\":1", "\"text\":\"other\"") << "";
 }
 
 void TestStore::unreadableJournalIsNeverTouched()
@@ -438,6 +457,72 @@ void TestStore::folderMovedOrReplacedIsNeverWrittenInto()
     QCOMPARE(Store(folder).entries().size(), 3);
 }
 
+void TestStore::folderSwappedDuringAWriteReceivesNothing_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<bool>("exchange"); // else the folder is moved away and the decoy put in its place
+    for (const char *write : {"capture", "whole journal", "picture"}) {
+        QTest::addRow("%s, moved and a decoy put in", write) << QString::fromLatin1(write) << false;
+        QTest::addRow("%s, exchanged with a decoy", write) << QString::fromLatin1(write) << true;
+    }
+}
+
+// The folder check passes, and then, before the temporary file is made, the
+// data folder is swapped for a copy of itself with one byte changed (a
+// restored backup, another Kesu's folder). The write still lands in the
+// folder the store holds, wherever that is now, and the copy keeps every
+// byte, with no temporary file left in either.
+void TestStore::folderSwappedDuringAWriteReceivesNothing()
+{
+    QFETCH(QString, write);
+    QFETCH(bool, exchange);
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + QStringLiteral("/Solvane");
+    const QString decoy = tmp.path() + QStringLiteral("/Backup");
+    const QString aside = tmp.path() + QStringLiteral("/Solvane-moved");
+    const QString picture = tmp.path() + QStringLiteral("/picture.png");
+    QVERIFY(writeAll(picture, "a picture"));
+    FakeImageConverter converter;
+    Store store(folder);
+    store.setImageConverter(&converter);
+    QVERIFY(store.add(QStringLiteral("first"), Kind::note));
+    QVERIFY(store.add(QStringLiteral("second"), Kind::note));
+
+    QByteArray copy = readAll(store.url());
+    copy.replace("second", "secont");
+    QVERIFY(writeAll(decoy + QStringLiteral("/entries.json"), copy));
+    QVERIFY(writeAll(decoy + QStringLiteral("/Images/kept.png"), "kept"));
+    const auto decoyBefore = testsupport::folderContents(decoy);
+
+    bool swapped = false;
+    setAtomicWriteHook([&] {
+        if (swapped)
+            return;
+        swapped = exchange ? testsupport::exchangeFolders(folder, decoy)
+                           : QDir().rename(folder, aside) && QDir().rename(decoy, folder);
+    });
+    const auto unhook = qScopeGuard([] { setAtomicWriteHook({}); });
+    std::optional<QString> image;
+    if (write == u"capture")
+        QVERIFY(store.add(QStringLiteral("third"), Kind::idea));
+    else if (write == u"whole journal")
+        QVERIFY(store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf")));
+    else
+        QVERIFY((image = store.attachImageFile(picture)));
+    QVERIFY(swapped);
+    setAtomicWriteHook({});
+
+    QCOMPARE(testsupport::folderContents(folder), decoyBefore);
+    QCOMPARE(testsupport::temporariesIn(tmp.path()), QStringList());
+    // What was written is in the store's own folder, now at another path.
+    const QString held = exchange ? decoy : aside;
+    if (image)
+        QCOMPARE(readAll(held + QStringLiteral("/Images/") + *image), QByteArray("a picture"));
+    else
+        QCOMPARE(readAll(held + QStringLiteral("/entries.json")), encoded(store));
+    QVERIFY(!QFileInfo::exists(held + QStringLiteral("/Images/kept.png")));
+}
+
 void TestStore::nonFiniteNumbersAreRefusedNotWrittenAsNull()
 {
     QTemporaryDir tmp;
@@ -558,6 +643,34 @@ void TestStore::leftoverTemporariesGoAtLoad()
     const OpenStore store(tmp.path());
     QCOMPARE(store.entries().size(), 1);
     QCOMPARE(QFile::exists(tmp.path() + QLatin1Char('/') + name), !removed);
+}
+
+// A crash mid-write while the folder was moved leaves the temporary file in
+// the folder itself: the next launch cleans it there, and never a file of
+// that name in a folder that took its path meanwhile.
+void TestStore::leftoverTemporariesOfAMovedFolderGoFromItsOwn()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + QStringLiteral("/Solvane");
+    const QString leftover = QStringLiteral("/.entries.json.kesu-a1B2c3");
+    QVERIFY(writeAll(folder + QStringLiteral("/entries.json"), oneEntryV2));
+    QVERIFY(writeAll(folder + leftover, oneEntryV2));
+    QVERIFY(writeAll(folder + QStringLiteral("/.fetched-ideas.json.kesu-a1B2c3"), "[]"));
+    const OpenStore store(folder);
+    QCOMPARE(store.entries().size(), 1);
+    QVERIFY(!QFile::exists(folder + leftover));
+    // The inbox's leftovers are the Fetch service's to clean when it loads it.
+    QVERIFY(QFile::exists(folder + QStringLiteral("/.fetched-ideas.json.kesu-a1B2c3")));
+    store.removeLeftovers(QStringLiteral("fetched-ideas.json"));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/.fetched-ideas.json.kesu-a1B2c3")));
+
+    // Moved, with a stranger's file of that name where it stood.
+    QVERIFY(QDir().rename(folder, tmp.path() + QStringLiteral("/moved")));
+    QVERIFY(writeAll(folder + QStringLiteral("/.fetched-ideas.json.kesu-ZZZZZZ"), "theirs"));
+    QVERIFY(writeAll(tmp.path() + QStringLiteral("/moved/.fetched-ideas.json.kesu-YYYYYY"), "ours"));
+    store.removeLeftovers(QStringLiteral("fetched-ideas.json"));
+    QCOMPARE(readAll(folder + QStringLiteral("/.fetched-ideas.json.kesu-ZZZZZZ")), QByteArray("theirs"));
+    QVERIFY(!QFile::exists(tmp.path() + QStringLiteral("/moved/.fetched-ideas.json.kesu-YYYYYY")));
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -3,9 +3,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace kesu;
@@ -43,6 +45,10 @@ private Q_SLOTS:
     void linksAreFollowedOrReplaced_data();
     void linksAreFollowedOrReplaced();
     void failureLeavesEverythingAsItWas();
+    void writeStaysInTheFolderItSettledOn_data();
+    void writeStaysInTheFolderItSettledOn();
+    void subfolderIsOpenedOnlyAsAFolderOfItsOwn_data();
+    void subfolderIsOpenedOnlyAsAFolderOfItsOwn();
     void readingTakesTheWholeFile_data();
     void readingTakesTheWholeFile();
 };
@@ -175,6 +181,89 @@ void TestFileIO::failureLeavesEverythingAsItWas()
     QCOMPARE(description, QStringLiteral("Is a directory"));
     QCOMPARE(readAll(folder + QStringLiteral("/inside")), QByteArray("kept"));
     QCOMPARE(namesIn(tmp.path()), QStringList{QStringLiteral("entries.json")});
+}
+
+void TestFileIO::writeStaysInTheFolderItSettledOn_data()
+{
+    QTest::addColumn<bool>("byPath");  // else relative to a folder held open
+    QTest::addColumn<bool>("failing"); // the target is a folder, so the rename fails
+    QTest::newRow("by path") << true << false;
+    QTest::newRow("in a folder held") << false << false;
+    QTest::newRow("in a folder held, failing") << false << true;
+}
+
+// The folder is moved away and another put at its path just before the
+// temporary file is made: the write, and on failure its clean-up, stay in
+// the folder it settled on.
+void TestFileIO::writeStaysInTheFolderItSettledOn()
+{
+    QFETCH(bool, byPath);
+    QFETCH(bool, failing);
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + QStringLiteral("/data");
+    const QString moved = tmp.path() + QStringLiteral("/moved");
+    QVERIFY(writeAll(folder + QStringLiteral("/entries.json"), "old"));
+    if (failing)
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/inbox.json")));
+    const Descriptor held(::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    QVERIFY(held.valid());
+    setAtomicWriteHook([&] {
+        QVERIFY(QDir().rename(folder, moved));
+        QVERIFY(writeAll(folder + QStringLiteral("/entries.json"), "decoy"));
+    });
+    const auto unhook = qScopeGuard([] { setAtomicWriteHook({}); });
+    const QString name = failing ? QStringLiteral("inbox.json") : QStringLiteral("entries.json");
+    QString description;
+    const bool written = byPath ? writeFileAtomically(folder + u'/' + name, "new", &description)
+                                : writeFileAtomicallyAt(held.get(), name, "new", &description);
+    QCOMPARE(written, !failing);
+    QCOMPARE(namesIn(folder), QStringList{QStringLiteral("entries.json")});
+    QCOMPARE(readAll(folder + QStringLiteral("/entries.json")), QByteArray("decoy"));
+    QStringList inMoved{QStringLiteral("entries.json")};
+    if (failing)
+        inMoved.append(QStringLiteral("inbox.json"));
+    QCOMPARE(namesIn(moved), inMoved);
+    QCOMPARE(readAll(moved + QStringLiteral("/entries.json")), QByteArray(failing ? "old" : "new"));
+}
+
+void TestFileIO::subfolderIsOpenedOnlyAsAFolderOfItsOwn_data()
+{
+    QTest::addColumn<QString>("there"); // what stands at the name
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("a folder") << "folder" << false << true;
+    QTest::newRow("nothing") << "" << false << false;
+    QTest::newRow("nothing, made") << "" << true << true;
+    QTest::newRow("a link to a folder") << "link" << true << false;
+    QTest::newRow("a file") << "file" << true << false;
+}
+
+void TestFileIO::subfolderIsOpenedOnlyAsAFolderOfItsOwn()
+{
+    QFETCH(QString, there);
+    QFETCH(bool, create);
+    QFETCH(bool, opens);
+    QTemporaryDir tmp;
+    QTemporaryDir elsewhere;
+    const QString path = tmp.path() + QStringLiteral("/Images");
+    if (there == u"folder")
+        QVERIFY(QDir().mkpath(path));
+    else if (there == u"link")
+        QVERIFY(QFile::link(elsewhere.path(), path));
+    else if (there == u"file")
+        QVERIFY(writeAll(path, "x"));
+    const Descriptor dir(::open(QFile::encodeName(tmp.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    QString description;
+    const Descriptor images = openFolderAt(dir.get(), QStringLiteral("Images"), create, &description);
+    QCOMPARE(images.valid(), opens);
+    if (!opens) {
+        QVERIFY2(description.startsWith(QStringLiteral("The folder “Images” couldn’t be opened (")),
+                 qPrintable(description));
+        return;
+    }
+    QVERIFY(writeFileAtomicallyAt(images.get(), QStringLiteral("a.png"), "png", &description));
+    QCOMPARE(readAll(path + QStringLiteral("/a.png")), QByteArray("png"));
+    QVERIFY(namesIn(elsewhere.path()).isEmpty());
 }
 
 void TestFileIO::readingTakesTheWholeFile_data()

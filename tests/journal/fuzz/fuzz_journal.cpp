@@ -7,18 +7,25 @@
 //
 // The reference is QJsonDocument plus the journal's own rules where they go
 // beyond it: every character of a text is kept (QJsonDocument drops a byte
-// order mark at the start of a string without escapes), and nesting deeper
-// than the reader's limit is refused.
+// order mark at the start of a string without escapes), nesting deeper
+// than the reader's limit is refused, and so is a key named twice in the
+// journal's object or in one of its records (QJsonDocument keeps one of the
+// values unseen), keys compared as the texts they spell.
 #include "journal/journalcoding.h"
 #include "testsupport/samerecords.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 using namespace kesu;
 using testsupport::sameEntries;
@@ -87,6 +94,133 @@ int depthOf(const QJsonValue &v)
         return deepest + 1;
     }
     return 0;
+}
+
+// The members of objects in the order the file has them, with every key,
+// for what QJsonDocument folds together. Only for a document QJsonDocument
+// has taken: the scan trusts the grammar.
+struct Node
+{
+    std::vector<std::pair<QString, Node>> members;
+    std::vector<Node> items;
+};
+
+class Scan
+{
+public:
+    explicit Scan(QByteArrayView in)
+        : m_in(in)
+    {
+        if (m_in.startsWith("\xef\xbb\xbf"))
+            m_at = 3;
+    }
+
+    Node value()
+    {
+        Node node;
+        space();
+        const char c = m_in[m_at];
+        if (c == '{' || c == '[') {
+            ++m_at;
+            space();
+            const char close = c == '{' ? '}' : ']';
+            if (m_in[m_at] == close) {
+                ++m_at;
+                return node;
+            }
+            for (;;) {
+                if (c == '{') {
+                    space();
+                    const QString key = textOf(string());
+                    space();
+                    ++m_at; // :
+                    node.members.emplace_back(key, value());
+                } else {
+                    node.items.push_back(value());
+                }
+                space();
+                if (m_in[m_at++] == close)
+                    return node;
+            }
+        }
+        if (c == '"')
+            string();
+        else
+            while (m_at < m_in.size() && !std::strchr(",]} \n\r\t", m_in[m_at]))
+                ++m_at;
+        return node;
+    }
+
+private:
+    void space()
+    {
+        while (m_at < m_in.size() && std::strchr(" \n\r\t", m_in[m_at]) && m_in[m_at])
+            ++m_at;
+    }
+    QByteArrayView string()
+    {
+        const qsizetype start = m_at++;
+        while (m_in[m_at] != '"')
+            m_at += m_in[m_at] == '\\' ? 2 : 1;
+        ++m_at;
+        return m_in.sliced(start, m_at - start);
+    }
+    // What the quoted text spells, as QJsonDocument reads it.
+    static QString textOf(QByteArrayView quoted)
+    {
+        return QJsonDocument::fromJson("[" + quoted.toByteArray() + "]").array().at(0).toString();
+    }
+
+    QByteArrayView m_in;
+    qsizetype m_at = 0;
+};
+
+bool repeats(const Node &record)
+{
+    QSet<QString> keys;
+    for (const auto &member : record.members) {
+        if (keys.contains(member.first))
+            return true;
+        keys.insert(member.first);
+    }
+    return false;
+}
+
+const Node *memberOf(const Node &record, const QString &key)
+{
+    for (const auto &member : record.members) {
+        if (member.first == key)
+            return &member.second;
+    }
+    return nullptr;
+}
+
+// Whether the journal's object or one of its records names a key twice.
+// Values of keys no record reads are no records.
+bool journalRepeatsAKey(const Node &journal)
+{
+    if (repeats(journal))
+        return true;
+    for (const char *list : {"entries", "projects", "boards"}) {
+        const Node *records = memberOf(journal, QLatin1String(list));
+        if (!records)
+            continue;
+        for (const Node &record : records->items) {
+            if (repeats(record))
+                return true;
+            if (list != std::string_view("boards"))
+                continue;
+            for (const char *inner : {"columns", "cards"}) {
+                if (const Node *items = memberOf(record, QLatin1String(inner))) {
+                    for (const Node &item : items->items) {
+                        if (repeats(item))
+                            return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
 }
 
 // The rules of the records, each written from what a journal holds.
@@ -263,6 +397,8 @@ std::optional<Journal> referenceJournal(QByteArrayView bytes)
     const auto doc = documentOf(bytes);
     if (!doc || !doc->isObject())
         return std::nullopt;
+    if (journalRepeatsAKey(Scan(keepingMarks(bytes)).value()))
+        return std::nullopt;
     try {
         const Rules r(doc->object());
         Journal j;
@@ -287,6 +423,9 @@ std::optional<QList<Entry>> referenceEntryList(QByteArrayView bytes)
 {
     const auto doc = documentOf(bytes);
     if (!doc || !doc->isArray())
+        return std::nullopt;
+    const Node list = Scan(keepingMarks(bytes)).value();
+    if (std::any_of(list.items.cbegin(), list.items.cend(), repeats))
         return std::nullopt;
     try {
         QList<Entry> entries;
