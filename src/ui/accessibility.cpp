@@ -2,8 +2,17 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QVariant>
+#include <private/qguiapplication_p.h>
+#include <private/qspiaccessiblebridge_p.h>
+#include <qpa/qplatformintegration.h>
 
 namespace kesu {
 
@@ -101,6 +110,42 @@ QWidget *announcer(QWidget *window)
     return status;
 }
 
+// An object on the AT-SPI bus, marshalled as the bridge marshals one: its
+// connection's name and its path.
+QVariant spiReference(const QDBusConnection &bus, const QString &path)
+{
+    QDBusArgument reference;
+    reference.beginStructure();
+    reference << bus.baseService() << QDBusObjectPath(path);
+    reference.endStructure();
+    return QVariant::fromValue(reference);
+}
+
+// Qt's Linux bridge (6.4) turns a state change into a signal only for the
+// checked, active, enabled and focused states; a screen reader keeps the
+// expanded state it read first and never hears the change. Send the signal
+// the bridge would send, on its own connection.
+void tellBridgeExpanded(QObject *object, bool expanded)
+{
+    QPlatformIntegration *integration = QGuiApplicationPrivate::platformIntegration();
+    QPlatformAccessibility *platform = integration ? integration->accessibility() : nullptr;
+    auto *bridge = dynamic_cast<QSpiAccessibleBridge *>(platform);
+    if (!bridge || !platform->isActive())
+        return;
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(object);
+    const QDBusConnection bus = bridge->dBusConnection();
+    if (!iface || !bus.isConnected())
+        return;
+    const QString prefix = QStringLiteral("/org/a11y/atspi/accessible/");
+    const QString path = prefix + QString::number(QAccessible::uniqueId(iface));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+    signal.setArguments({QStringLiteral("expanded"), int(expanded), 0,
+                         QVariant::fromValue(QDBusVariant(spiReference(bus, path))),
+                         spiReference(bus, prefix + QStringLiteral("root"))});
+    bus.send(signal);
+}
+
 } // namespace
 
 void renewAccessibleInterface(QObject *object)
@@ -114,6 +159,15 @@ void setAccessibleRole(QWidget *widget, QAccessible::Role role)
     installFactory();
     widget->setProperty(roleProperty, int(role));
     renewAccessibleInterface(widget);
+}
+
+QString quotedForName(const QString &text)
+{
+    constexpr qsizetype longest = 80;
+    QString line = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (line.size() > longest)
+        line = line.left(longest - 1).trimmed() + QStringLiteral("…");
+    return line;
 }
 
 void setSpokenName(QWidget *widget, const QString &name)
@@ -138,6 +192,7 @@ void setExpanded(QAbstractButton *disclosure, bool expanded)
     changed.collapsed = true;
     QAccessibleStateChangeEvent event(disclosure, changed);
     QAccessible::updateAccessibility(&event);
+    tellBridgeExpanded(disclosure, expanded);
 }
 
 bool isExpanded(const QAbstractButton *disclosure)
@@ -166,6 +221,13 @@ void announce(QWidget *shown, const QString &text)
 void showAnnounced(QLabel *label, const std::optional<QString> &text)
 {
     const bool news = text && (label->isHidden() || label->text() != *text);
+    // An error that has gone takes its notification with it, or a screen
+    // reader still finds the old text in the window.
+    if (!text && !label->isHidden()) {
+        auto *status = label->window()->findChild<QWidget *>(QStringLiteral("announcer"), Qt::FindDirectChildrenOnly);
+        if (status && status->accessibleName() == label->text())
+            delete status;
+    }
     label->setText(text.value_or(QString()));
     label->setVisible(text.has_value());
     if (news)

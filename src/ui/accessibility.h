@@ -22,6 +22,11 @@ void setAccessibleRole(QWidget *widget, QAccessible::Role role);
 // file's parts give; call it once a widget carries what they read.
 void renewAccessibleInterface(QObject *object);
 
+// An item's text as the names of its controls quote it ("Dismiss “Water
+// the beds”"): its first line, cut short, so that a screen reader tells
+// apart the same controls of several items.
+QString quotedForName(const QString &text);
+
 // Names a widget for assistive technology. Setting the name it already has
 // sends nothing: views that refresh on every keystroke would otherwise send a
 // name change each time, and a screen reader may read each one out.

@@ -1,5 +1,7 @@
 #include "ui/datefield.h"
 
+#include "ui/fieldring.h"
+
 #include <QAccessibleWidget>
 #include <QLineEdit>
 #include <QLocale>
@@ -113,6 +115,7 @@ DateField::DateField(QWidget *parent)
     QAccessibleInterface *made = QAccessible::queryAccessibleInterface(this);
     if (made && !dynamic_cast<AccessibleDateField *>(made))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    ringWhenFocused(this);
     connect(this, &QDateEdit::dateChanged, this, [this] {
         QAccessibleValueChangeEvent event(this, spokenDate());
         QAccessible::updateAccessibility(&event);

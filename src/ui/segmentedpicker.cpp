@@ -1,6 +1,7 @@
 #include "ui/segmentedpicker.h"
 
 #include "ui/look.h"
+#include "ui/radiogroup.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
 
@@ -12,6 +13,7 @@ namespace kesu {
 
 SegmentedPicker::SegmentedPicker(const QString &accessibleName, QWidget *parent)
     : QWidget(parent)
+    , m_group(new RadioGroup(this))
 {
     setAccessibleName(accessibleName);
     setAttribute(Qt::WA_StyledBackground);
@@ -33,12 +35,10 @@ SegmentedPicker::SegmentedPicker(const QString &accessibleName, QWidget *parent)
 QAbstractButton *SegmentedPicker::addSegment(const QString &value, const QString &text, const QString &symbol)
 {
     // A push button that is auto-exclusive is what assistive technology
-    // reads as a radio button.
+    // reads as a radio button; the group makes the row one Tab stop.
     auto *segment = new QPushButton(this);
-    segment->setCheckable(true);
-    segment->setAutoExclusive(true);
     segment->setAutoDefault(false);
-    segment->setFocusPolicy(Qt::StrongFocus);
+    m_group->addButton(segment);
     segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (!symbol.isEmpty()) {
         segment->setIcon(Symbols::icon(symbol, Palette::ink()));
@@ -78,16 +78,8 @@ void SegmentedPicker::setValue(const QString &value)
 void SegmentedPicker::showValue()
 {
     const QScopedValueRollback showing(m_showing, true);
-    for (qsizetype i = 0; i < m_segments.size(); ++i) {
-        QAbstractButton *segment = m_segments.at(i);
-        const bool chosen = m_values.at(i) == m_value;
-        if (segment->isChecked() == chosen)
-            continue;
-        // An exclusive button refuses to be unchecked while it is the checked one.
-        segment->setAutoExclusive(false);
-        segment->setChecked(chosen);
-        segment->setAutoExclusive(true);
-    }
+    const qsizetype chosen = m_values.indexOf(m_value);
+    m_group->setChecked(chosen < 0 ? nullptr : m_segments.at(chosen));
 }
 
 } // namespace kesu

@@ -8,6 +8,8 @@ class QAbstractButton;
 
 namespace kesu {
 
+class RadioGroup;
+
 // A row of segments of which at most one is chosen: exclusive choices, as
 // radio buttons are. The value may also be one no segment stands for; then
 // none is shown as chosen.
@@ -35,6 +37,7 @@ Q_SIGNALS:
 private:
     void showValue();
 
+    RadioGroup *m_group;
     QList<QAbstractButton *> m_segments;
     QStringList m_values;
     QString m_value;

@@ -404,28 +404,36 @@ DisclosureButton::DisclosureButton(const QColor &chevron, int chevronSize, QWidg
     , m_chevron(chevron)
 {
     setExpanded(this, false);
-    setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setIconSize(QSize(chevronSize, chevronSize));
     setCursor(Qt::PointingHandCursor);
     showState();
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        setOpen(!m_open);
+        Q_EMIT openChanged(m_open);
+    });
 }
 
-// Every change of the checked state ends here, also one made with the
-// button's signals blocked.
-void DisclosureButton::checkStateSet()
+bool DisclosureButton::isOpen() const
 {
-    QToolButton::checkStateSet();
+    return m_open;
+}
+
+void DisclosureButton::setOpen(bool open)
+{
+    if (open == m_open)
+        return;
+    m_open = open;
     showState();
 }
 
 void DisclosureButton::showState()
 {
-    const QString chevron = isChecked() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right");
+    const QString chevron = m_open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right");
     setProperty("symbolName", chevron);
     setIcon(Symbols::icon(chevron, m_chevron));
-    setExpanded(this, isChecked());
+    setExpanded(this, m_open);
 }
 
 RoundedBox::RoundedBox(QWidget *parent)
@@ -468,6 +476,8 @@ Divider::Divider(QWidget *parent)
 {
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Qt hears a frame as a border, which the Linux bridge calls a frame: a window's role.
+    setAccessibleRole(this, QAccessible::Separator);
 }
 
 void Divider::paintEvent(QPaintEvent *)
@@ -522,6 +532,11 @@ void styleButton(QAbstractButton *button, ButtonStyle style, const QColor &tint,
     }
     button->setStyleSheet(sheet);
     button->setProperty(ownRing, true);
+}
+
+void markDrawsFocusRing(QWidget *control)
+{
+    control->setProperty(ownRing, true);
 }
 
 bool drawsFocusRing(const QWidget *control)

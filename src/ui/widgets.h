@@ -141,9 +141,10 @@ private:
     QColor m_color;
 };
 
-// A chevron and a title that show or hide a part of the page; checked is
-// open. Heard as expanded or collapsed, not as checked. The chevron's name
-// stays readable as the "symbolName" property.
+// A chevron and a title that show or hide a part of the page. Heard as
+// expanded or collapsed; it is no check box, so a screen reader hears no
+// "checked" when it opens. The chevron's name stays readable as the
+// "symbolName" property.
 class DisclosureButton : public QToolButton
 {
     Q_OBJECT
@@ -151,13 +152,19 @@ class DisclosureButton : public QToolButton
 public:
     DisclosureButton(const QColor &chevron, int chevronSize, QWidget *parent = nullptr);
 
-protected:
-    void checkStateSet() override;
+    bool isOpen() const;
+    // The owner's own change: shown and heard, not signalled.
+    void setOpen(bool open);
+
+Q_SIGNALS:
+    // Opened or closed by a person: a click, a key or an accessibility action.
+    void openChanged(bool open);
 
 private:
     void showState();
 
     QColor m_chevron;
+    bool m_open = false;
 };
 
 // A rounded rectangle behind its children: cards and boxes.
@@ -233,6 +240,8 @@ void styleButton(QAbstractButton *button, ButtonStyle style, const QColor &tint 
 // True when a shared look (styleButton, SymbolButton) draws the control's
 // focus ring, so nothing else should draw a second one in the same place.
 bool drawsFocusRing(const QWidget *control);
+// Says that the control draws its own focus ring, so no other is drawn.
+void markDrawsFocusRing(QWidget *control);
 
 // Lays out now what changes left for the next turn of the event loop, so
 // places and scroll ranges can be read at once.

@@ -10,6 +10,7 @@
 #include "platform/settings.h"
 #include "testsupport/accessibility.h"
 #include "testsupport/accessibilityevents.h"
+#include "testsupport/listfields.h"
 #include "testsupport/fakedictation.h"
 #include "testsupport/fakeplatform.h"
 
@@ -127,6 +128,7 @@ private Q_SLOTS:
         });
         verifyRoles(&window);
         QCOMPARE(accessibleOf(&window)->role(), QAccessible::Window);
+        verifyListFields(&window);
     }
 
     // The two shortcut fields are named by their titles, the visible title

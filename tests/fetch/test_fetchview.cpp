@@ -12,6 +12,7 @@
 #include "window/shell/contentview.h"
 #include "windowfixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
@@ -210,6 +211,31 @@ private Q_SLOTS:
         QCOMPARE(excerpt->property("fullText").toString(), lines.join(u'\n'));
         QVERIFY(excerpt->height() < 7 * excerpt->fontMetrics().height());
         QTRY_VERIFY(excerpt->height() >= 6 * excerpt->fontMetrics().height());
+    }
+
+    // With several excerpts pending, a screen reader tells each card's
+    // buttons apart by the excerpt's first words; the faces keep their texts.
+    void cardButtonsNameTheirExcerpt()
+    {
+        FetchPageRig rig;
+        FetchedIdea two = FetchPageRig::idea(QStringLiteral("b"), 2);
+        two.text = QStringLiteral("  Plant the garlic before frost\nand mulch it");
+        QVERIFY(rig.writeInbox({FetchPageRig::idea(QStringLiteral("a"), 1), two}));
+        FetchView &page = rig.show();
+        const QList<std::pair<QString, QString>> cards{{QStringLiteral("a"), QStringLiteral("Text of a")},
+                                                       {QStringLiteral("b"),
+                                                        QStringLiteral("Plant the garlic before frost")}};
+        for (const auto &[id, quote] : cards) {
+            QWidget *c = card(page, id);
+            const auto named = [&](const char *object) {
+                auto *button = c->findChild<QPushButton *>(QLatin1String(object));
+                return std::pair(button->text(), QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name));
+            };
+            QCOMPARE(named("reviewButton"), std::pair(QStringLiteral("Review && keep"),
+                                                      QStringLiteral("Review & keep “%1”").arg(quote)));
+            QCOMPARE(named("dismissButton"), std::pair(QStringLiteral("Dismiss"), QStringLiteral("Dismiss “%1”").arg(quote)));
+            QCOMPARE(named("sourceLink"), std::pair(QStringLiteral("Source"), QStringLiteral("Source of “%1”").arg(quote)));
+        }
     }
 
     void sourceOpensThroughTheOpener()

@@ -7,6 +7,7 @@
 #include "tasks/view/taskcolumneditor.h"
 #include "tasks/view/taskeditor.h"
 #include "testsupport/accessibility.h"
+#include "testsupport/listfields.h"
 #include "ui/widgets.h"
 
 #include <QLineEdit>
@@ -69,6 +70,9 @@ private Q_SLOTS:
             &host,
             [&] { return host.selection.text() + (view->showArchived() ? QStringLiteral("|archived") : QString()); },
             isCard);
+        // The Tasks page's project picker among them.
+        QVERIFY(view->picker()->isVisible());
+        verifyListFields(&host);
     }
 
     // A card is an item of its list, named by its title, whose actions open
@@ -159,6 +163,7 @@ private Q_SLOTS:
         QCOMPARE(accessibleOf(dialog.get())->text(QAccessible::Name), title);
         verifyNamesAndChoices(
             dialog.get(), [] { return QString(); }, isCard);
+        verifyListFields(dialog.get());
     }
 };
 

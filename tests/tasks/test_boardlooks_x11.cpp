@@ -142,7 +142,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&host));
         const QList<QWidget *> ringed{second->addButton(), second->menuButton(), view->addListButton(), view->picker(),
                                       view->archivedToggle()};
-        const QList<QWidget *> boardRinged{view->picker(), view->archivedToggle()};
+        // The project picker wears the ring every list field wears, not a second one of the board's.
+        const QList<QWidget *> boardRinged{view->archivedToggle()};
         for (QWidget *control : ringed) {
             QCOMPARE(ringOf(&host, control, boardRinged.contains(control)), QString());
             keep(host.grab(), QStringLiteral("board-focus-%1").arg(ringed.indexOf(control)));

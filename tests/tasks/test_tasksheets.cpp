@@ -7,6 +7,8 @@
 #include "tasks/view/taskeditor.h"
 #include "ui/widgets.h"
 
+#include <QAccessible>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -239,13 +241,18 @@ private Q_SLOTS:
         QCOMPARE(existing.detailsField()->toPlainText(), card.details);
         QVERIFY(existing.noteToggle());
         QCOMPARE(existing.noteToggle()->text(), QStringLiteral("Original note · kept separately"));
-        QVERIFY(!existing.noteToggle()->isChecked());
+        QVERIFY(!existing.noteToggle()->isOpen());
+        QVERIFY(QAccessible::queryAccessibleInterface(existing.noteToggle())->state().collapsed);
         QVERIFY(existing.noteView()->isHidden());
         QCOMPARE(existing.noteView()->findChild<PlainLabel *>()->text(),
                  QStringLiteral("The whole note,\nkept as written."));
         QVERIFY(existing.noteView()->maximumHeight() <= 140);
         existing.noteToggle()->click();
         QVERIFY(!existing.noteView()->isHidden());
+        // Heard as opened, not as a ticked check box.
+        QAccessibleInterface *toggle = QAccessible::queryAccessibleInterface(existing.noteToggle());
+        QVERIFY(toggle->state().expanded);
+        QVERIFY(!toggle->state().checkable);
         openSheet(existing);
         existing.saveButton()->click();
         QCOMPARE(existing.result(), int(QDialog::Accepted));

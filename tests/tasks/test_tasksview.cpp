@@ -11,6 +11,8 @@
 #include "tasks/view/taskeditor.h"
 #include "ui/widgets.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,6 +68,72 @@ class TestTasksView : public QObject
 
 private Q_SLOTS:
     void init() { setReduceMotion(true); }
+
+    // Tab goes down a list as it shows: its actions, its cards from the top
+    // (also after a card moved), then "Add task", then the next list.
+    void tabFollowsTheListDownwards()
+    {
+        Board b;
+        const QUuid water = b.add(0, QStringLiteral("Water the beds"));
+        b.add(0, QStringLiteral("Fix the gate"));
+        b.add(1, QStringLiteral("Paint the shed"));
+        BoardHost host(b.store);
+        host.resize(1150, 800);
+        TasksView *view = showBoard(host, b.project);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        host.activateWindow();
+        QTRY_VERIFY(host.isActiveWindow());
+        settle(view);
+        const QString first = b.board().columns.at(0).title;
+        const QString second = b.board().columns.at(1).title;
+
+        // The names Tab meets from the first list's actions to the next list's.
+        const auto walk = [&] {
+            QStringList met;
+            QWidget *actions = nullptr;
+            QStringList seen;
+            for (auto *w : host.findChildren<QAbstractButton *>()) {
+                seen << w->accessibleName() + (w->isVisible() ? QString() : QStringLiteral(" (hidden)"));
+                if (w->isVisible() && w->accessibleName() == QStringLiteral("List actions for “%1”").arg(first))
+                    actions = w;
+            }
+            if (!actions)
+                return QStringList{QStringLiteral("no list actions among: ") + seen.join(u'|')};
+            actions->setFocus(Qt::TabFocusReason);
+            for (int stop = 0; stop < 30; ++stop) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QWidget *now = QApplication::focusWidget();
+                const QString name = now ? QAccessible::queryAccessibleInterface(now)->text(QAccessible::Name) : QString();
+                met << name;
+                if (name.startsWith(QStringLiteral("List actions for “%1”").arg(second)))
+                    break;
+            }
+            return met;
+        };
+        // Where the first name holding each text was met.
+        const auto at = [](const QStringList &met, const QString &text) {
+            for (qsizetype i = 0; i < met.size(); ++i)
+                if (met.at(i).contains(text))
+                    return i;
+            return qsizetype(-1);
+        };
+        QStringList met = walk();
+        const QString add = QStringLiteral("Add task to “%1”").arg(first);
+        QVERIFY2(at(met, QStringLiteral("Water the beds")) >= 0, qPrintable(met.join(u'|')));
+        QVERIFY2(at(met, QStringLiteral("Water the beds")) < at(met, QStringLiteral("Fix the gate")),
+                 qPrintable(met.join(u'|')));
+        QVERIFY2(at(met, QStringLiteral("Fix the gate")) < at(met, add), qPrintable(met.join(u'|')));
+        QCOMPARE(at(met, add), met.size() - 2);
+        QVERIFY(met.constLast().startsWith(QStringLiteral("List actions for “%1”").arg(second)));
+
+        QVERIFY(b.store.moveTask(b.project, water, b.column(0)));
+        settle(view);
+        met = walk();
+        QVERIFY2(at(met, QStringLiteral("Fix the gate")) < at(met, QStringLiteral("Water the beds")),
+                 qPrintable(met.join(u'|')));
+        QVERIFY2(at(met, QStringLiteral("Water the beds")) < at(met, add), qPrintable(met.join(u'|')));
+    }
 
     void preparingTheSelection_data()
     {

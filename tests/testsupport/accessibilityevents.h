@@ -23,9 +23,10 @@ public:
     {
         QAccessible::Event type;
         QPointer<QObject> object;
+        QString objectName;        // the object's, kept for one deleted since
         QString name;              // the object's accessible name when sent
         QAccessible::State changed; // for state changes
-        QString value;             // for value changes
+        QString value;             // for value changes; the text inserted for text changes
     };
 
     AccessibleEventSpy()
@@ -71,13 +72,17 @@ private:
         AccessibleEventSpy *spy = instance();
         if (!spy)
             return;
-        Event e{event->type(), event->object(), {}, {}, {}};
+        Event e{event->type(), event->object(), event->object() ? event->object()->objectName() : QString(), {}, {}, {}};
         if (QAccessibleInterface *iface = event->accessibleInterface())
             e.name = iface->text(QAccessible::Name);
         if (event->type() == QAccessible::StateChanged)
             e.changed = static_cast<QAccessibleStateChangeEvent *>(event)->changedStates();
         if (event->type() == QAccessible::ValueChanged)
             e.value = static_cast<QAccessibleValueChangeEvent *>(event)->value().toString();
+        if (event->type() == QAccessible::TextUpdated)
+            e.value = static_cast<QAccessibleTextUpdateEvent *>(event)->textInserted();
+        if (event->type() == QAccessible::TextInserted)
+            e.value = static_cast<QAccessibleTextInsertEvent *>(event)->textInserted();
         spy->events.append(e);
     }
 

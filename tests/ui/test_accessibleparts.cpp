@@ -24,7 +24,7 @@ QStringList announced(const AccessibleEventSpy &spy)
 {
     QStringList texts;
     for (const auto &e : spy.of(QAccessible::NameChanged))
-        if (e.object && e.object->objectName() == QLatin1String("announcer") && !e.name.isEmpty())
+        if (e.objectName == QLatin1String("announcer") && !e.name.isEmpty())
             texts.append(e.name);
     return texts;
 }
@@ -42,22 +42,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("heard");
+        QTest::addColumn<QStringList>("inTree"); // the notifications left in the window at the end
         const QString none = QStringLiteral("<none>");
-        QTest::newRow("an error appears") << QStringList{none, "Could not save."} << QStringList{"Could not save."};
-        QTest::newRow("the same error stays")
-            << QStringList{"Could not save.", "Could not save."} << QStringList{"Could not save."};
+        QTest::newRow("an error appears") << QStringList{none, "Could not save."} << QStringList{"Could not save."}
+                                          << QStringList{"Could not save."};
+        QTest::newRow("the same error stays") << QStringList{"Could not save.", "Could not save."}
+                                              << QStringList{"Could not save."} << QStringList{"Could not save."};
         QTest::newRow("another error") << QStringList{"Could not save.", "Disk full."}
-                                       << QStringList{"Could not save.", "Disk full."};
-        QTest::newRow("cleared") << QStringList{"Could not save.", none} << QStringList{"Could not save."};
+                                       << QStringList{"Could not save.", "Disk full."} << QStringList{"Disk full."};
+        QTest::newRow("cleared") << QStringList{"Could not save.", none} << QStringList{"Could not save."}
+                                 << QStringList{};
         // Shown again after it went: news again, though the text is the same.
         QTest::newRow("back again") << QStringList{"Could not save.", none, "Could not save."}
-                                    << QStringList{"Could not save.", "Could not save."};
+                                    << QStringList{"Could not save.", "Could not save."}
+                                    << QStringList{"Could not save."};
     }
 
     void announcedLabel()
     {
         QFETCH(QStringList, steps);
         QFETCH(QStringList, heard);
+        QFETCH(QStringList, inTree);
         QWidget window;
         auto *label = new QLabel(&window);
         label->hide();
@@ -73,9 +78,11 @@ private Q_SLOTS:
         QCOMPARE(announced(spy), heard);
         // Each announcement is also an alert from the label that shows it.
         QCOMPARE(spy.of(QAccessible::Alert, label).size(), heard.size());
-        QWidget *status = window.findChild<QWidget *>(QStringLiteral("announcer"));
-        QVERIFY(status);
-        QCOMPARE(accessibleOf(status)->role(), QAccessible::Notification);
+        QStringList notifications;
+        for (QAccessibleInterface *iface : shownObjects(&window))
+            if (iface->role() == QAccessible::Notification)
+                notifications.append(iface->text(QAccessible::Name));
+        QCOMPARE(notifications, inTree);
     }
 
     void spokenNameSendsOnlyChanges()
@@ -87,6 +94,16 @@ private Q_SLOTS:
         setSpokenName(&widget, QStringLiteral("Type: Task"));
         QCOMPARE(spy.of(QAccessible::NameChanged, &widget).size(), 2);
         QCOMPARE(widget.accessibleName(), QStringLiteral("Type: Task"));
+    }
+
+    // A rule between parts is heard as a separator, not as a frame (a window).
+    void dividerIsASeparator()
+    {
+        QWidget window;
+        auto *rule = new Divider(&window);
+        window.show();
+        QCOMPARE(accessibleOf(rule)->role(), QAccessible::Separator);
+        QVERIFY(!accessibleOf(rule)->state().focusable);
     }
 
     void pictureIsAGraphic()
@@ -130,15 +147,18 @@ private Q_SLOTS:
             QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
             iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         } else {
-            const QSignalBlocker quiet(button);
-            button->setChecked(true);
+            button->setOpen(true);
         }
-        QVERIFY(button->isChecked());
+        QVERIFY(button->isOpen());
         QVERIFY(iface->state().expanded);
         QVERIFY(!iface->state().collapsed);
         QCOMPARE(button->property("symbolName").toString(), QStringLiteral("chevron.down"));
         const auto changes = spy.of(QAccessible::StateChanged, button);
         QVERIFY(std::any_of(changes.begin(), changes.end(), [](const auto &e) { return e.changed.expanded; }));
+        // Heard as opened, not as ticked.
+        QVERIFY(std::none_of(changes.begin(), changes.end(), [](const auto &e) { return e.changed.checked; }));
+        QVERIFY(!iface->state().checkable);
+        QVERIFY(!iface->state().checked);
         QVERIFY(roleFaults(button).isEmpty());
     }
 

@@ -2,9 +2,13 @@
 // the sheets' closing row.
 #include "journal/store.h"
 #include "journal/uuidtext.h"
+#include "ui/datefield.h"
 #include "ui/dogmark.h"
+#include "ui/look.h"
 #include "ui/projectpicker.h"
 #include "ui/sheetparts.h"
+
+#include <QApplication>
 
 #include <QDialog>
 #include <QPushButton>
@@ -12,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace kesu;
 
@@ -95,6 +101,69 @@ private Q_SLOTS:
         QCOMPARE(picker.currentIndex(), -1);
         QCOMPARE(picker.selection(), selection);
         QCOMPARE(written.count(), 0);
+    }
+
+    // A focused list field or date field wears the 2-pixel ring of the other
+    // controls along its edge; without the focus, none.
+    void fieldsWearTheFocusRing_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("list field") << "list";
+        QTest::newRow("date field") << "date";
+    }
+
+    void fieldsWearTheFocusRing()
+    {
+        QFETCH(QString, field);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(12, 12, 12, 12);
+        auto *other = new QPushButton(QStringLiteral("Other"), &window);
+        layout->addWidget(other);
+        QWidget *control = nullptr;
+        if (field == QLatin1String("list"))
+            control = kindPicker(&window);
+        else
+            control = new DateField(&window);
+        layout->addWidget(control);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+
+        // Pixels on the ring's path, two pixels in from each edge's middle;
+        // the ring is the shared focus colour as it shows on a white face.
+        const auto samples = [&] {
+            const QImage shot = control->grab().toImage();
+            const int w = shot.width();
+            const int h = shot.height();
+            QList<QColor> colors;
+            for (const QPoint at : {QPoint(1, h / 2), QPoint(w - 2, h / 2), QPoint(w / 2, 1), QPoint(w / 2, h - 2)})
+                colors.append(shot.pixelColor(at));
+            return colors;
+        };
+        const auto distance = [](const QColor &a, const QColor &b) {
+            const int dr = a.red() - b.red(), dg = a.green() - b.green(), db = a.blue() - b.blue();
+            return std::sqrt(double(dr * dr + dg * dg + db * db));
+        };
+        const QColor pen = Palette::focusRing();
+        const auto mix = [&](int ring) { return int(ring * pen.alphaF() + 255 * (1 - pen.alphaF())); };
+        const QColor ring(mix(pen.red()), mix(pen.green()), mix(pen.blue()));
+
+        other->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(other->hasFocus());
+        const QList<QColor> before = samples();
+        QTest::keyClick(other, Qt::Key_Tab);
+        QTRY_VERIFY(control->hasFocus());
+        QTRY_VERIFY(samples() != before);
+        const QList<QColor> after = samples();
+        for (qsizetype i = 0; i < after.size(); ++i)
+            QVERIFY2(distance(after.at(i), ring) < 16,
+                     qPrintable(QStringLiteral("edge %1: %2, not the ring %3").arg(i).arg(after.at(i).name(), ring.name())));
+        // Gone with the focus.
+        QTest::keyClick(control, Qt::Key_Backtab);
+        QTRY_VERIFY(other->hasFocus());
+        QTRY_COMPARE(samples(), before);
     }
 
     void dogMarkIsTheEmojiAtItsSize()

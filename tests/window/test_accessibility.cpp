@@ -5,6 +5,7 @@
 #include "pagetesthelpers.h"
 #include "testsupport/accessibility.h"
 #include "testsupport/accessibilityevents.h"
+#include "testsupport/listfields.h"
 #include "ui/segmentedpicker.h"
 #include "ui/widgets.h"
 #include "window/cards/entrycard.h"
@@ -189,6 +190,10 @@ private Q_SLOTS:
         QVERIFY(std::any_of(changes.begin(), changes.end(), [&](const auto &e) {
             return e.name == name && e.changed.expanded && e.changed.collapsed;
         }));
+        // A disclosure is heard opening, not being ticked.
+        QVERIFY(std::none_of(changes.begin(), changes.end(),
+                             [&](const auto &e) { return e.name == name && e.changed.checked; }));
+        QVERIFY(!iface->state().checkable);
         verifyRoles(&window);
     }
 
@@ -271,6 +276,7 @@ private Q_SLOTS:
             [&] { return projectSheet ? QString::number(projectSheet->color()) + projectSheet->symbol() : j.bound(); },
             isCard);
         verifyRoles(dialog);
+        verifyListFields(dialog);
     }
 
     // Escape from the sheet's first control closes each sheet and changes nothing.

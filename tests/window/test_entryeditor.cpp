@@ -10,6 +10,8 @@
 #include "ui/projectpicker.h"
 #include "ui/projectsuggestions.h"
 #include "ui/widgets.h"
+
+#include <QAccessible>
 #include "window/sheets/entryeditor.h"
 
 #include <QComboBox>
@@ -366,6 +368,26 @@ private Q_SLOTS:
         sheet.attachImage();
         QCOMPARE(sheet.imageName(), QStringLiteral("kept.png"));
         QVERIFY(sheet.messageLabel()->text().startsWith(QStringLiteral("Could not attach image: ")));
+    }
+
+    // Return breaks the line in the text area; "Save" tells the key that
+    // saves from there, as the task sheet's "Save task" does, and the key
+    // does what it tells.
+    void saveTellsItsKeyAndTheKeySaves()
+    {
+        Sheet s;
+        EntryEditor &sheet = s.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QPushButton *save = sheet.saveButton();
+        QCOMPARE(save->toolTip(), QStringLiteral("Ctrl+Return"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(save)->text(QAccessible::Description),
+                 QStringLiteral("Ctrl+Return"));
+        QTest::keyClicks(sheet.textArea(), QStringLiteral("first"));
+        QSignalSpy accepted(&sheet, &QDialog::accepted);
+        QTest::keyClick(sheet.textArea(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(s.store.entries().size(), 1);
+        QCOMPARE(s.store.entries().constFirst().text, QStringLiteral("first"));
     }
 
     void returnSavesOnceOutsideTheTextArea()

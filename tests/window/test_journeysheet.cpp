@@ -4,6 +4,7 @@
 #include "journal/weekmarkdown.h"
 #include "window/sheets/journeysheet.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -132,6 +133,32 @@ private Q_SLOTS:
         QCOMPARE(lines(view),
                  (QStringList{QStringLiteral("Idea|A|") + date(10), QStringLiteral("Experiment|B|") + date(30),
                               QStringLiteral("Thought|C|") + date(40) + QStringLiteral("|Archived")}));
+    }
+
+    // A screen reader meets the steps as a list of items, in order, each
+    // heard whole: type, text, date and "Archived".
+    void stepsAreAListOfItems()
+    {
+        QTemporaryDir dir;
+        Thread thread(dir.path());
+        QVERIFY(thread.store.update(thread.entry(thread.c), [](Entry &e) { e.archived = true; }));
+        JourneySheet view(thread.store, thread.entry(thread.b));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *scroll = view.findChild<QScrollArea *>(QStringLiteral("journey"));
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(scroll->widget());
+        QCOMPARE(list->role(), QAccessible::List);
+        QStringList items;
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface *child = list->child(i);
+            if (child->state().invisible)
+                continue;
+            QCOMPARE(child->role(), QAccessible::ListItem);
+            items << child->text(QAccessible::Name);
+        }
+        const auto date = [](DateStamp stamp) { return markdownDate(stamp, QLocale(), QTimeZone::systemTimeZone()); };
+        QCOMPARE(items, (QStringList{QStringLiteral("Idea, A, ") + date(10), QStringLiteral("Experiment, B, ") + date(30),
+                                     QStringLiteral("Thought, C, ") + date(40) + QStringLiteral(", Archived")}));
     }
 
     void doneAndEscapeClose_data()

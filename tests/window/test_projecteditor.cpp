@@ -7,6 +7,7 @@
 #include "window/sheets/projecteditor.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -333,6 +334,95 @@ private Q_SLOTS:
         QVERIFY(!sheet.error->isVisibleTo(&sheet.editor));
     }
 
+    // Each radio row (colour, symbol) is one Tab stop on its chosen button;
+    // the arrows choose within the row only, in the order shown, wrapping.
+    void radioRowsAreOneTabStopWithArrowsInside_data()
+    {
+        QTest::addColumn<qint64>("color");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<qint64>("colorAfter");
+        QTest::addColumn<QString>("symbolAfter");
+        const QList<int> tab{Qt::Key_Tab};
+        QTest::newRow("Tab lands on the chosen colour")
+            << qint64(2) << "book" << "Shortcuts" << tab << "Blue colour" << qint64(2) << "book";
+        QTest::newRow("Tab from the colours to the chosen symbol")
+            << qint64(2) << "book" << "Blue colour" << tab << "Book" << qint64(2) << "book";
+        QTest::newRow("Tab from the symbols leaves the row")
+            << qint64(2) << "book" << "Book" << tab << "Cancel" << qint64(2) << "book";
+        QTest::newRow("Shift+Tab comes back to the chosen symbol")
+            << qint64(2) << "book" << "Cancel" << QList<int>{Qt::Key_Backtab} << "Book" << qint64(2) << "book";
+        QTest::newRow("Shift+Tab from the symbols to the chosen colour")
+            << qint64(1) << "camera" << "Camera" << QList<int>{Qt::Key_Backtab} << "Terracotta colour" << qint64(1)
+            << "camera";
+        QTest::newRow("no symbol chosen: Tab stops on the first")
+            << qint64(0) << "star.fill" << "Green colour" << tab << "Leaf" << qint64(0) << "star.fill";
+        QTest::newRow("Right through the colours")
+            << qint64(0) << "leaf" << "Green colour" << QList<int>{Qt::Key_Right, Qt::Key_Right} << "Blue colour"
+            << qint64(2) << "leaf";
+        QTest::newRow("Right from the last colour wraps to the first")
+            << qint64(3) << "leaf" << "Plum colour" << QList<int>{Qt::Key_Right} << "Green colour" << qint64(0)
+            << "leaf";
+        QTest::newRow("Left from the first colour wraps to the last")
+            << qint64(0) << "leaf" << "Green colour" << QList<int>{Qt::Key_Left} << "Plum colour" << qint64(3)
+            << "leaf";
+        QTest::newRow("Down and Up stay in the colours")
+            << qint64(1) << "leaf" << "Terracotta colour" << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}
+            << "Blue colour" << qint64(2) << "leaf";
+        QTest::newRow("Right through the symbols in order")
+            << qint64(0) << "leaf" << "Leaf" << QList<int>{Qt::Key_Right, Qt::Key_Right} << "Pencil tip" << qint64(0)
+            << "pencil.tip";
+        QTest::newRow("Left from the first symbol wraps to the last")
+            << qint64(0) << "leaf" << "Leaf" << QList<int>{Qt::Key_Left} << "Book" << qint64(0) << "book";
+        QTest::newRow("Right from the last symbol wraps to the first")
+            << qint64(0) << "book" << "Book" << QList<int>{Qt::Key_Right} << "Leaf" << qint64(0) << "leaf";
+    }
+
+    void radioRowsAreOneTabStopWithArrowsInside()
+    {
+        QFETCH(qint64, color);
+        QFETCH(QString, symbol);
+        QFETCH(QString, from);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, focused);
+        QFETCH(qint64, colorAfter);
+        QFETCH(QString, symbolAfter);
+        QTemporaryDir dir;
+        Store store(dir.path());
+        const auto id = store.addProject(QStringLiteral("Garden"), color, symbol);
+        Sheet sheet(store, store.project(id));
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet.editor));
+        sheet.editor.activateWindow();
+        QTRY_VERIFY(sheet.editor.isActiveWindow());
+        const auto named = [&](const QString &name) -> QWidget * {
+            for (auto *w : sheet.editor.findChildren<QWidget *>())
+                if (w->isVisible() && w->accessibleName() == name)
+                    return w;
+            return nullptr;
+        };
+        QWidget *start = named(from);
+        QVERIFY(start);
+        start->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), start);
+        for (const int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), focused);
+        QCOMPARE(sheet.editor.color(), colorAfter);
+        QCOMPARE(sheet.editor.symbol(), symbolAfter);
+        // Each row shows one choice at most, the other row untouched.
+        int colours = 0;
+        for (int i = 0; i < 4; ++i)
+            colours += sheet.editor.findChild<QAbstractButton *>(QStringLiteral("color%1").arg(i))->isChecked();
+        QCOMPARE(colours, 1);
+        int symbols = 0;
+        for (const QAbstractButton *segment : sheet.symbols->segments())
+            symbols += segment->isChecked();
+        QCOMPARE(symbols, ProjectEditor::symbols().contains(symbolAfter) ? 1 : 0);
+    }
+
     void everyControlHasANameAndNoButtonIsDefault()
     {
         QTemporaryDir dir;
@@ -341,7 +431,8 @@ private Q_SLOTS:
         for (const QAbstractButton *button : sheet.editor.findChildren<QAbstractButton *>()) {
             QVERIFY2(!button->accessibleName().isEmpty() || !button->text().isEmpty(),
                      qPrintable(button->objectName()));
-            QVERIFY(button->focusPolicy() & Qt::TabFocus);
+            // A radio button is reached through its group's one Tab stop.
+            QVERIFY(button->focusPolicy() & (button->autoExclusive() ? Qt::ClickFocus : Qt::TabFocus));
             if (const auto *push = qobject_cast<const QPushButton *>(button))
                 QVERIFY(!push->autoDefault() && !push->isDefault());
         }

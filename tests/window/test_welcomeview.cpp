@@ -5,6 +5,7 @@
 #include "window/pages/welcomeview.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QTextDocumentFragment>
 #include <QtTest>
@@ -88,6 +89,45 @@ class TestWelcomeView : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Each flag sample is a Tab stop that tells its meaning with it, in the
+    // guide's language.
+    void flagSamplesTellTheirMeaning_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("plan");
+        QTest::addColumn<QString>("resume");
+        QTest::newRow("en") << "en"
+                            << "Plan · something you intend to do"
+                            << "Continue from here · a starting point for continuing";
+        QTest::newRow("fi") << "fi"
+                            << "Plan · jotain, mitä aiot tehdä"
+                            << "Continue from here · mistä jatkat seuraavaksi";
+    }
+
+    void flagSamplesTellTheirMeaning()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, plan);
+        QFETCH(QString, resume);
+        Settings settings;
+        settings.setText(QStringLiteral("guideLanguage"), language);
+        Guide guide(settings);
+        QHash<QString, QString> meanings;
+        for (QWidget *row : guide.view.findChildren<QWidget *>(QStringLiteral("syntaxRow"))) {
+            for (QLabel *flag : row->findChildren<QLabel *>()) {
+                if (!(flag->focusPolicy() & Qt::TabFocus))
+                    continue;
+                meanings.insert(flag->text(),
+                                QAccessible::queryAccessibleInterface(flag)->text(QAccessible::Description));
+            }
+        }
+        QCOMPARE(meanings.size(), 6);
+        QCOMPARE(meanings.value(QStringLiteral("-p")), plan);
+        QCOMPARE(meanings.value(QStringLiteral("-c")), resume);
+        for (auto it = meanings.cbegin(); it != meanings.cend(); ++it)
+            QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
+    }
+
     void onlyFiExactlyIsFinnish_data()
     {
         QTest::addColumn<QJsonValue>("stored");
@@ -259,7 +299,8 @@ private Q_SLOTS:
 
         for (const QAbstractButton *button : guide.view.findChildren<QAbstractButton *>()) {
             QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->text()));
-            QVERIFY(button->focusPolicy() & Qt::TabFocus);
+            // A radio button is reached through its group's one Tab stop.
+            QVERIFY(button->focusPolicy() & (button->autoExclusive() ? Qt::ClickFocus : Qt::TabFocus));
         }
     }
 

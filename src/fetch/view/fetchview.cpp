@@ -60,6 +60,10 @@ const QString report = QStringLiteral("AI report · review before keeping");
 const QString review = QStringLiteral("Review & keep");
 const QString dismiss = QStringLiteral("Dismiss");
 const QString source = QStringLiteral("Source");
+// The card's buttons as a screen reader hears them, with the excerpt they act on.
+const QString reviewExcerpt = QStringLiteral("Review & keep “%1”");
+const QString dismissExcerpt = QStringLiteral("Dismiss “%1”");
+const QString sourceOfExcerpt = QStringLiteral("Source of “%1”");
 const QString earlier = QStringLiteral("Earlier fetches");
 } // namespace Text
 
@@ -287,7 +291,7 @@ void FetchView::build()
     m_historyToggle->setAutoRaise(true);
     m_historyToggle->setFont(textFont(TextStyle::headline));
     styleButton(m_historyToggle, ButtonStyle::plain, Palette::ink());
-    connect(m_historyToggle, &QToolButton::toggled, this, &FetchView::setShowHistory);
+    connect(m_historyToggle, &DisclosureButton::openChanged, this, &FetchView::setShowHistory);
     historyLayout->addWidget(m_historyToggle, 0, Qt::AlignLeft);
     m_historyColumn = new QWidget(history);
     auto *rows = new QVBoxLayout(m_historyColumn);
@@ -551,10 +555,7 @@ bool FetchView::focusNextPrevChild(bool next)
 
 void FetchView::refreshHistory()
 {
-    {
-        const QSignalBlocker quiet(m_historyToggle);
-        m_historyToggle->setChecked(m_showHistory);
-    }
+    m_historyToggle->setOpen(m_showHistory);
     if (m_historyRows) {
         m_historyRows->hide();
         m_historyRows->deleteLater();
@@ -670,18 +671,22 @@ QWidget *FetchView::makeCard(const FetchedIdea &idea)
     text->setPalette(pal);
     rows->addWidget(text);
 
+    const QString quote = quotedForName(idea.text);
     auto *buttons = new QHBoxLayout;
     auto *keep = pushButton(Text::review, ButtonStyle::borderedProminent, Palette::accent(), card);
+    keep->setAccessibleName(Text::reviewExcerpt.arg(quote));
     keep->setObjectName(QStringLiteral("reviewButton"));
     connect(keep, &QPushButton::clicked, this, [this, idea] { review(idea); });
     buttons->addWidget(keep);
     auto *dismiss = pushButton(Text::dismiss, ButtonStyle::plain, Palette::ink(), card);
     dismiss->setObjectName(QStringLiteral("dismissButton"));
+    dismiss->setAccessibleName(Text::dismissExcerpt.arg(quote));
     connect(dismiss, &QPushButton::clicked, this, [this, idea] { m_fetch.dismiss(idea); });
     buttons->addWidget(dismiss);
     if (const std::optional<QUrl> url = FetchLists::openableSource(idea.sourceURL)) {
         auto *link = pushButton(Text::source, ButtonStyle::plain, Palette::accent(), card);
         link->setObjectName(QStringLiteral("sourceLink"));
+        link->setAccessibleName(Text::sourceOfExcerpt.arg(quote));
         link->setCursor(Qt::PointingHandCursor);
         link->setToolTip(url->toDisplayString());
         connect(link, &QPushButton::clicked, this, [this, url = *url] { m_opener.open(url); });

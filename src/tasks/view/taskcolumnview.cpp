@@ -89,6 +89,7 @@ TaskColumnView::TaskColumnView(Store &store, const TaskBoard &board, const TaskC
     m_cards = board.liveCards(column.id);
     m_lifted = liftedCard;
     m_area->setCards(m_cards, liftedCard);
+    orderTabStops();
     refreshHeader();
 }
 
@@ -102,6 +103,7 @@ void TaskColumnView::setBoard(const TaskBoard &board, const TaskColumn &column, 
         m_cards = std::move(cards);
         m_lifted = liftedCard;
         m_area->setCards(m_cards, liftedCard);
+        orderTabStops();
         m_count->setText(countText());
     }
     if (headerChanged)
@@ -145,6 +147,21 @@ void TaskColumnView::refreshHeader()
     m_menuButton->setAccessibleName(QStringLiteral("List actions for “%1”").arg(m_column.title));
     m_add->setAccessibleName(QStringLiteral("Add task to “%1”").arg(m_column.title));
     m_count->setText(countText());
+}
+
+// Tab follows the list as it shows: its actions, its cards from the top, then
+// "Add task". A card made later, or moved, would otherwise keep the place
+// its making gave it.
+void TaskColumnView::orderTabStops()
+{
+    QWidget *previous = m_menuButton;
+    for (const TaskCard &card : std::as_const(m_cards)) {
+        if (TaskCardView *view = m_area->cardView(card.id)) {
+            QWidget::setTabOrder(previous, view);
+            previous = view;
+        }
+    }
+    QWidget::setTabOrder(previous, m_add);
 }
 
 void TaskColumnView::wireCard(TaskCardView *view)

@@ -98,6 +98,7 @@ private:
     void wireCard(TaskCardView *view);
     QMenu *buildCardMenu(const TaskCard &card, QWidget *owner);
     void refreshHeader();
+    void orderTabStops();
     void setTargeted(bool on);
     void hoverCard(const QUuid &cardID, bool inside);
     // Reads the dropped bytes now and queues the move for after the drop.

@@ -78,13 +78,11 @@ TaskEditor::TaskEditor(Store &store, const QUuid &projectID, const QUuid &column
         for (const Entry &entry : store.entries()) {
             if (entry.id != *card->sourceEntryID)
                 continue;
-            m_noteToggle = new QToolButton;
+            // Heard as expanded or collapsed, not as a check box.
+            m_noteToggle = new DisclosureButton(Palette::secondary(), 16);
             m_noteToggle->setText(QStringLiteral("Original note · kept separately"));
             m_noteToggle->setAccessibleName(m_noteToggle->text());
-            m_noteToggle->setCheckable(true);
-            m_noteToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             m_noteToggle->setAutoRaise(true);
-            m_noteToggle->setIcon(Symbols::icon(QStringLiteral("chevron.right"), Palette::secondary()));
             m_note = new QScrollArea;
             m_note->setFrameShape(QFrame::NoFrame);
             m_note->setWidgetResizable(true);
@@ -97,11 +95,7 @@ TaskEditor::TaskEditor(Store &store, const QUuid &projectID, const QUuid &column
             text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             m_note->setWidget(text);
             m_note->hide();
-            connect(m_noteToggle, &QToolButton::toggled, this, [this](bool open) {
-                m_note->setVisible(open);
-                m_noteToggle->setIcon(Symbols::icon(
-                    open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), Palette::secondary()));
-            });
+            connect(m_noteToggle, &DisclosureButton::openChanged, m_note, &QWidget::setVisible);
             layout->addWidget(m_noteToggle);
             layout->addWidget(m_note);
             break;

@@ -15,6 +15,8 @@ class QToolButton;
 
 namespace kesu {
 
+class DisclosureButton;
+
 class PlainLabel;
 class Store;
 
@@ -35,7 +37,7 @@ public:
     QPushButton *saveButton() const { return m_save; }
     QPushButton *cancelButton() const { return m_cancel; }
     // None when the card has no note that is still in the journal.
-    QToolButton *noteToggle() const { return m_noteToggle; }
+    DisclosureButton *noteToggle() const { return m_noteToggle; }
     QScrollArea *noteView() const { return m_note; }
     PlainLabel *errorLabel() const { return m_error; }
     QString heading() const;
@@ -63,7 +65,7 @@ private:
     PlainLabel *m_project;
     QLineEdit *m_title;
     QPlainTextEdit *m_details;
-    QToolButton *m_noteToggle = nullptr;
+    DisclosureButton *m_noteToggle = nullptr;
     QScrollArea *m_note = nullptr;
     PlainLabel *m_error;
     QPushButton *m_cancel = nullptr;

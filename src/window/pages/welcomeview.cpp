@@ -98,7 +98,7 @@ GuideSection::GuideSection(int spacing, int spaceAbove, QWidget *parent)
     m_toggle->setObjectName(QStringLiteral("sectionToggle"));
     m_toggle->setFont(textFont(TextStyle::body));
     styleButton(m_toggle, ButtonStyle::plain, Palette::ink());
-    connect(m_toggle, &QToolButton::toggled, this, &GuideSection::setExpanded);
+    connect(m_toggle, &DisclosureButton::openChanged, this, &GuideSection::setExpanded);
 
     auto *layout = column(this, 0);
     layout->addWidget(m_toggle, 0, Qt::AlignLeft);
@@ -120,13 +120,12 @@ QString GuideSection::title() const
 
 bool GuideSection::isExpanded() const
 {
-    return m_toggle->isChecked();
+    return m_toggle->isOpen();
 }
 
 void GuideSection::setExpanded(bool expanded)
 {
-    if (m_toggle->isChecked() != expanded)
-        m_toggle->setChecked(expanded); // comes back here through toggled
+    m_toggle->setOpen(expanded);
     m_body->setVisible(expanded);
 }
 
@@ -279,6 +278,8 @@ QWidget *WelcomeView::syntax(const GuideSyntax &row)
     auto *code = new PlainLabel(QString::fromUtf16(row.code),
                                 monospaceFont(pixelSize(TextStyle::callout), QFont::DemiBold), Palette::ink(), box);
     makeSample(code);
+    // The flag is a Tab stop; its meaning is read with it.
+    m_texts.append([this, code, meaning = row.label] { code->setAccessibleDescription(meaning.in(m_language)); });
     code->setFixedWidth(34);
     code->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(code, 0, Qt::AlignTop);

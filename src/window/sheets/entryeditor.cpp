@@ -233,6 +233,9 @@ void EntryEditor::build()
     const SheetButtons buttons = addSheetButtons(*this, column, Text::save);
     m_cancel = buttons.cancel;
     m_save = buttons.confirm;
+    // Return breaks a line in the text, so the key that saves from there is told.
+    m_save->setToolTip(QStringLiteral("Ctrl+Return"));
+    m_save->setAccessibleDescription(QStringLiteral("Ctrl+Return"));
     connect(m_save, &QPushButton::clicked, this, &EntryEditor::save);
 
     connect(&m_store, &Store::errorChanged, this, &EntryEditor::refresh);

@@ -1,6 +1,7 @@
 #include "window/sheets/journeylist.h"
 
 #include "journal/weekmarkdown.h"
+#include "ui/accessibility.h"
 #include "ui/look.h"
 #include "ui/widgets.h"
 
@@ -42,6 +43,8 @@ JourneyStep::JourneyStep(QWidget *parent)
     , m_archived(new PlainLabel(QStringLiteral("Archived"), textFont(TextStyle::caption), Palette::ink(), this))
 {
     setObjectName(QStringLiteral("journeyStep"));
+    // An item of the journey's list, heard whole; its lines are no stops.
+    setAccessibleRole(this, QAccessible::ListItem);
     auto *lines = new QVBoxLayout(this);
     lines->setContentsMargins(inset, inset, inset, inset);
     lines->setSpacing(7);
@@ -74,6 +77,10 @@ void JourneyStep::showEntry(const Entry &entry, bool force)
     if (force || entry.archived != m_entry.archived)
         m_archived->setVisible(entry.archived);
     m_entry = entry;
+    QStringList spoken{m_kind->text(), m_text->text(), m_date->text()};
+    if (entry.archived)
+        spoken.append(m_archived->text());
+    setSpokenName(this, spoken.join(QStringLiteral(", ")));
 }
 
 void JourneyStep::paintEvent(QPaintEvent *)
@@ -91,6 +98,10 @@ JourneyList::JourneyList(QScrollArea *area)
     , m_probe(new JourneyStep(this))
 {
     m_probe->hide();
+    // Heard as a list: the probe is no item.
+    setAccessibleRole(this, QAccessible::List);
+    setAccessibleName(QStringLiteral("Steps of the journey"));
+    setAccessibleRole(m_probe, QAccessible::Client);
     area->setWidget(this);
     area->viewport()->installEventFilter(this);
     connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &JourneyList::place);
@@ -195,6 +206,8 @@ void JourneyList::place()
         }
         step->setGeometry(0, m_tops.at(i), m_width, m_heights.at(i));
         step->setVisible(true);
+        // Last among the list's children, so the items are heard in order.
+        step->raise();
     }
     // Spare boxes beyond a screenful are not worth keeping.
     while (m_spare.size() > 8)

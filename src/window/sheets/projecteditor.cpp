@@ -4,6 +4,7 @@
 #include "journal/store.h"
 #include "ui/accessibility.h"
 #include "ui/look.h"
+#include "ui/radiogroup.h"
 #include "ui/segmentedpicker.h"
 #include "ui/sheetparts.h"
 #include "ui/widgets.h"
@@ -46,10 +47,6 @@ public:
         : QAbstractButton(parent)
         , m_color(color)
     {
-        setCheckable(true);
-        // One colour of four: read as radio buttons.
-        setAutoExclusive(true);
-        setFocusPolicy(Qt::StrongFocus);
         setFixedSize(38, 38);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(colorNames().at(color));
@@ -150,8 +147,11 @@ ProjectEditor::ProjectEditor(Store &store, std::optional<Project> project, QWidg
 
     auto *colors = new QHBoxLayout;
     colors->setContentsMargins(5, 5, 5, 5);
+    // One colour of four: read as radio buttons, one Tab stop.
+    auto *colorGroup = new RadioGroup(this);
     for (qint64 i = 0; i < qint64(projectColors.size()); ++i) {
         auto *swatch = new ColorSwatch(i, this);
+        colorGroup->addButton(swatch);
         swatch->setObjectName(QStringLiteral("color%1").arg(i));
         colors->addWidget(swatch);
         m_swatches.append(swatch);
