@@ -300,6 +300,23 @@ QString idsText(const QList<QList<QUuid>> &lists, const Store &store)
     return out.join(QLatin1Char(' '));
 }
 
+// The cards in the order Tab reaches their controls.
+QList<QUuid> tabbed(QWidget *page)
+{
+    QList<QUuid> order;
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(page))
+            continue;
+        QWidget *card = w;
+        while (card && card != page && !qobject_cast<EntryCard *>(card))
+            card = card->parentWidget();
+        if (auto *entryCard = qobject_cast<EntryCard *>(card))
+            if (order.isEmpty() || order.last() != entryCard->entry().id)
+                order << entryCard->entry().id;
+    }
+    return order;
+}
+
 bool allMade(QWidget *page)
 {
     for (LazyColumn *column : page->findChildren<LazyColumn *>())
@@ -373,6 +390,13 @@ QString compareWithFresh(WindowFixture &f, ContentView &kept, Section section)
     }
     if (const QString fault = madeCardsFault(kept.page(), f.store); !fault.isEmpty())
         return name + fault;
+    // Tab meets the cards in the page's order.
+    QList<QUuid> read;
+    for (const QList<QUuid> &list : lookAt(kept.page()).lists)
+        read << list;
+    if (tabbed(kept.page()) != read)
+        return name + QStringLiteral("Tab meets\n  %1\nthe page reads\n  %2")
+                          .arg(idsText({tabbed(kept.page())}, f.store), idsText({read}, f.store));
     return {};
 }
 
