@@ -5,6 +5,7 @@
 #include "journal/journalcoding.h"
 #include "journal/uuidtext.h"
 #include "pagetesthelpers.h"
+#include "testsupport/looks.h"
 #include "window/cards/entrycard.h"
 #include "window/cards/entrylisting.h"
 #include "window/cards/lazycolumn.h"
@@ -856,6 +857,8 @@ private Q_SLOTS:
                 QCOMPARE(QApplication::focusWidget(),
                          qobject_cast<WindowPage *>(window.page())->cardFor(open.first().id)->iconButton());
             }
+            // KESU_SCREENSHOT=/some/folder keeps the page as the presses left it.
+            testsupport::keepScreenshot(&window, QStringLiteral("week-after-space-ticks"));
         } else {
             for (int change = 0; change < 30; ++change) {
                 QString fault;
