@@ -372,6 +372,34 @@ int main(int argc, char *argv[])
                         count, refreshes.wall(), refreshes.cpu(), saves.wall());
         }
 
+        // A search keystroke that hides most of a page's cards ("5"), then
+        // erased, the cards back: the page's refresh with its filter, and the paint.
+        for (const Section section : {Section::week, Section::day}) {
+            window.state().setSection(section);
+            window.refreshNow();
+            settle();
+            Samples narrowed, widened;
+            std::vector<double> narrowPaints, widePaints;
+            for (int r = 0; r < 7; ++r) {
+                for (const QString &query : {QStringLiteral("5"), QString()}) {
+                    Clock clock;
+                    window.state().setQuery(query);
+                    window.refreshNow();
+                    settle();
+                    window.layout()->activate();
+                    (query.isEmpty() ? widened : narrowed).add(clock);
+                    Clock paint;
+                    window.grab();
+                    (query.isEmpty() ? widePaints : narrowPaints).push_back(paint.wallMs());
+                }
+            }
+            std::printf("%-46s %8d %10.2f %10.2f %10.2f\n",
+                        qPrintable(QStringLiteral("search \"5\" on \"%1\"").arg(sectionTitle(section))), count,
+                        narrowed.wall(), narrowed.cpu(), bench::median(narrowPaints));
+            std::printf("%-46s %8d %10.2f %10.2f %10.2f\n", "  … erased, the cards back", count, widened.wall(),
+                        widened.cpu(), bench::median(widePaints));
+        }
+
         // What "Copy as Markdown" builds from this week.
         QString markdown;
         const double copy = bench::medianOf(7, [&] { markdown = store.markdown(window.state().week()); });

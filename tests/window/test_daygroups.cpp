@@ -210,6 +210,7 @@ private Q_SLOTS:
     void weekSections_data()
     {
         QTest::addColumn<QList<Kind>>("kinds");
+        // Each as "place size title: entries"; the place is what a section is known by.
         QTest::addColumn<QStringList>("sections");
 
         QTest::newRow("empty week") << QList<Kind>{} << QStringList{};
@@ -217,19 +218,20 @@ private Q_SLOTS:
         QTest::newRow("every kind, shuffled")
             << QList<Kind>{Kind::reflection, Kind::task,       Kind::note, Kind::idea, Kind::resume,
                            Kind::insight,    Kind::experiment, Kind::done, Kind::task}
-            << QStringList{"23 Done: 7",
-                           "23 Experiment: 6",
-                           "23 Thought: 5",
-                           "23 Idea: 3",
-                           "23 Continue from here: 4",
-                           "23 Thought: 0",
-                           "23 Plans brought to life: 1",
-                           "22 Still open — keep, move or let go.: 8"};
-        QTest::newRow("insight and reflection apart") << QList<Kind>{Kind::insight, Kind::reflection, Kind::idea}
-                                                      << QStringList{"23 Thought: 0", "23 Idea: 2", "23 Thought: 1"};
+            << QStringList{"0 23 Done: 7",
+                           "1 23 Experiment: 6",
+                           "2 23 Thought: 5",
+                           "3 23 Idea: 3",
+                           "4 23 Continue from here: 4",
+                           "5 23 Thought: 0",
+                           "6 23 Plans brought to life: 1",
+                           "7 22 Still open — keep, move or let go.: 8"};
+        QTest::newRow("insight and reflection apart")
+            << QList<Kind>{Kind::insight, Kind::reflection, Kind::idea}
+            << QStringList{"2 23 Thought: 0", "3 23 Idea: 2", "5 23 Thought: 1"};
         QTest::newRow("tasks only") << QList<Kind>{Kind::task, Kind::task, Kind::task}
-                                    << QStringList{"23 Plans brought to life: 1",
-                                                   "22 Still open — keep, move or let go.: 0 2"};
+                                    << QStringList{"6 23 Plans brought to life: 1",
+                                                   "7 22 Still open — keep, move or let go.: 0 2"};
     }
 
     void weekSections()
@@ -243,7 +245,10 @@ private Q_SLOTS:
             week << entry(QString::number(i), kinds.at(i), "2026-06-12T10:00", i % 2 == 1);
         QStringList got;
         for (const WeekSection &s : kesu::weekSections(week))
-            got << QStringLiteral("%1 %2: %3").arg(s.titleSize).arg(s.title, texts(s.entries).join(' '));
+            got << QStringLiteral("%1 %2 %3: %4")
+                       .arg(int(s.place))
+                       .arg(s.titleSize)
+                       .arg(s.title, texts(s.entries).join(' '));
         QCOMPARE(got, sections);
     }
 };

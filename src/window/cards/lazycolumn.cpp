@@ -36,7 +36,8 @@ QList<QWidget *> controlsOf(const EntryCard *card)
 
 QWidget *controlBefore(QWidget *widget)
 {
-    for (QWidget *w = widget->previousInFocusChain(); w && w != widget && !w->isWindow(); w = w->previousInFocusChain()) {
+    for (QWidget *w = widget->previousInFocusChain(); w && w != widget && !w->isWindow();
+         w = w->previousInFocusChain()) {
         if (!widget->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
             return w;
     }
@@ -243,23 +244,19 @@ void LazyColumn::place(const QList<Entry> &entries, int firstBatch)
         if (EntryCard *card = m_slots.at(i))
             m_byId.insert(m_entries.at(i).id, card);
 
-    // The first entries get cards at once, and so do entries new among cards made.
-    int made = -1;
-    for (int i = 0; i < totalCount(); ++i) {
-        if (i < firstBatch || (m_slots.at(i) && i - made - 1 <= bridge()))
-            for (int j = made + 1; j <= i; ++j)
-                if (!m_slots.at(j))
-                    create(j);
-        if (m_slots.at(i))
-            made = i;
-    }
+    // The first entries get cards at once. Entries new among the cards made
+    // wait, as all others do, for the view to come near them: a search
+    // erased puts hundreds back between the few cards kept, most far below.
+    for (int i = 0; i < std::min(firstBatch, count); ++i)
+        if (!m_slots.at(i))
+            create(i);
     const QList<EntryCard *> was = m_cards;
     cardsChanged();
     if (newRows && m_cards == was)
         orderCards();
     m_heights.clear();
     relayout();
-    if ((newRows || !gone.isEmpty() || m_cards != was) && m_scroll)
+    if (m_scroll && (newRows || !gone.isEmpty() || m_cards != was || builtCount() < totalCount()))
         queueFill();
     else if (isVisible())
         attach();
@@ -455,7 +452,13 @@ void LazyColumn::attach()
 void LazyColumn::fillViewport()
 {
     m_fillQueued = false;
-    if (!m_scroll || builtCount() >= totalCount() || !isVisible() || !laidOutIn(this, m_scroll))
+    if (!m_scroll || builtCount() >= totalCount() || !isVisible())
+        return;
+    // Layouts still owed their turn are given it here: waiting for the
+    // range to change may wait for ever when the page's height stays.
+    if (!laidOutIn(this, m_scroll))
+        settleLayouts();
+    if (!laidOutIn(this, m_scroll))
         return;
     QWidget *viewport = m_scroll->viewport();
     const int top = -mapTo(viewport, QPoint(0, 0)).y();

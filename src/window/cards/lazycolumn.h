@@ -45,6 +45,8 @@ public:
     ~LazyColumn() override;
 
     int totalCount() const { return int(m_entries.size()); }
+    // The entries listed, in the column's order, made into cards or not.
+    const QList<Entry> &entries() const { return m_entries; }
     int builtCount() const { return int(m_cards.size()); }
     // The cards made so far, in the column's order.
     const QList<EntryCard *> &cards() const { return m_cards; }
@@ -70,7 +72,6 @@ protected:
     // `firstBatch` cards made, and every card made before whose entry is
     // still listed: a refresh never takes back what the user scrolled through.
     void place(const QList<Entry> &entries, int firstBatch);
-    const QList<Entry> &entries() const { return m_entries; }
     PageHost &host() const { return m_host; }
     // Shown in place of the cards while there are none; the column's child.
     void setPlaceholder(QWidget *placeholder);

@@ -20,6 +20,11 @@ inline const QString plansOpen = QStringLiteral("Still open — keep, move or le
 // One titled group of the week page.
 struct WeekSection
 {
+    // The page's rows in their fixed order: the kinds, then the tasks.
+    enum Place { done, experiment, insight, idea, resume, reflection, plansDone, plansOpen, placeCount };
+
+    // What the section is across changes; two sections share the title "Thought".
+    Place place = done;
     QString title;
     int titleSize = 23;   // serif, in pixels
     QList<Entry> entries; // journal order

@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-
 namespace kesu {
 
 WeekView::WeekView(WindowState &state, PageHost &host, QWidget *parent)
@@ -36,29 +35,20 @@ void WeekView::refresh()
     } else if (!showFox && m_fox) {
         delete m_fox.data();
     }
-    m_sections = weekSections(week);
     // Every section is there from the start, so the page is as tall as it
-    // will be; its cards come as they near the view. A section keeps its
-    // cards by title.
-    QHash<QString, Shown> gone;
-    for (const Shown &shown : std::as_const(m_shown))
-        gone.insert(shown.title->text(), shown);
-    m_shown.clear();
-    for (qsizetype i = 0; i < m_sections.size(); ++i)
-        showSection(i, gone.take(m_sections.at(i).title));
-    for (const Shown &shown : std::as_const(gone)) {
-        for (QWidget *part : {static_cast<QWidget *>(shown.title), static_cast<QWidget *>(shown.listing)}) {
-            m_rows->removeWidget(part);
-            part->hide();
-            part->deleteLater();
-        }
+    // will be; its cards come as they near the view. Each section is what
+    // the week holds now: one per place, with exactly its entries.
+    std::array<bool, WeekSection::placeCount> listed{};
+    const QList<WeekSection> sections = weekSections(week);
+    for (const WeekSection &section : sections) {
+        listed[section.place] = true;
+        showSection(section, &section == &sections.first());
     }
+    for (int place = 0; place < WeekSection::placeCount; ++place)
+        if (!listed[place])
+            dropSection(WeekSection::Place(place));
+    orderRows();
     m_empty->setVisible(week.isEmpty());
-    // Assistive tools read the children in their order: the page's order.
-    for (const Shown &shown : std::as_const(m_shown)) {
-        shown.title->raise();
-        shown.listing->raise();
-    }
 }
 
 void WeekView::build()
@@ -102,44 +92,72 @@ void WeekView::build()
     setContent(content);
 }
 
-void WeekView::showSection(qsizetype index, Shown shown)
+void WeekView::showSection(const WeekSection &section, bool first)
 {
-    const WeekSection &section = m_sections.at(index);
-    if (!shown.title) {
-        shown.title = new PlainLabel(section.title, serifFont(section.titleSize), Palette::ink(), m_box);
-        shown.title->setObjectName(QStringLiteral("weekSectionTitle"));
-        shown.title->setWordWrap(true);
-        // Each later section starts with one card made, so Tab from the
-        // section above has a card to reach.
-        shown.listing =
-            new EntryListing(host(), section.entries, QString(), m_box, index == 0 ? EntryListing::batch : 1);
-        // Made after the sections below it perhaps: its cards follow the section above.
-        EntryListing *listing = shown.listing;
-        shown.listing->setControlBefore([this, listing]() -> QWidget * {
-            QWidget *before = m_copy;
-            for (const Shown &other : std::as_const(m_shown)) {
-                if (other.listing == listing)
-                    break;
+    Shown &shown = m_shown[section.place];
+    if (shown.title) {
+        shown.listing->setEntries(section.entries);
+        return;
+    }
+    shown.title = new PlainLabel(section.title, serifFont(section.titleSize), Palette::ink(), m_box);
+    shown.title->setObjectName(QStringLiteral("weekSectionTitle"));
+    shown.title->setWordWrap(true);
+    // Each later section starts with one card made, so Tab from the
+    // section above has a card to reach.
+    shown.listing = new EntryListing(host(), section.entries, QString(), m_box, first ? EntryListing::batch : 1);
+    // Made after the sections below it perhaps: its cards follow the section above.
+    EntryListing *listing = shown.listing;
+    shown.listing->setControlBefore([this, listing]() -> QWidget * {
+        QWidget *before = m_copy;
+        for (const Shown &other : std::as_const(m_shown)) {
+            if (other.listing == listing)
+                break;
+            if (other.listing)
                 if (QWidget *last = other.listing->lastControl())
                     before = last;
-            }
-            return before;
-        });
-    } else {
-        shown.listing->setEntries(section.entries);
+        }
+        return before;
+    });
+}
+
+void WeekView::dropSection(WeekSection::Place place)
+{
+    Shown gone = std::exchange(m_shown[place], Shown{});
+    if (!gone.title)
+        return;
+    // The refresh may come from a card of this section: it goes later.
+    for (QWidget *part : {static_cast<QWidget *>(gone.title), static_cast<QWidget *>(gone.listing)}) {
+        m_rows->removeWidget(part);
+        part->hide();
+        part->deleteLater();
     }
-    // Sections follow the header, each a title and its cards.
-    const int at = 1 + 2 * int(index);
-    if (m_rows->indexOf(shown.title) != at) {
-        m_rows->removeWidget(shown.title);
-        m_rows->removeWidget(shown.listing);
-        m_rows->insertWidget(at, shown.title);
-        m_rows->insertWidget(at + 1, shown.listing);
+}
+
+void WeekView::orderRows()
+{
+    QList<QWidget *> rows;
+    for (const Shown &shown : std::as_const(m_shown))
+        if (shown.title)
+            rows << shown.title << shown.listing;
+    rows << m_empty;
+    // Row 0 is the header.
+    bool inOrder = m_rows->count() == 1 + rows.size();
+    for (qsizetype i = 0; inOrder && i < rows.size(); ++i)
+        inOrder = m_rows->itemAt(int(i) + 1)->widget() == rows.at(i);
+    if (!inOrder) {
+        for (QWidget *row : std::as_const(rows))
+            m_rows->removeWidget(row);
+        for (QWidget *row : std::as_const(rows))
+            m_rows->addWidget(row);
     }
     // Shown now rather than on the next turn, so the layout counts them at once.
-    shown.title->show();
-    shown.listing->show();
-    m_shown.append(shown);
+    for (QWidget *row : std::as_const(rows))
+        if (row != m_empty)
+            row->show();
+    // Assistive tools read the children in their order: the page's order.
+    if (!inOrder)
+        for (QWidget *row : std::as_const(rows))
+            row->raise();
 }
 
 void WeekView::copyMarkdown()

@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <array>
+
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -16,7 +18,8 @@ class PlainLabel;
 
 // The window's page for "Your week": the week's entries by kind, its tasks
 // done and still open, and the week copied as Markdown. Made once; a
-// refresh changes the sections and their cards in place.
+// refresh changes the sections and their cards in place, each section
+// known by its place in the page's fixed order.
 class WeekView : public WindowPage
 {
     Q_OBJECT
@@ -37,10 +40,13 @@ private:
     };
 
     void build();
-    void showSection(qsizetype index, Shown shown);
+    void showSection(const WeekSection &section, bool first);
+    void dropSection(WeekSection::Place place);
+    // Puts the rows in the page's order: header, sections, empty text.
+    void orderRows();
 
-    QList<WeekSection> m_sections;
-    QList<Shown> m_shown;
+    // Per place, the section made there; none while the week has none.
+    std::array<Shown, WeekSection::placeCount> m_shown{};
     QPointer<DogMark> m_fox;
     QHBoxLayout *m_header = nullptr;
     QWidget *m_copy = nullptr;
