@@ -95,6 +95,8 @@ private:
     QWidget *makePage();
     void showErrors();
     void applyCompact();
+    void noteIdeas();
+    void announceDelivery();
 
     WindowServices m_services;
     WindowState m_state;
@@ -125,6 +127,11 @@ private:
 
     int m_dirty = 0;
     bool m_refreshQueued = false;
+    // A project just made: its sidebar row takes the focus once it shows.
+    std::optional<QUuid> m_focusProject;
+    // Pending excerpts seen so far, and those new since the last delivery.
+    QSet<QString> m_pendingIdeas;
+    QStringList m_freshIdeas;
 };
 
 } // namespace kesu
