@@ -74,7 +74,8 @@ protected:
             if (event->type() == QEvent::Show && menu->property(firstItem).toBool()) {
                 menu->setProperty(firstItem, false);
                 // Once shown: Qt clears the current item while it pops the menu up.
-                QMetaObject::invokeMethod(menu, [menu] { selectFirst(menu); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    menu, [menu] { selectFirst(menu); }, Qt::QueuedConnection);
             }
             return false;
         }
@@ -125,7 +126,6 @@ private:
             watchMenu(own);
         }
     }
-
 };
 
 class AccessibleMenuButton : public QAccessibleWidget
@@ -222,7 +222,8 @@ void popUpMenu(QMenu *menu, QWidget *opener, const QPoint &at)
 void startOnFirstItem(QMenu *menu)
 {
     if (menu->isVisible()) {
-        QMetaObject::invokeMethod(menu, [menu] { selectFirst(menu); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            menu, [menu] { selectFirst(menu); }, Qt::QueuedConnection);
         return;
     }
     menu->setProperty(firstItem, true);

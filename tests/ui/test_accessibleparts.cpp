@@ -13,9 +13,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
-#include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
 

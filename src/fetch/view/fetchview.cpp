@@ -8,8 +8,8 @@
 #include "ui/accessibility.h"
 #include "ui/dogmark.h"
 #include "ui/focuskeeper.h"
-#include "ui/menubutton.h"
 #include "ui/look.h"
+#include "ui/menubutton.h"
 #include "ui/sheetparts.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
@@ -736,7 +736,8 @@ void FetchView::review(const FetchedIdea &idea)
         return;
     m_reviewing = idea;
     m_sheet = new FetchedReview(m_fetch, m_store, idea, this);
-    connect(m_sheet, &QDialog::accepted, this, [this] { announceDone(this, QStringLiteral("Kept in today's journal")); });
+    connect(m_sheet, &QDialog::accepted, this,
+            [this] { announceDone(this, QStringLiteral("Kept in today's journal")); });
     connect(m_sheet, &QDialog::finished, this, [this] {
         m_reviewing.reset();
         if (m_sheet)

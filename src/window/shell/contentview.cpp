@@ -3,8 +3,8 @@
 #include "capture/capturecoordinator.h"
 #include "fetch/fetchlists.h"
 #include "fetch/fetchservice.h"
-#include "journal/uuidtext.h"
 #include "journal/store.h"
+#include "journal/uuidtext.h"
 #include "platform/settings.h"
 #include "tasks/taskboardrequest.h"
 #include "ui/accessibility.h"
@@ -261,7 +261,8 @@ void ContentView::noteIdeas()
     m_pendingIdeas = std::move(pending);
     // Only a delivery, which tells of itself at once, makes them news; an
     // inbox read from disk does not.
-    QMetaObject::invokeMethod(this, [this] { m_freshIdeas.clear(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { m_freshIdeas.clear(); }, Qt::QueuedConnection);
 }
 
 void ContentView::announceDelivery()
