@@ -82,15 +82,25 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress:
             noteInput(watched, true);
-            if (auto *button = qobject_cast<QAbstractButton *>(watched); button && opensByKey(event)) {
-                // The menu keys, and Return as on any button, open a menu button's menu.
-                if (auto *tool = qobject_cast<QToolButton *>(button); tool && tool->menu())
+            if (auto *button = qobject_cast<QAbstractButton *>(watched)) {
+                const auto *key = static_cast<QKeyEvent *>(event);
+                const bool space = key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier;
+                // A button's own menu opens on a turn of its own, Space too:
+                // run from within the key's handling, its loop would hold
+                // back what assistive technology hears until it closed.
+                if (auto *tool = qobject_cast<QToolButton *>(button); tool && tool->menu() && (space || opensByKey(event))) {
                     QMetaObject::invokeMethod(tool, &QToolButton::showMenu, Qt::QueuedConnection);
-                else if (auto *push = qobject_cast<QPushButton *>(button); push && push->menu())
+                    return true;
+                }
+                if (auto *push = qobject_cast<QPushButton *>(button); push && push->menu() && (space || opensByKey(event))) {
                     QMetaObject::invokeMethod(push, &QPushButton::showMenu, Qt::QueuedConnection);
-                else
+                    return true;
+                }
+                // The menu keys, and Return as on any button, press one that pops a menu up.
+                if (opensByKey(event)) {
                     button->click();
-                return true;
+                    return true;
+                }
             }
             break;
         case QEvent::ShortcutOverride:

@@ -255,6 +255,10 @@ void TasksView::presentSheets()
                     if (target && list.id == *target)
                         title = list.title;
                 m_focusList = target;
+                // Before the sheet hands the keys back, so the window gives
+                // them to the receiving list and not first to the one going.
+                if (TaskColumnView *receiving = target ? m_lists.value(*target) : nullptr)
+                    focuskeeping::landOn(receiving, this);
                 scheduleRefresh();
                 announceDone(this, QStringLiteral("List removed; its tasks moved to %1").arg(title));
             });
