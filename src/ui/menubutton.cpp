@@ -85,14 +85,16 @@ protected:
             if (auto *button = qobject_cast<QAbstractButton *>(watched)) {
                 const auto *key = static_cast<QKeyEvent *>(event);
                 const bool space = key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier;
-                // A button's own menu opens on a turn of its own, Space too:
-                // run from within the key's handling, its loop would hold
-                // back what assistive technology hears until it closed.
-                if (auto *tool = qobject_cast<QToolButton *>(button); tool && tool->menu() && (space || opensByKey(event))) {
+                // A button's own menu opens on a turn of its own, Space too,
+                // as its accessibility actions open it: the key is handled
+                // to its end before the menu's loop starts.
+                if (auto *tool = qobject_cast<QToolButton *>(button);
+                    tool && tool->menu() && (space || opensByKey(event))) {
                     QMetaObject::invokeMethod(tool, &QToolButton::showMenu, Qt::QueuedConnection);
                     return true;
                 }
-                if (auto *push = qobject_cast<QPushButton *>(button); push && push->menu() && (space || opensByKey(event))) {
+                if (auto *push = qobject_cast<QPushButton *>(button);
+                    push && push->menu() && (space || opensByKey(event))) {
                     QMetaObject::invokeMethod(push, &QPushButton::showMenu, Qt::QueuedConnection);
                     return true;
                 }
