@@ -10,6 +10,7 @@
 #include "journal/threadschedule.h"
 #include "journal/uuidtext.h"
 #include "platform/settings.h"
+#include "ui/accessibility.h"
 #include "ui/projectsuggestions.h"
 
 #include <QDateEdit>
@@ -238,6 +239,8 @@ void FloatingCapture::save()
     setProjectChoice(QString(), false);
     setDraft(QString());
     refresh();
+    // The panel closes at once; a screen reader still hears what became of the text.
+    announceDone(this, QStringLiteral("Saved to your journal"));
     m_capture.dismiss();
 }
 

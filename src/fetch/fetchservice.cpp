@@ -251,20 +251,25 @@ void FetchService::setSource(const QString &id, bool allowed)
         Q_EMIT sourcesChanged();
 }
 
-void FetchService::copyPairingCode()
+void FetchService::copyPairingCode(std::function<void()> done)
 {
-    whenPaired([this] {
-        if (m_pasteboard)
-            m_pasteboard->setText(m_token);
+    whenPaired([this, done = std::move(done)] {
+        if (!m_pasteboard)
+            return;
+        m_pasteboard->setText(m_token);
+        if (done)
+            done();
     });
 }
 
-void FetchService::resetPairing()
+void FetchService::resetPairing(std::function<void()> done)
 {
-    whenPaired([this] {
+    whenPaired([this, done = std::move(done)] {
         // A store that refuses leaves the new token in use for this run.
         m_token = newPairingToken();
         keepToken();
+        if (done)
+            done();
     });
 }
 

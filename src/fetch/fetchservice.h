@@ -101,11 +101,12 @@ public:
     // outlive the service. Without one, copying does nothing.
     void setPasteboard(Pasteboard *pasteboard) { m_pasteboard = pasteboard; }
     // Copying, resetting and connecting a project wait for the token when it
-    // is not known yet, and act once it is.
-    void copyPairingCode();
+    // is not known yet, and act once it is; `done` runs once the code was
+    // copied, or replaced.
+    void copyPairingCode(std::function<void()> done = {});
     // A new token from now on, stored in place of the old one; the receiver
     // keeps running.
-    void resetPairing();
+    void resetPairing(std::function<void()> done = {});
     // Asks the credential store for the token, unless it was asked already.
     void preparePairing();
     bool pairingKnown() const { return m_pairing == Pairing::known; }

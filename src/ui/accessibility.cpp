@@ -146,6 +146,19 @@ void tellBridgeExpanded(QObject *object, bool expanded)
     bus.send(signal);
 }
 
+// Gives the window's notification the text; showing it anew is what makes a
+// screen reader present it.
+void tell(QWidget *within, const QString &text)
+{
+    QWidget *status = announcer(within->window());
+    status->hide();
+    // The same text again is news again: the name changes on the way.
+    if (status->accessibleName() == text)
+        status->setAccessibleName(QString());
+    status->setAccessibleName(text);
+    status->show();
+}
+
 } // namespace
 
 void renewAccessibleInterface(QObject *object)
@@ -208,14 +221,13 @@ void announce(QWidget *shown, const QString &text)
     // notification carries the text as well.
     QAccessibleEvent alert(shown, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
+    tell(shown, text);
+}
 
-    QWidget *status = announcer(shown->window());
-    status->hide();
-    // The same text again is news again: the name changes on the way.
-    if (status->accessibleName() == text)
-        status->setAccessibleName(QString());
-    status->setAccessibleName(text);
-    status->show();
+void announceDone(QWidget *within, const QString &text)
+{
+    if (!text.isEmpty())
+        tell(within, text);
 }
 
 void showAnnounced(QLabel *label, const std::optional<QString> &text)

@@ -43,6 +43,12 @@ bool isExpanded(const QAbstractButton *disclosure);
 // widget that shows it.
 void announce(QWidget *shown, const QString &text);
 
+// Tells a screen reader what an action just did where the screen shows no
+// confirmation ("List removed; …"): the same notification that carries the
+// errors, without an alert, as nothing appears. `within` is any widget of a
+// window that stays open; a sheet that is closing is no such widget.
+void announceDone(QWidget *within, const QString &text);
+
 // Shows text in label, hidden when there is none, and announces a text that
 // was not already showing.
 void showAnnounced(QLabel *label, const std::optional<QString> &text);

@@ -2,6 +2,8 @@
 
 #include "ui/widgets.h"
 
+#include <QAccessible>
+
 namespace kesu::focuskeeping {
 
 QWidget *focusInside(QWidget *container)
@@ -20,13 +22,53 @@ QWidget *controlOf(QWidget *item, const QList<QWidget *> &controls, qsizetype co
     return !controls.isEmpty() && controls.first() ? controls.first() : item;
 }
 
-void land(const Spot &spot)
+QWidget *land(const Spot &spot)
 {
+    if (spot.fallback)
+        return landOn(nullptr, spot.focus);
     if (spot.focus->window()->focusWidget() != spot.focus)
         spot.focus->setFocus(Qt::OtherFocusReason);
-    // The fallback is no control to bring into view.
-    if (!spot.fallback)
-        keepFocusInView(spot.focus, spot.item);
+    keepFocusInView(spot.focus, spot.item);
+    return spot.focus;
+}
+
+bool isNamedControl(QWidget *widget)
+{
+    if (!widget || !widget->isVisible() || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus))
+        return false;
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    return iface && !iface->text(QAccessible::Name).trimmed().isEmpty();
+}
+
+QWidget *firstNamedControl(QWidget *within)
+{
+    if (!within)
+        return nullptr;
+    if (isNamedControl(within))
+        return within;
+    // The Tab order runs through the whole window; its first stop inside.
+    for (QWidget *w = within->nextInFocusChain(); w && w != within; w = w->nextInFocusChain())
+        if (within->isAncestorOf(w) && isNamedControl(w))
+            return w;
+    return nullptr;
+}
+
+QWidget *landOn(QWidget *made, QWidget *page)
+{
+    QWidget *focus = firstNamedControl(made);
+    if (!focus)
+        focus = firstNamedControl(page);
+    // Nothing there to name: the page itself, rather than a control gone.
+    if (!focus && page && page->isVisible()) {
+        page->setFocus(Qt::OtherFocusReason);
+        return page;
+    }
+    if (!focus)
+        return nullptr;
+    if (focus->window()->focusWidget() != focus)
+        focus->setFocus(Qt::OtherFocusReason);
+    keepFocusInView(focus, made && made->isAncestorOf(focus) ? made : nullptr);
+    return focus;
 }
 
 } // namespace kesu::focuskeeping

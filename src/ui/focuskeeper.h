@@ -26,19 +26,34 @@ QWidget *focusInside(QWidget *container);
 // `container`, else the first control, else the item itself.
 QWidget *controlOf(QWidget *item, const QList<QWidget *> &controls, qsizetype control, QWidget *container);
 // Gives the spot's widget the focus unless it has it, and brings it, with
-// its item, into view unless it is the fallback.
-void land(const Spot &spot);
+// its item, into view. A fallback that is no named control hands the focus
+// to its first named control (see landOn()).
+QWidget *land(const Spot &spot);
+
+// What a screen reader can speak and the keyboard reach: shown, enabled, a
+// Tab stop, with an accessible name.
+bool isNamedControl(QWidget *widget);
+// The first named control in Tab order: `within` itself when it is one,
+// else one inside it; null when there is none.
+QWidget *firstNamedControl(QWidget *within);
+
+// The one rule for the focus after a sheet closed or an action took the
+// focused control away: it goes to what the action made or moved (`made`),
+// or to its first named control, else to the first named control of
+// `page`, and is scrolled into view; never to a filler nobody can name.
+// Returns where it landed, or null when there was nowhere to go.
+QWidget *landOn(QWidget *made, QWidget *page = nullptr);
 
 } // namespace focuskeeping
 
 // Keeps the keyboard focus across a change of the items (cards, rows) in a
 // container: the same control of the same item, wherever the change put
 // it, else the same control of the next item that stayed, else of the one
-// before, else the fallback; a control the item no longer shows gives way
-// to its first one. What it lands on is scrolled into view. A focus on a
-// widget of the container that is no item (a list's header) stays, in
-// view, unless the change hid it; a focus outside the container is left
-// alone.
+// before, else the fallback's first named control; a control the item no
+// longer shows gives way to its first one. What it lands on is scrolled
+// into view. A focus on a widget of the container that is no item (a
+// list's header) stays, in view, unless the change hid it; a focus outside
+// the container is left alone.
 //
 // Items are told by a key that outlasts the change (an id), since their
 // widgets may be made anew:
@@ -65,6 +80,9 @@ public:
         // Optional: an item's controls, each kind in the same place for
         // every item (a slot may be null); none: the item takes the focus.
         std::function<QList<QWidget *>(QWidget *item)> controls;
+        // When the focused item leaves, its neighbour takes the focus on its
+        // first control (its main action) rather than on the same one.
+        bool neighbourStartsAtFirst = false;
     };
 
     // Where the focus is, told by what outlasts the change.
@@ -79,7 +97,8 @@ public:
         QList<Key> order;
     };
 
-    // `fallback` takes the focus when no item is left; the container by default.
+    // `fallback` (the container by default) is where the focus goes when no
+    // item is left: to its first named control.
     FocusKeeper(QWidget *container, Items items, QWidget *fallback = nullptr)
         : m_container(container)
         , m_fallback(fallback ? fallback : container)
@@ -117,22 +136,22 @@ public:
             const bool stays = held.widget && held.widget->isVisibleTo(m_container);
             spot.focus = stays ? held.widget.data() : m_fallback;
             spot.fallback = !stays;
-            focuskeeping::land(spot);
-            return spot.focus;
+            return focuskeeping::land(spot);
         }
         spot.item = m_items.shown(*held.item);
         if (!spot.item && m_items.make)
             spot.item = m_items.make(*held.item);
+        const bool stayed = spot.item != nullptr;
         const qsizetype at = held.order.indexOf(*held.item);
         for (qsizetype i = at + 1; !spot.item && at >= 0 && i < held.order.size(); ++i)
             spot.item = m_items.shown(held.order.at(i));
         for (qsizetype i = at - 1; !spot.item && i >= 0; --i)
             spot.item = m_items.shown(held.order.at(i));
-        spot.focus = spot.item ? focuskeeping::controlOf(spot.item, controlsOf(spot.item), held.control, m_container)
-                               : m_fallback;
+        const qsizetype control = stayed || !m_items.neighbourStartsAtFirst ? held.control : 0;
+        spot.focus =
+            spot.item ? focuskeeping::controlOf(spot.item, controlsOf(spot.item), control, m_container) : m_fallback;
         spot.fallback = !spot.item;
-        focuskeeping::land(spot);
-        return spot.focus;
+        return focuskeeping::land(spot);
     }
 
     // Gives the focus to the first control of the item shown for `key` (a

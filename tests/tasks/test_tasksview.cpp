@@ -786,7 +786,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("change");  // on the focused card
         QTest::addColumn<QString>("focused"); // its title
-        QTest::addColumn<QString>("after");   // the card with the focus after; "" for the board itself
+        QTest::addColumn<QString>("after");   // the card with the focus after; "" for the project picker
         QTest::addColumn<bool>("boardMoves"); // the board scrolls sideways to show it
         QTest::addColumn<bool>("motion");
         // The board is scrolled to its right end: the first list is partly out of sight.
@@ -860,7 +860,8 @@ private Q_SLOTS:
         else
             list->archive(id);
         settle(view);
-        QWidget *expected = after.isEmpty() ? static_cast<QWidget *>(view) : shownView(ids.value(after));
+        // No card left: the page's first control, the project picker, never the board itself.
+        QWidget *expected = after.isEmpty() ? static_cast<QWidget *>(view->picker()) : shownView(ids.value(after));
         QVERIFY(expected);
         QCOMPARE(QApplication::focusWidget(), expected);
         QWidget *viewport = view->boardScroller()->viewport();
@@ -914,7 +915,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("count");    // archived cards, in one list
         QTest::addColumn<int>("restored"); // the card whose "Restore" has the focus
-        QTest::addColumn<int>("after");    // the card whose "Restore" has it after; -1: the board
+        QTest::addColumn<int>("after");    // the card whose "Restore" has it after; -1: the project picker
         QTest::addColumn<bool>("holds");   // the page keeps its scroll value (at the end it gets shorter)
         QTest::newRow("a card in the middle") << 40 << 15 << 16 << true;
         QTest::newRow("the last card") << 40 << 39 << 38 << false;
@@ -961,7 +962,7 @@ private Q_SLOTS:
         QTest::keyClick(button, Qt::Key_Space);
         QVERIFY(!b.card(ids.at(restored)).archived);
         settle(view);
-        QWidget *expected = after < 0 ? static_cast<QWidget *>(view) : restoreOf(ids.at(after));
+        QWidget *expected = after < 0 ? static_cast<QWidget *>(view->picker()) : restoreOf(ids.at(after));
         QVERIFY(expected);
         QCOMPARE(QApplication::focusWidget(), expected);
         if (holds)

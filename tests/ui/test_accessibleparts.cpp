@@ -5,12 +5,17 @@
 #include "testsupport/accessibilityevents.h"
 #include "ui/accessibility.h"
 #include "ui/fieldname.h"
+#include "ui/menubutton.h"
 #include "ui/widgets.h"
 
 #include <QAccessibleTableInterface>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -219,6 +224,109 @@ private Q_SLOTS:
         list->tableInterface()->selectRow(2);
         QCOMPARE(activated.count(), 1);
         QCOMPARE(spy.of(QAccessible::ValueChanged, field).size(), 1);
+    }
+
+    // A menu opened from the keyboard starts on its first item, with the
+    // focus event a screen reader speaks; opened by the pointer, on none.
+    // Both kinds of opener: a button that pops a menu up when clicked, and
+    // a tool button that owns its menu.
+    void menuStartsOnFirstItemFromTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("owns"); // the opener owns its menu (a tool button)
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("onFirst");
+        for (const bool owns : {false, true}) {
+            const QByteArray kind = owns ? "menu button, " : "button, ";
+            QTest::newRow(kind + "Space") << owns << "Space" << true;
+            QTest::newRow(kind + "Return") << owns << "Return" << true;
+            QTest::newRow(kind + "Menu key") << owns << "Menu" << true;
+            QTest::newRow(kind + "Shift+F10") << owns << "Shift+F10" << true;
+            QTest::newRow(kind + "pointer") << owns << "pointer" << false;
+        }
+    }
+
+    void menuStartsOnFirstItemFromTheKeyboard()
+    {
+        QFETCH(bool, owns);
+        QFETCH(QString, input);
+        QFETCH(bool, onFirst);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *menu = new QMenu(&window);
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Gone"))->setEnabled(false);
+        menu->addAction(QStringLiteral("First"));
+        menu->addAction(QStringLiteral("Second"));
+        QAbstractButton *opener = nullptr;
+        if (owns) {
+            auto *tool = new QToolButton(&window);
+            tool->setText(QStringLiteral("Actions"));
+            tool->setMenu(menu);
+            openMenuByActions(tool);
+            opener = tool;
+        } else {
+            auto *button = new QPushButton(QStringLiteral("Actions"), &window);
+            QObject::connect(button, &QPushButton::clicked, button,
+                             [button, menu] { popUpMenu(menu, button, button->mapToGlobal(QPoint(0, 20))); });
+            opensMenus(button);
+            opener = button;
+        }
+        opener->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(opener);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        opener->setFocus();
+        AccessibleEventSpy spy;
+
+        // A tool button's menu runs its own loop: look at it from inside.
+        QString active = QStringLiteral("<never shown>");
+        int shownTurns = 0;
+        QTimer look;
+        look.setInterval(10);
+        QObject::connect(&look, &QTimer::timeout, menu, [&] {
+            if (!menu->isVisible())
+                return;
+            // Turns of the loop for a queued first item to show, or not.
+            if (++shownTurns < 5 && !menu->activeAction())
+                return;
+            active = menu->activeAction() ? menu->activeAction()->text() : QString();
+            menu->close();
+        });
+        look.start();
+
+        if (input == QLatin1String("pointer"))
+            QTest::mouseClick(opener, Qt::LeftButton);
+        else if (input == QLatin1String("Shift+F10"))
+            QTest::keyClick(opener, Qt::Key_F10, Qt::ShiftModifier);
+        else
+            QTest::keyClick(opener, input == QLatin1String("Space")    ? Qt::Key_Space
+                                    : input == QLatin1String("Return") ? Qt::Key_Return
+                                                                       : Qt::Key_Menu);
+        QTRY_VERIFY(!active.startsWith(QLatin1Char('<')) && !menu->isVisible());
+        QCOMPARE(active, onFirst ? QStringLiteral("First") : QString());
+        bool focusEvent = false;
+        for (const auto &e : spy.of(QAccessible::Focus, menu))
+            focusEvent = focusEvent || e.name == QLatin1String("First");
+        QCOMPARE(focusEvent, onFirst);
+    }
+
+    // What an action did is said through the window's notification alone:
+    // no alert, nothing shown, and said again when it happens again.
+    void announceDoneTellsOnlyTheNotification()
+    {
+        QWidget window;
+        auto *inner = new QWidget(&window);
+        window.show();
+        AccessibleEventSpy spy;
+        announceDone(inner, QStringLiteral("Copied the week as Markdown"));
+        announceDone(inner, QStringLiteral("Copied the week as Markdown"));
+        announceDone(inner, QString());
+        QCOMPARE(announced(spy), (QStringList{"Copied the week as Markdown", "Copied the week as Markdown"}));
+        QVERIFY(spy.of(QAccessible::Alert).isEmpty());
+        QWidget *status = window.findChild<QWidget *>(QStringLiteral("announcer"));
+        QVERIFY(status);
+        QCOMPARE(status->size(), QSize(1, 1));
+        QCOMPARE(status->focusPolicy(), Qt::NoFocus);
     }
 };
 

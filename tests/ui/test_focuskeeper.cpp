@@ -17,13 +17,15 @@ namespace {
 constexpr int controlCount = 3;
 
 // A header button and rows below it, each a row of three buttons, in a
-// scroll area about two rows tall; a button outside the area; the host
-// itself takes the focus when no row is left.
+// scroll area about two rows tall; a button outside the area. The host
+// falls back on its first named control, that button, when no row is left:
+// never on itself, a filler no screen reader can name.
 class Rows : public QWidget
 {
 public:
-    explicit Rows(bool withControls)
+    explicit Rows(bool withControls, bool neighbourStartsAtFirst = false)
         : m_withControls(withControls)
+        , m_neighbourStartsAtFirst(neighbourStartsAtFirst)
         , m_keeper(m_column, items(), this)
     {
         auto *layout = new QVBoxLayout(this);
@@ -101,12 +103,13 @@ public:
     // The rows shown now, for watching those that leave go.
     QList<QPointer<QWidget>> shownRows() const { return m_shown.values(); }
 
-    // "c/1": row c's second control; "c": row c itself; "header", "outside", "host".
+    // "c/1": row c's second control; "c": row c itself; "header", "outside",
+    // "host"; "first control": the host's first named control.
     QWidget *widget(const QString &name) const
     {
         if (name == QLatin1String("header"))
             return m_header;
-        if (name == QLatin1String("outside"))
+        if (name == QLatin1String("outside") || name == QLatin1String("first control"))
             return m_outside;
         if (name == QLatin1String("host"))
             return const_cast<Rows *>(this);
@@ -150,6 +153,7 @@ private:
             m_shown.insert(key, row);
             return row;
         };
+        items.neighbourStartsAtFirst = m_neighbourStartsAtFirst;
         if (m_withControls)
             items.controls = [](QWidget *row) {
                 QList<QWidget *> controls;
@@ -184,6 +188,7 @@ private:
     }
 
     bool m_withControls;
+    bool m_neighbourStartsAtFirst;
     bool m_changing = false;
     QWidget *m_column = new QWidget;
     QVBoxLayout *m_rows = new QVBoxLayout(m_column);
@@ -224,7 +229,7 @@ private Q_SLOTS:
         QTest::newRow("last row gone: the one before") << true << "a b c" << "c/2" << "a b" << "b/2";
         QTest::newRow("it and its neighbours gone: the nearest before") << true << "a b c d" << "c/0" << "a" << "a/0";
         QTest::newRow("a new row is no neighbour") << true << "a b" << "b/1" << "a x" << "a/1";
-        QTest::newRow("all gone: the host") << true << "a b" << "a/1" << "" << "host";
+        QTest::newRow("all gone: the host's first named control") << true << "a b" << "a/1" << "" << "first control";
         QTest::newRow("its control hidden: the first") << true << "a b c" << "b/2" << "a b:1 c" << "b/0";
         QTest::newRow("next row lacks the control: its first") << true << "a b c" << "b/2" << "a c:2" << "c/0";
         QTest::newRow("on the row, on none of its controls: the first") << true << "a b c" << "b" << "a c b" << "b/0";
@@ -232,7 +237,8 @@ private Q_SLOTS:
         QTest::newRow("rows without controls: same row") << false << "a b c" << "b" << "c b a" << "b";
         QTest::newRow("rows without controls: the next") << false << "a b c" << "b" << "a c" << "c";
         QTest::newRow("header keeps it as the rows change") << true << "a b c" << "header" << "c b" << "header";
-        QTest::newRow("header hidden: the host") << true << "a b c" << "header" << "!header a b c" << "host";
+        QTest::newRow("header hidden: the host's first named control")
+            << true << "a b c" << "header" << "!header a b c" << "first control";
         QTest::newRow("outside: left alone") << true << "a b c d e" << "outside" << "e" << "outside";
     }
 
@@ -279,6 +285,66 @@ private Q_SLOTS:
         QTRY_VERIFY(std::all_of(shown.cbegin(), shown.cend(),
                                 [&now](const QPointer<QWidget> &row) { return !row || now.contains(row); }));
         QCOMPARE(QApplication::focusWidget(), expected);
+    }
+
+    // Where a row's main action comes first: a row that leaves hands the
+    // focus to its neighbour's first control; one that stays keeps it.
+    void neighbourStartsAtItsFirstControl_data()
+    {
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("lands");
+        QTest::newRow("row gone: the next one's first") << "a c d" << "c/0";
+        QTest::newRow("last row gone: the one before's first") << "a" << "a/0";
+        QTest::newRow("row stays: the same control") << "a d c b" << "b/2";
+    }
+
+    void neighbourStartsAtItsFirstControl()
+    {
+        QFETCH(QString, after);
+        QFETCH(QString, lands);
+        Rows rows(true, true);
+        rows.setRows(QStringLiteral("a b c d"));
+        rows.show();
+        rows.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rows));
+        rows.widget(QStringLiteral("b/2"))->setFocus(Qt::TabFocusReason);
+        const auto held = rows.keeper().hold();
+        rows.setRows(after);
+        QCOMPARE(rows.keeper().restore(held), rows.widget(lands));
+        QCOMPARE(QApplication::focusWidget(), rows.widget(lands));
+    }
+
+    // What an action made or moved takes the focus on a control a screen
+    // reader can name, in view; failing that, the page's first one does.
+    void landOnTakesANamedControl_data()
+    {
+        QTest::addColumn<QString>("made"); // "" for nothing
+        QTest::addColumn<QString>("lands");
+        QTest::newRow("a named control") << "f/1" << "f/1";
+        QTest::newRow("a row: its first named control") << "f" << "f/0";
+        QTest::newRow("a row with no control shown: the page's first") << "b" << "first control";
+        QTest::newRow("nothing made: the page's first") << "" << "first control";
+    }
+
+    void landOnTakesANamedControl()
+    {
+        QFETCH(QString, made);
+        QFETCH(QString, lands);
+        Rows rows(true);
+        rows.setRows(QStringLiteral("a b:0 c d e f g"));
+        rows.show();
+        rows.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rows));
+        rows.widget(QStringLiteral("a/0"))->setFocus(Qt::TabFocusReason);
+        QWidget *target = made.isEmpty() ? nullptr : rows.widget(made);
+        QVERIFY(made.isEmpty() || target);
+        QWidget *expected = rows.widget(lands);
+        QCOMPARE(focuskeeping::landOn(target, &rows), expected);
+        QCOMPARE(QApplication::focusWidget(), expected);
+        QVERIFY(focuskeeping::isNamedControl(expected));
+        settleLayouts();
+        if (expected->parentWidget() != &rows)
+            QVERIFY(inView(rows.scroll(), expected));
     }
 
     // A card a sheet just saved takes the focus on its first control, in

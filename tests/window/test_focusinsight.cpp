@@ -3,7 +3,7 @@
 // by the least scroll, one that leaves it in sight moves nothing; a Fetch
 // delivery leaves "Your day" and the Fetch page where they were, with the
 // focus on the same control, and a card set aside on the Fetch page hands
-// its button's focus to the next card's.
+// the focus to the next card's "Review & keep".
 #include "fetch/fetchrecords.h"
 #include "fetch/view/fetchview.h"
 #include "pagetesthelpers.h"
@@ -225,15 +225,18 @@ private Q_SLOTS:
     void theFetchPageHoldsStillWhileExcerptsComeAndGo_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<int>("next"); // which card's "Dismiss" has the focus after, counted from the focused one
-        QTest::newRow("a delivery") << "delivery" << 0;
-        QTest::newRow("set aside") << "dismiss" << 1;
+        QTest::addColumn<int>("next"); // which card has the focus after, counted from the focused one
+        QTest::addColumn<QString>("control"); // and which of its controls
+        QTest::newRow("a delivery") << "delivery" << 0 << "dismissButton";
+        // The next excerpt's main action, "Review & keep".
+        QTest::newRow("set aside") << "dismiss" << 1 << "reviewButton";
     }
 
     void theFetchPageHoldsStillWhileExcerptsComeAndGo()
     {
         QFETCH(QString, change);
         QFETCH(int, next);
+        QFETCH(QString, control);
         QList<FetchedIdea> inbox;
         const DateStamp yesterday = dateStampNow() - 86400;
         for (int i = 0; i < 12; ++i)
@@ -269,7 +272,7 @@ private Q_SLOTS:
         settle();
         QWidget *focus = QApplication::focusWidget();
         QVERIFY(focus);
-        QCOMPARE(focus->objectName(), QStringLiteral("dismissButton"));
+        QCOMPARE(focus->objectName(), control);
         QCOMPARE(focus->parentWidget()->property("ideaID").toString(), expected);
         if (next == 0)
             QCOMPARE(focus, dismiss.data());

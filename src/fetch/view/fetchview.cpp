@@ -9,6 +9,7 @@
 #include "ui/dogmark.h"
 #include "ui/focuskeeper.h"
 #include "ui/look.h"
+#include "ui/menubutton.h"
 #include "ui/sheetparts.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
@@ -356,14 +357,25 @@ QWidget *FetchView::buildSetup()
                                             " subcontrol-position: center right; right: 8px; }"));
     m_connectMenu = new QMenu(m_connect);
     m_connect->setMenu(m_connectMenu);
+    opensMenus(m_connect);
     rows->addWidget(m_connect, 0, Qt::AlignLeft);
 
     auto *pairing = new QHBoxLayout;
     m_copy = pushButton(Text::copy, ButtonStyle::plain, Palette::accent(), card);
-    connect(m_copy, &QPushButton::clicked, this, [this] { m_fetch.copyPairingCode(); });
+    connect(m_copy, &QPushButton::clicked, this, [this] {
+        m_fetch.copyPairingCode([page = QPointer<FetchView>(this)] {
+            if (page)
+                announceDone(page, QStringLiteral("Copied the pairing code"));
+        });
+    });
     pairing->addWidget(m_copy);
     m_reset = pushButton(Text::reset, ButtonStyle::plain, Palette::accent(), card);
-    connect(m_reset, &QPushButton::clicked, this, [this] { m_fetch.resetPairing(); });
+    connect(m_reset, &QPushButton::clicked, this, [this] {
+        m_fetch.resetPairing([page = QPointer<FetchView>(this)] {
+            if (page)
+                announceDone(page, QStringLiteral("Connection codes reset"));
+        });
+    });
     pairing->addWidget(m_reset);
     pairing->addStretch();
     rows->addLayout(pairing);
@@ -545,6 +557,8 @@ FocusKeeper<QString> FetchView::cardFocus()
             controls.append(card->findChild<QWidget *>(QLatin1String(name)));
         return controls;
     };
+    // A card kept or set aside hands the focus to the next one's main action.
+    items.neighbourStartsAtFirst = true;
     return FocusKeeper<QString>(m_cardColumn, std::move(items), this);
 }
 
@@ -681,7 +695,13 @@ QWidget *FetchView::makeCard(const FetchedIdea &idea)
     auto *dismiss = pushButton(Text::dismiss, ButtonStyle::plain, Palette::ink(), card);
     dismiss->setObjectName(QStringLiteral("dismissButton"));
     dismiss->setAccessibleName(Text::dismissExcerpt.arg(quote));
-    connect(dismiss, &QPushButton::clicked, this, [this, idea] { m_fetch.dismiss(idea); });
+    connect(dismiss, &QPushButton::clicked, this, [this, idea] {
+        const qsizetype before = FetchLists::pendingCount(m_fetch.ideas());
+        m_fetch.dismiss(idea);
+        // Refused, the excerpt stays pending and the setup card shows why.
+        if (FetchLists::pendingCount(m_fetch.ideas()) < before)
+            announceDone(this, QStringLiteral("Excerpt dismissed"));
+    });
     buttons->addWidget(dismiss);
     if (const std::optional<QUrl> url = FetchLists::openableSource(idea.sourceURL)) {
         auto *link = pushButton(Text::source, ButtonStyle::plain, Palette::accent(), card);
@@ -721,6 +741,8 @@ void FetchView::review(const FetchedIdea &idea)
         return;
     m_reviewing = idea;
     m_sheet = new FetchedReview(m_fetch, m_store, idea, this);
+    connect(m_sheet, &QDialog::accepted, this,
+            [this] { announceDone(this, QStringLiteral("Kept in today's journal")); });
     connect(m_sheet, &QDialog::finished, this, [this] {
         m_reviewing.reset();
         if (m_sheet)

@@ -6,6 +6,7 @@
 #include "tasks/view/taskcardsarea.h"
 #include "tasks/view/taskcardview.h"
 #include "ui/look.h"
+#include "ui/menubutton.h"
 #include "ui/widgets.h"
 
 #include <QDropEvent>
@@ -76,6 +77,7 @@ TaskColumnView::TaskColumnView(Store &store, const TaskBoard &board, const TaskC
     m_add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     layout->addWidget(m_add);
 
+    opensMenus(m_menuButton);
     connect(m_menuButton, &QAbstractButton::clicked, this, [this] { openListMenu(); });
     connect(m_add, &QAbstractButton::clicked, this, [this] {
         if (m_callbacks.addCard)
@@ -167,6 +169,7 @@ void TaskColumnView::orderTabStops()
 void TaskColumnView::wireCard(TaskCardView *view)
 {
     const QUuid id = view->card().id;
+    opensMenus(view);
     connect(view, &TaskCardView::editRequested, this, [this, view] {
         if (m_callbacks.editCard)
             m_callbacks.editCard(view->card());
@@ -280,7 +283,7 @@ QMenu *TaskColumnView::openListMenu()
                             m_callbacks.removeColumn();
                     })
         ->setEnabled(state.remove);
-    menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
+    popUpMenu(menu, m_menuButton, m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
     return menu;
 }
 
@@ -290,7 +293,7 @@ QMenu *TaskColumnView::openCardMenu(const QUuid &cardID)
     if (!view)
         return nullptr;
     QMenu *menu = buildCardMenu(view->card(), view);
-    menu->popup(view->mapToGlobal(view->menuRect().bottomLeft()));
+    popUpMenu(menu, view, view->mapToGlobal(view->menuRect().bottomLeft()));
     return menu;
 }
 

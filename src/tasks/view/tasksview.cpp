@@ -15,6 +15,7 @@
 #include "tasks/view/taskcolumneditor.h"
 #include "tasks/view/taskcolumnview.h"
 #include "tasks/view/taskeditor.h"
+#include "ui/accessibility.h"
 #include "ui/fieldname.h"
 #include "ui/focuskeeper.h"
 #include "ui/look.h"
@@ -245,8 +246,24 @@ void TasksView::presentSheets()
         done = [this] { m_editingColumn.reset(); };
     } else if (m_removingColumn) {
         const std::optional<TaskBoard> current = board();
-        if (project && current)
-            sheet = new RemoveTaskColumn(m_store, *project, *current, *m_removingColumn, this);
+        if (project && current) {
+            auto *removal = new RemoveTaskColumn(m_store, *project, *current, *m_removingColumn, this);
+            connect(removal, &QDialog::accepted, this, [this, removal, lists = current->columns] {
+                const std::optional<QUuid> target = parseUuid(removal->target());
+                QString title;
+                for (const TaskColumn &list : lists)
+                    if (target && list.id == *target)
+                        title = list.title;
+                m_focusList = target;
+                // Before the sheet hands the keys back, so the window gives
+                // them to the receiving list and not first to the one going.
+                if (TaskColumnView *receiving = target ? m_lists.value(*target) : nullptr)
+                    focuskeeping::landOn(receiving, this);
+                scheduleRefresh();
+                announceDone(this, QStringLiteral("List removed; its tasks moved to %1").arg(title));
+            });
+            sheet = removal;
+        }
         done = [this] { m_removingColumn.reset(); };
     }
     if (!done)
@@ -322,7 +339,10 @@ void TasksView::refresh()
         m_holdingFocus = false;
         // A card a sheet saved takes the focus from wherever it was.
         const std::optional<QUuid> saved = std::exchange(m_focusCard, std::nullopt);
-        if (!saved || !keeper.focusItem(*saved))
+        const std::optional<QUuid> receiving = std::exchange(m_focusList, std::nullopt);
+        if (receiving && m_lists.value(*receiving))
+            focuskeeping::landOn(m_lists.value(*receiving), this);
+        else if (!saved || !keeper.focusItem(*saved))
             keeper.restore(held);
     }
     if (archived)

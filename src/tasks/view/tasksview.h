@@ -152,6 +152,9 @@ private:
     bool m_holdingFocus = false;
     // A card a sheet saved: the next refresh gives it the focus.
     std::optional<QUuid> m_focusCard;
+    // The list that received a removed list's cards takes the focus once
+    // the board shows it.
+    std::optional<QUuid> m_focusList;
     QPointer<QDialog> m_sheet;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/qt/desktopurlopener.h"
 #include "ui/accessibility.h"
 #include "ui/look.h"
+#include "ui/menubutton.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
 #include "window/cards/thumbnails.h"
@@ -278,6 +279,7 @@ EntryCard::EntryCard(Store &store, const Entry &entry, bool showDate, QWidget *p
     m_menuButton = new CardButton(QStringLiteral("ellipsis"), menuSymbol, this);
     m_menuButton->setColor(Palette::ink());
     m_menuButton->setFixedSize(menuSize);
+    opensMenus(m_menuButton);
     connect(m_menuButton, &QAbstractButton::clicked, this, &EntryCard::openMenu);
     main->addWidget(m_menuButton, 0, Qt::AlignTop);
     m_rows->addLayout(main);
@@ -532,7 +534,7 @@ void EntryCard::openMenu()
 {
     QMenu *menu = makeMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
+    popUpMenu(menu, m_menuButton, m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
 }
 
 bool EntryCard::change(const std::function<void(Entry &)> &edit)
@@ -567,7 +569,11 @@ void EntryCard::moveToProject(const std::optional<QUuid> &projectID)
 
 void EntryCard::toggleArchived()
 {
-    change([](Entry &stored) { stored.archived = !stored.archived; });
+    const bool archiving = !m_entry.archived;
+    // Said from the window: the card may leave the page with the change.
+    QWidget *window = this->window();
+    if (change([](Entry &stored) { stored.archived = !stored.archived; }))
+        announceDone(window, archiving ? QStringLiteral("Entry archived") : QStringLiteral("Entry restored"));
 }
 
 void EntryCard::requestTask(const QUuid &projectID)

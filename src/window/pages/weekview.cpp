@@ -2,6 +2,7 @@
 
 #include "journal/store.h"
 #include "platform/settings.h"
+#include "ui/accessibility.h"
 #include "ui/dogmark.h"
 #include "ui/widgets.h"
 #include "window/cards/entrylisting.h"
@@ -169,6 +170,7 @@ void WeekView::copyMarkdown()
     auto *data = new QMimeData;
     data->setText(text);
     clipboard->setMimeData(data);
+    announceDone(this, QStringLiteral("Copied the week as Markdown"));
 }
 
 } // namespace kesu

@@ -1,10 +1,14 @@
 #include "window/shell/contentview.h"
 
 #include "capture/capturecoordinator.h"
+#include "fetch/fetchlists.h"
+#include "fetch/fetchservice.h"
 #include "journal/store.h"
+#include "journal/uuidtext.h"
 #include "platform/settings.h"
 #include "tasks/taskboardrequest.h"
 #include "ui/accessibility.h"
+#include "ui/focuskeeper.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
 #include "window/pages/archiveview.h"
@@ -74,6 +78,14 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
         if (key == SettingKeys::showFox.key || key == SettingKeys::threadIncludeWeekends.key)
             markDirty(RefreshPage);
     });
+    connect(&m_sheets, &SheetPresenter::projectCreated, this, [this](const QUuid &id) {
+        m_focusProject = id;
+        markDirty(RefreshProjectRows);
+    });
+    noteIdeas();
+    m_freshIdeas.clear();
+    connect(&fetch, &FetchService::ideasChanged, this, &ContentView::noteIdeas);
+    connect(&fetch, &FetchService::lastReceivedChanged, this, &ContentView::announceDelivery);
     m_dirty = RefreshProjectRows | RefreshSidebarLook | RefreshHeader | RefreshSection;
     refreshNow();
     showErrors();
@@ -234,6 +246,44 @@ void ContentView::runRefresh()
     else if (dirty & (RefreshPage | RefreshSection))
         refreshPage();
     orderFocus();
+    if (const std::optional<QUuid> made = std::exchange(m_focusProject, std::nullopt)) {
+        // Rows made just now show on the next turn.
+        QMetaObject::invokeMethod(
+            this,
+            [this, id = uuidText(*made)] {
+                for (QWidget *row : m_sidebar->findChildren<QWidget *>())
+                    if (row->property("projectID").toString() == id && row->isVisible()) {
+                        focuskeeping::landOn(row, m_sidebar);
+                        return;
+                    }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void ContentView::noteIdeas()
+{
+    QSet<QString> pending;
+    for (const FetchedIdea &idea : FetchLists::pending(m_services.fetch.ideas())) {
+        pending.insert(idea.id);
+        if (!m_pendingIdeas.contains(idea.id))
+            m_freshIdeas.append(idea.source);
+    }
+    m_pendingIdeas = std::move(pending);
+    // Only a delivery, which tells of itself at once, makes them news; an
+    // inbox read from disk does not.
+    QMetaObject::invokeMethod(
+        this, [this] { m_freshIdeas.clear(); }, Qt::QueuedConnection);
+}
+
+void ContentView::announceDelivery()
+{
+    if (m_freshIdeas.isEmpty())
+        return;
+    announceDone(this, QStringLiteral("Fetched from %1: %2 to review")
+                           .arg(FetchLists::cardLabel(m_freshIdeas.first()))
+                           .arg(m_freshIdeas.size()));
+    m_freshIdeas.clear();
 }
 
 void ContentView::refreshPage()

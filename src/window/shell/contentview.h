@@ -97,6 +97,8 @@ private:
     void applyCompact();
     // F6: the keyboard goes from the sidebar to the page or back.
     void switchPane();
+    void noteIdeas();
+    void announceDelivery();
 
     WindowServices m_services;
     WindowState m_state;
@@ -129,6 +131,11 @@ private:
 
     int m_dirty = 0;
     bool m_refreshQueued = false;
+    // A project just made: its sidebar row takes the focus once it shows.
+    std::optional<QUuid> m_focusProject;
+    // Pending excerpts seen so far, and those new since the last delivery.
+    QSet<QString> m_pendingIdeas;
+    QStringList m_freshIdeas;
 };
 
 } // namespace kesu

@@ -1,10 +1,13 @@
 #include "window/shell/sheetpresenter.h"
 
 #include "journal/referencedate.h"
+#include "journal/store.h"
+#include "ui/accessibility.h"
 #include "ui/sheetparts.h"
 #include "window/model/windowstate.h"
 
 #include <QDialog>
+#include <QSet>
 
 namespace kesu {
 
@@ -66,7 +69,18 @@ void SheetPresenter::editProject(const Project &project)
 void SheetPresenter::createProject()
 {
     m_newProject = true;
-    present(newProjectSheet, WindowParts::projectSheet(m_services, std::nullopt, m_window));
+    QSet<QUuid> before;
+    for (const Project &project : m_services.store.projects())
+        before.insert(project.id);
+    QDialog *sheet = WindowParts::projectSheet(m_services, std::nullopt, m_window);
+    connect(sheet, &QDialog::accepted, this, [this, before] {
+        for (const Project &project : m_services.store.projects())
+            if (!before.contains(project.id)) {
+                Q_EMIT projectCreated(project.id);
+                return;
+            }
+    });
+    present(newProjectSheet, sheet);
 }
 
 void SheetPresenter::present(Sheet sheet, QDialog *dialog)
@@ -80,6 +94,8 @@ void SheetPresenter::present(Sheet sheet, QDialog *dialog)
     }
     m_sheets[sheet] = dialog;
     dialog->setWindowModality(Qt::WindowModal);
+    if (sheet == composerSheet || sheet == editingSheet || sheet == followingSheet)
+        connect(dialog, &QDialog::accepted, this, [this] { announceDone(m_window, QStringLiteral("Entry saved")); });
     connect(dialog, &QDialog::finished, this, [this, sheet, dialog] {
         if (m_sheets[sheet] == dialog) {
             m_sheets[sheet] = nullptr;

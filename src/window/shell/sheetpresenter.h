@@ -43,6 +43,10 @@ public:
     const std::optional<Project> &editingProject() const { return m_editingProject; }
     bool newProject() const { return m_newProject; }
 
+Q_SIGNALS:
+    // The new-project sheet saved this project.
+    void projectCreated(const QUuid &id);
+
 private:
     enum Sheet { projectSheet, newProjectSheet, composerSheet, editingSheet, followingSheet, journeySheet, sheetCount };
 
