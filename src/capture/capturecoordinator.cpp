@@ -124,7 +124,10 @@ void CaptureCoordinator::build()
 {
     if (m_panel)
         return;
-    m_panel = std::make_unique<CapturePanel>(m_settings, new FloatingCapture(m_store, m_voice, *this, m_settings));
+    auto *view = new FloatingCapture(m_store, m_voice, m_settings);
+    connect(view, &FloatingCapture::dismissRequested, this, &CaptureCoordinator::dismiss);
+    connect(this, &CaptureCoordinator::opened, view, &FloatingCapture::panelOpened);
+    m_panel = std::make_unique<CapturePanel>(m_settings, view);
     m_panel->onEscape = [self = QPointer(this)] {
         if (self)
             self->dismiss();

@@ -1,6 +1,5 @@
 #include "capture/floatingcapture.h"
 
-#include "capture/capturecoordinator.h"
 #include "capture/captureeditor.h"
 #include "capture/voicecapture.h"
 #include "capture/voiceinput.h"
@@ -28,12 +27,10 @@ FloatingCapture::CardLook FloatingCapture::cardLook(bool glass, bool reduceTrans
     return CaptureCardLook::forSettings(glass, reduceTransparency);
 }
 
-FloatingCapture::FloatingCapture(Store &store, VoiceCapture &voice, CaptureCoordinator &capture, Settings &settings,
-                                 QWidget *parent)
+FloatingCapture::FloatingCapture(Store &store, VoiceCapture &voice, Settings &settings, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_voice(voice)
-    , m_capture(capture)
     , m_settings(settings)
 {
     buildView();
@@ -41,7 +38,7 @@ FloatingCapture::FloatingCapture(Store &store, VoiceCapture &voice, CaptureCoord
     connect(m_editor, &CaptureEditor::textEdited, this, &FloatingCapture::setDraft);
     connect(m_editor, &CaptureEditor::focusChanged, this, &FloatingCapture::setFocused);
     connect(m_editor, &CaptureEditor::save, this, &FloatingCapture::save);
-    connect(m_editor, &CaptureEditor::cancel, &m_capture, &CaptureCoordinator::dismiss);
+    connect(m_editor, &CaptureEditor::cancel, this, &FloatingCapture::dismissRequested);
     connect(m_suggestions, &ProjectSuggestions::selectionChanged, this, &FloatingCapture::setProjectBinding);
     connect(m_continueOn, &QDateEdit::dateChanged, this, &FloatingCapture::pickContinueDate);
 
@@ -55,7 +52,6 @@ FloatingCapture::FloatingCapture(Store &store, VoiceCapture &voice, CaptureCoord
             key == SettingKeys::threadIncludeWeekends.key)
             refresh();
     });
-    connect(&m_capture, &CaptureCoordinator::opened, this, &FloatingCapture::opened);
 
     updateType();
     refresh();
@@ -198,7 +194,7 @@ void FloatingCapture::setFocused(bool focused)
     refresh();
 }
 
-void FloatingCapture::opened()
+void FloatingCapture::panelOpened()
 {
     m_focused = true;
     // An empty draft starts afresh; a draft carries its project into the new opening.
@@ -241,7 +237,7 @@ void FloatingCapture::save()
     refresh();
     // The panel closes at once; a screen reader still hears what became of the text.
     announceDone(this, QStringLiteral("Saved to your journal"));
-    m_capture.dismiss();
+    Q_EMIT dismissRequested();
 }
 
 } // namespace kesu

@@ -20,7 +20,6 @@ class QVBoxLayout;
 
 namespace kesu {
 
-class CaptureCoordinator;
 class CaptureEditor;
 class CaptureResizeHandle;
 class CaptureWindowDragHandle;
@@ -47,8 +46,7 @@ class FloatingCapture : public QWidget
     Q_OBJECT
 
 public:
-    FloatingCapture(Store &store, VoiceCapture &voice, CaptureCoordinator &capture, Settings &settings,
-                    QWidget *parent = nullptr);
+    FloatingCapture(Store &store, VoiceCapture &voice, Settings &settings, QWidget *parent = nullptr);
     ~FloatingCapture() override;
 
     using CardLook = CaptureCardLook;
@@ -95,6 +93,9 @@ public:
     // Keeps the type in step with a typed flag.
     void updateType();
 
+    // The panel has just been shown and its editor has the keys.
+    void panelOpened();
+
     // Where "now" comes from; the clock by default.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
@@ -114,6 +115,11 @@ public:
     CaptureWindowDragHandle *dragHandle() const { return m_dragHandle; }
     CaptureResizeHandle *resizeHandle() const { return m_resizeHandle; }
 
+Q_SIGNALS:
+    // Escape, the close button, the editor's cancel and a successful save:
+    // the panel should go. The coordinator, which owns the panel, does that.
+    void dismissRequested();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -127,7 +133,6 @@ private:
     void buildControls(QVBoxLayout *stack);
     void fillProjectMenu();
     void setFocused(bool focused);
-    void opened();
     void setProjectChoice(const QString &projectID, bool manual);
     // Brings every control in line with the state; changes no state.
     void refresh();
@@ -142,7 +147,6 @@ private:
 
     Store &m_store;
     VoiceCapture &m_voice;
-    CaptureCoordinator &m_capture;
     Settings &m_settings;
 
     bool m_reduceTransparency = false;

@@ -1,7 +1,6 @@
 #include "capture/floatingcapture.h"
 
 #include "capture/capturecardlook.h"
-#include "capture/capturecoordinator.h"
 #include "capture/captureeditor.h"
 #include "capture/capturehandles.h"
 #include "capture/capturepanel.h"
@@ -209,7 +208,7 @@ void FloatingCapture::buildHeader(QVBoxLayout *stack)
     m_closeButton->setFixedSize(26, 26);
     m_closeButton->setToolTip(QStringLiteral("Close and keep draft · Escape"));
     m_closeButton->setAccessibleName(QStringLiteral("Close"));
-    connect(m_closeButton, &QToolButton::clicked, &m_capture, &CaptureCoordinator::dismiss);
+    connect(m_closeButton, &QToolButton::clicked, this, &FloatingCapture::dismissRequested);
     row->addWidget(m_closeButton);
 
     stack->addWidget(m_header);
@@ -394,7 +393,7 @@ void FloatingCapture::reveal(QWidget *row)
 void FloatingCapture::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        m_capture.dismiss();
+        Q_EMIT dismissRequested();
         event->accept();
         return;
     }

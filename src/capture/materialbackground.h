@@ -6,8 +6,8 @@ class QPainter;
 
 namespace kesu {
 
-// The system material behind the quick-capture card: a light, slightly
-// see-through surface when frosted, the plain window surface otherwise. There
+// The surface painted behind the quick-capture card: a light, slightly
+// see-through white when frosted, the plain window colour otherwise. There
 // is no blur on this desktop, so frosted reads as a lighter, translucent white.
 // Without a compositor nothing can show through: the material is then drawn
 // opaque, edge to edge, and the window's shape rounds the corners instead.

@@ -77,8 +77,8 @@ void VoiceCapture::start(const QString &locale, const QUuid &owner)
         return; // an observer stopped it already
 
     std::shared_ptr<ThreadGate> gate = m_mainThread;
-    m_backends.speech->requestAuthorization([this, gate, token, locale](SpeechAuthorizationStatus status) {
-        const bool authorized = status == SpeechAuthorizationStatus::Authorized;
+    m_backends.speech->requestAuthorization([this, gate, token, locale](const SpeechAuthorization &answer) {
+        const bool authorized = answer.granted();
         gate->post([this, token, locale, authorized] { continueAfterSpeechAuthorization(token, locale, authorized); });
     });
 }
@@ -129,7 +129,6 @@ void VoiceCapture::continueAfterRecognizerPrepared(const QUuid &token, bool avai
     auto request = std::make_shared<SpeechAudioRequest>();
     request->requiresOnDeviceRecognition = true;
     request->shouldReportPartialResults = true;
-    request->taskHint = RecognitionTaskHint::Dictation;
 
     const AudioInputFormat format = engine ? engine->inputFormat() : AudioInputFormat{};
     if (!(format.sampleRate > 0) || format.channelCount == 0)

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <functional>
+
 namespace kesu {
 
 // A moment as the journal stores it: seconds since 2001-01-01 00:00:00 UTC,
@@ -12,7 +14,11 @@ using DateStamp = double;
 
 inline constexpr qint64 referenceDateUnixOffset = 978307200;
 
+// The wall clock, as a stamp with its microseconds.
 DateStamp dateStampNow();
+// Where "now" comes from for whoever stamps records: dateStampNow unless a
+// test pins it.
+using StampClock = std::function<DateStamp()>;
 DateStamp dateStampFrom(const QDateTime &moment);
 QDateTime dateTimeFrom(DateStamp stamp, const QTimeZone &zone = QTimeZone::systemTimeZone());
 

@@ -44,6 +44,11 @@ public:
     // The user's data folder + "Solvane"; empty when the system names none.
     static QString defaultFolder();
 
+    // Where "now" comes from for the dates the store gives (a new entry's, a
+    // card's created, updated and completed dates); the wall clock unless set.
+    void setClock(StampClock clock) { m_clock = std::move(clock); }
+    DateStamp now() const { return m_clock(); }
+
     const QList<Entry> &entries() const { return m_journal.entries; }
     const QList<Project> &projects() const { return m_journal.projects; }
     const QList<TaskBoard> &boards() const { return m_journal.boards; }
@@ -90,9 +95,10 @@ public:
     // read-only journal, and is saved at once or undone when the save fails
     // (and kept unsaved while the data folder is away, as with save()).
 
-    // Appends a new entry with the trimmed text; the optional fields are
-    // stored exactly as passed, with no check that the project or parent exists.
-    bool add(const QString &text, Kind kind, DateStamp date = dateStampNow(),
+    // Appends a new entry with the trimmed text, dated now() unless a date
+    // is given; the optional fields are stored exactly as passed, with no
+    // check that the project or parent exists.
+    bool add(const QString &text, Kind kind, std::optional<DateStamp> date = std::nullopt,
              const std::optional<QUuid> &projectID = std::nullopt, const std::optional<QUuid> &parentID = std::nullopt,
              const std::optional<QString> &link = std::nullopt, const std::optional<QString> &imageName = std::nullopt,
              const std::optional<QString> &fetchID = std::nullopt);
@@ -239,6 +245,7 @@ private:
     mutable EntrySpans m_spans;
     std::optional<QString> m_error;
     bool m_readOnly = false;
+    StampClock m_clock = dateStampNow;
 };
 
 } // namespace kesu

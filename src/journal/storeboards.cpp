@@ -67,14 +67,14 @@ std::optional<qint64> orderAfter(std::optional<qint64> highest)
     return *highest + 1;
 }
 
-// completedAt follows the list: kept or set now in a list that marks done,
+// completedAt follows the list: kept or set to now in a list that marks done,
 // absent anywhere else.
-void settleCompletion(TaskCard &card, bool marksDone)
+void settleCompletion(TaskCard &card, bool marksDone, DateStamp now)
 {
     if (!marksDone)
         card.completedAt.reset();
     else if (!card.completedAt)
-        card.completedAt = dateStampNow();
+        card.completedAt = now;
 }
 
 bool isNewline(QChar c)
@@ -195,7 +195,7 @@ std::optional<QUuid> Store::addTask(const QUuid &projectID, const std::optional<
     card.sourceEntryID = sourceEntryID;
     card.columnID = column->id;
     card.order = *order;
-    card.createdAt = dateStampNow();
+    card.createdAt = now();
     card.updatedAt = card.createdAt;
     if (column->marksDone)
         card.completedAt = card.createdAt;
@@ -231,7 +231,7 @@ bool Store::editTask(const QUuid &projectID, const QUuid &cardID, const QString 
         TaskCard &card = board.cards[index];
         card.title = trimmed;
         card.details = details;
-        card.updatedAt = dateStampNow();
+        card.updatedAt = now();
         return true;
     });
 }
@@ -267,8 +267,8 @@ bool Store::moveTask(const QUuid &projectID, const QUuid &cardID, const QUuid &c
         TaskCard &card = board.cards[index];
         const QUuid oldColumn = card.columnID;
         card.columnID = columnID;
-        card.updatedAt = dateStampNow();
-        settleCompletion(card, target->marksDone);
+        card.updatedAt = now();
+        settleCompletion(card, target->marksDone, now());
 
         const auto renumber = [&board](const QList<QUuid> &ids) {
             for (qsizetype k = 0; k < ids.size(); ++k)
@@ -301,7 +301,7 @@ bool Store::archiveTask(const QUuid &projectID, const QUuid &cardID, bool archiv
         }
         TaskCard &card = board.cards[index];
         card.archived = archived;
-        card.updatedAt = dateStampNow();
+        card.updatedAt = now();
         return true;
     });
 }
@@ -331,7 +331,7 @@ bool Store::editTaskColumn(const QUuid &projectID, const QUuid &columnID, const 
         column->marksDone = marksDone;
         for (TaskCard &card : board.cards) {
             if (card.columnID == columnID)
-                settleCompletion(card, marksDone);
+                settleCompletion(card, marksDone, now());
         }
         return true;
     });
@@ -384,7 +384,7 @@ bool Store::removeTaskColumn(const QUuid &projectID, const QUuid &columnID, cons
                 continue;
             card.columnID = moveTo;
             card.order = first + moved++;
-            settleCompletion(card, marksDone);
+            settleCompletion(card, marksDone, now());
         }
         board.columns.removeAt(removed);
         return true;

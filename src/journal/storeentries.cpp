@@ -33,7 +33,7 @@ qsizetype positionOf(const QHash<QUuid, qsizetype> &positions, const std::option
 
 } // namespace
 
-bool Store::add(const QString &text, Kind kind, DateStamp date, const std::optional<QUuid> &projectID,
+bool Store::add(const QString &text, Kind kind, std::optional<DateStamp> date, const std::optional<QUuid> &projectID,
                 const std::optional<QUuid> &parentID, const std::optional<QString> &link,
                 const std::optional<QString> &imageName, const std::optional<QString> &fetchID)
 {
@@ -44,7 +44,7 @@ bool Store::add(const QString &text, Kind kind, DateStamp date, const std::optio
     entry.id = QUuid::createUuid();
     entry.text = trimmed;
     entry.kind = kind;
-    entry.date = date;
+    entry.date = date ? *date : now();
     entry.projectID = projectID;
     entry.parentID = parentID;
     entry.link = link;

@@ -46,7 +46,8 @@ int pixelSize(TextStyle style);
 QFont textFont(TextStyle style);
 // The system font at a size the views name directly.
 QFont systemFont(int pixelSize, QFont::Weight weight = QFont::Normal);
-// The serif design of the system font, used for titles.
+// A serif face for titles: DejaVu Serif, else whatever serif face the
+// system's font configuration picks.
 QFont serifFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 
 // Style, palette and default font for the whole application.

@@ -78,9 +78,10 @@ void TestCaptureEndToEnd::shortcutTypeEnterSavesIntoTheJournal()
     QTRY_COMPARE_WITH_TIMEOUT(activeWindowPid(), peer.processId(), 5000);
 
     runXdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+    // The editor takes the focus on the turn after the panel shows; the
+    // window manager can make the panel active only later, after its own
+    // round trips, and this test sees that later still.
     QTRY_VERIFY_WITH_TIMEOUT(activeWindowName().startsWith(QStringLiteral("Kesu quick capture")), 10000);
-    // The editor takes the focus one turn after the panel shows.
-    QTest::qWait(300);
     runXdotool(
         {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("gd -i plant roses")});
     // The draft is kept as it is typed.

@@ -4,6 +4,7 @@
 #include "platform/x11/x11windows.h"
 
 #include "placeholdercapture.h"
+#include "testsupport/x11input.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -28,11 +29,11 @@ QString run(const QString &program, const QStringList &arguments)
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
-// One xdotool step, then time for the application and the window manager to take it in.
+// One xdotool step, taken in by the application; what the window manager
+// does in answer is waited for where it matters.
 void xdotool(const QStringList &arguments)
 {
-    run(QStringLiteral("xdotool"), arguments);
-    QTest::qWait(150);
+    testsupport::xdotoolTakenIn(arguments);
 }
 
 QString windowId(const QWidget &w)
@@ -75,7 +76,6 @@ void dragWithMouse(QWidget *target, QPoint from, int dx, int dy)
     xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())});
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
     QTRY_COMPARE(watch.presses, 1);
-    QTest::qWait(150);
     for (int step = 1; step <= 5; ++step)
         xdotool({QStringLiteral("mousemove"), QString::number(from.x() + dx * step / 5),
                  QString::number(from.y() + dy * step / 5)});
@@ -212,7 +212,9 @@ void TestCapturePanelX11::typingReachesTheEditor()
 void TestCapturePanelX11::cornersShowWhatLiesBehind()
 {
     QVERIFY(!m_panel->compositing());
-    QTest::qWait(200);
+    // Painted now and sent to the server ahead of the grab, which goes the same way.
+    m_backdrop.repaint();
+    m_panel->repaint();
     const QRect frame = m_panel->geometry();
     const QImage shot =
         QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();

@@ -530,7 +530,7 @@ void TestFloatingCapture::dictationLocksEditingAndChoosing()
     m_dictation->speech->holdAnswers = true;
     m_voice->start(QStringLiteral("en-US"), QUuid::createUuid());
     if (recording)
-        m_dictation->speech->answer(SpeechAuthorizationStatus::Authorized);
+        m_dictation->speech->answer(SpeechAuthorization::grant());
     QTRY_COMPARE(m_voice->isRecording(), recording);
     QCOMPARE(m_voice->isPreparing(), !recording);
 

@@ -8,7 +8,7 @@
 #include "platform/settings.h"
 #include "platform/x11/x11activewindow.h"
 #include "platform/x11/x11hotkeybackend.h"
-#include "testsupport/x11tools.h"
+#include "testsupport/x11input.h"
 #include "ui/projectsuggestions.h"
 #include "ui/widgets.h"
 
@@ -26,11 +26,9 @@ using namespace kesu;
 
 namespace {
 
-// Gives the application a moment to take in what xdotool sent.
 void xdotool(const QStringList &args)
 {
-    testsupport::xdotool(args);
-    QTest::qWait(100);
+    testsupport::xdotoolTakenIn(args);
 }
 
 void typeText(const QString &text)
@@ -48,11 +46,15 @@ QImage grabPanel(const QWidget *panel, int margin = 0)
 }
 
 // KESU_SCREENSHOT=/some/folder keeps a picture of each look for a person to check.
-void keepScreenshot(const QWidget *panel, const QString &name)
+void keepScreenshot(QWidget *panel, const QString &name)
 {
     const QByteArray folder = qgetenv("KESU_SCREENSHOT");
     if (folder.isEmpty())
         return;
+    // Laid out and painted now, and sent to the server ahead of the grab,
+    // which goes the same way.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    panel->repaint();
     QVERIFY(QDir().mkpath(QString::fromLocal8Bit(folder)));
     QVERIFY(
         grabPanel(panel, 24).save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png")));
@@ -140,7 +142,6 @@ void TestFloatingCaptureX11::looksAsDescribedAtTheDefaultSize()
     CapturePanel *panel = m_capture->panel();
     FloatingCapture *card = view();
     QCOMPARE(panel->size(), QSize(570, 400));
-    QTest::qWait(300);
     keepScreenshot(panel, QStringLiteral("capture-empty"));
     QVERIFY(card->placeholder()->isVisible());
     // One row of controls, the editor 100 tall, everything inside the card's margins.
@@ -160,19 +161,16 @@ void TestFloatingCaptureX11::looksAsDescribedAtTheDefaultSize()
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     QTRY_VERIFY(card->routingErrorLabel()->isVisible());
     QVERIFY(card->continueRow()->isVisible());
-    QTest::qWait(200);
     keepScreenshot(panel, QStringLiteral("capture-several-projects"));
 
     card->setGlass(true);
     xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
     QTRY_VERIFY(card->manuallySelectedProject());
-    QTest::qWait(200);
     keepScreenshot(panel, QStringLiteral("capture-glass-chosen"));
 
     // Narrow, the controls stack.
     panel->resize(460, 560);
     QTRY_VERIFY(card->typeMenu()->y() > card->projectMenu()->y());
-    QTest::qWait(200);
     keepScreenshot(panel, QStringLiteral("capture-narrow"));
     panel->resize(570, 400);
 
@@ -200,7 +198,6 @@ void TestFloatingCaptureX11::tabIsTakenOnlyInThePanelWhileItIsShown()
     // Shift, Control or Super with Tab are not ours: they go on to the editor.
     for (const char *keys : {"shift+Tab", "ctrl+Tab", "super+Tab"})
         xdotool({QStringLiteral("key"), QString::fromLatin1(keys)});
-    QTest::qWait(200);
     QCOMPARE(card->project(), uuidText(m_gardenDesign));
 
     // Hidden, the panel keeps its row and its draft, but a Tab typed into
@@ -251,7 +248,6 @@ void TestFloatingCaptureX11::longProjectNamesStayInsideTheCard()
         QVERIFY(chip->accessibleName().startsWith(chip->property("projectName").toString()));
     }
     QVERIFY(inside(card->suggestions()->chips().first(), rowBox));
-    QTest::qWait(200);
     keepScreenshot(panel, QStringLiteral("capture-long-project-names"));
 
     // Chosen, the long name in the project menu pushes nothing out either.
@@ -261,7 +257,6 @@ void TestFloatingCaptureX11::longProjectNamesStayInsideTheCard()
     for (QWidget *w : {static_cast<QWidget *>(card->projectMenu()), static_cast<QWidget *>(card->typeMenu()),
                        static_cast<QWidget *>(card->saveButton()), static_cast<QWidget *>(card->editor())})
         QVERIFY2(inside(w, inner), qPrintable(w->metaObject()->className()));
-    QTest::qWait(200);
     keepScreenshot(panel, QStringLiteral("capture-long-project-chosen"));
 
     card->setDraft(QString());

@@ -124,7 +124,6 @@ void TestVoiceCapture::tapFeedsTheRequest()
     const auto request = fakes.lastTask().request;
     QVERIFY(request->requiresOnDeviceRecognition);
     QVERIFY(request->shouldReportPartialResults);
-    QCOMPARE(request->taskHint, RecognitionTaskHint::Dictation);
 
     fakes.engines.back()->tap(QByteArray("\x01\x02\x03\x04", 4));
     fakes.engines.back()->tap(QByteArray("\x05\x06", 2));
@@ -140,9 +139,7 @@ void TestVoiceCapture::tapFeedsTheRequest()
 }
 
 enum class Failing {
-    SpeechNotDetermined,
-    SpeechDenied,
-    SpeechRestricted,
+    SpeechRefused,
     Microphone,
     NoRecognizer,
     RecognizerUnavailable,
@@ -165,9 +162,7 @@ void TestVoiceCapture::failures_data()
     const QString noMicrophone =
         QStringLiteral("No microphone is available. Check your computer\u2019s sound input settings.");
 
-    QTest::newRow("speech not determined") << int(Failing::SpeechNotDetermined) << speech << 1 << false;
-    QTest::newRow("speech denied") << int(Failing::SpeechDenied) << speech << 1 << false;
-    QTest::newRow("speech restricted") << int(Failing::SpeechRestricted) << speech << 1 << false;
+    QTest::newRow("speech refused") << int(Failing::SpeechRefused) << speech << 1 << false;
     QTest::newRow("microphone refused")
         << int(Failing::Microphone)
         << QStringLiteral("Allow Microphone access for Kesu in System Settings → Privacy & Security.") << 2 << false;
@@ -200,14 +195,8 @@ void TestVoiceCapture::failures()
     FakeDictation fakes;
     QString locale = en;
     switch (Failing(failing)) {
-    case Failing::SpeechNotDetermined:
-        fakes.speech->status = SpeechAuthorizationStatus::NotDetermined;
-        break;
-    case Failing::SpeechDenied:
-        fakes.speech->status = SpeechAuthorizationStatus::Denied;
-        break;
-    case Failing::SpeechRestricted:
-        fakes.speech->status = SpeechAuthorizationStatus::Restricted;
+    case Failing::SpeechRefused:
+        fakes.speech->status = SpeechAuthorization::refuse(QStringLiteral("turned off for this user"));
         break;
     case Failing::Microphone:
         fakes.microphone->granted = false;
@@ -289,7 +278,7 @@ void TestVoiceCapture::secondStartIsIgnored()
     if (!whileRecording) {
         // The first start's token still holds: its answer carries it on, in
         // its own language.
-        fakes.speech->answer(SpeechAuthorizationStatus::Authorized);
+        fakes.speech->answer(SpeechAuthorization::grant());
         QTRY_VERIFY(voice.isRecording());
         QCOMPARE(*fakes.log, callsUpToRecording);
     } else {
@@ -327,7 +316,7 @@ void TestVoiceCapture::stopWhileWaiting()
 
     Announcements heard(voice);
     if (held == 1)
-        fakes.speech->answer(SpeechAuthorizationStatus::Authorized);
+        fakes.speech->answer(SpeechAuthorization::grant());
     else if (held == 2)
         fakes.microphone->answer(true);
     else
@@ -503,7 +492,7 @@ void TestVoiceCapture::answersFromOtherThreads()
     voice.start(en, rowA);
 
     auto elsewhere = [](auto work) { std::thread(work).join(); };
-    elsewhere([&] { fakes.speech->answer(SpeechAuthorizationStatus::Authorized); });
+    elsewhere([&] { fakes.speech->answer(SpeechAuthorization::grant()); });
     QTRY_COMPARE(fakes.microphone->pending.size(), size_t(1));
     elsewhere([&] { fakes.microphone->answer(true); });
     QTRY_COMPARE(fakes.recognizers->made.size(), size_t(1));
@@ -534,7 +523,7 @@ void TestVoiceCapture::destroyedWithWorkOnItsWay()
     voice = std::make_unique<VoiceCapture>(fakes.backends());
     voice->start(en, rowA);
     voice.reset();
-    fakes.speech->answer(SpeechAuthorizationStatus::Authorized);
+    fakes.speech->answer(SpeechAuthorization::grant());
     settle();
     QCOMPARE(fakes.log->count(QStringLiteral("microphone access")), 1);
 }

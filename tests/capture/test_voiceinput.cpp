@@ -406,7 +406,7 @@ void TestVoiceInput::leavingTheScreenStopsOwnedDictation()
     QVERIFY(owner.row.isNull());
     QVERIFY(rig.idle());
     if (preparing) {
-        rig.fakes.speech->answer(SpeechAuthorizationStatus::Authorized);
+        rig.fakes.speech->answer(SpeechAuthorization::grant());
         settle();
         QVERIFY(rig.idle());
         QVERIFY(!rig.fakes.log->contains(QStringLiteral("microphone access")));

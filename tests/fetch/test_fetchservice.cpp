@@ -448,13 +448,31 @@ void TestFetchService::lateReportOfReplacedListener()
     FetchRig rig;
     rig.enableAll();
     rig.options.port = ntohs(address.sin_port);
-    FetchService &service = rig.make();
-    // The main thread stays busy while the network thread fails the bind,
-    // so the failure is read only after the second listener exists.
-    QThread::msleep(100);
-    ::close(fd);
-    service.setEnabled(false);
+    FetchService &service = rig.make(false);
+
+    // The listener's report comes to the main thread as a call posted to the
+    // application. The first one is caught as it is about to be read: the
+    // port is freed and a second listener replaces the first right then, so
+    // the failure is read only after the second listener exists.
+    struct FirstReport : QObject
+    {
+        std::function<void()> replace;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::MetaCall && replace)
+                std::exchange(replace, nullptr)();
+            return false;
+        }
+    } firstReport;
+    firstReport.replace = [&] {
+        ::close(fd);
+        service.setEnabled(false);
+        service.setEnabled(true);
+    };
+    QCoreApplication::instance()->installEventFilter(&firstReport);
     service.setEnabled(true);
+    QTRY_VERIFY(!firstReport.replace);
+    QCoreApplication::instance()->removeEventFilter(&firstReport);
     // Reports are read in order: once the second is ready, the first was read.
     QTRY_VERIFY(service.running());
     QCOMPARE(service.error(), std::nullopt);

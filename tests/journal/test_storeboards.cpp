@@ -83,6 +83,7 @@ private Q_SLOTS:
     void moveTaskRefusesAndChangesNothing_data();
     void moveTaskRefusesAndChangesNothing();
     void completionFollowsTheList();
+    void everyDateComesFromTheStoresClock();
     void restoredCardComesLast();
     void addAndEditColumns();
     void reorderTaskColumn_data();
@@ -392,13 +393,15 @@ void TestStoreBoards::completionFollowsTheList()
     const QUuid parked = f.add(QStringLiteral("parked"));
     QVERIFY(f.store.archiveTask(f.project, parked, true));
 
-    const DateStamp from = dateStampNow();
+    DateStamp clock = 1000.25;
+    f.store.setClock([&clock] { return clock; });
     QVERIFY(f.store.moveTask(f.project, card, f.column(done)));
     const auto completed = f.card(card).completedAt;
-    QVERIFY(completed && within(*completed, from, dateStampNow()));
+    QCOMPARE(completed, std::optional<DateStamp>(1000.25));
     verifyCompletion(f.board());
 
     // Between two lists that mark done the date stays.
+    clock = 1500;
     QVERIFY(f.store.moveTask(f.project, card, f.column(shipped)));
     QCOMPARE(f.card(card).completedAt, completed);
 
@@ -410,9 +413,9 @@ void TestStoreBoards::completionFollowsTheList()
     QVERIFY(f.store.moveTask(f.project, card, f.column(toDo)));
     QVERIFY(!f.card(card).completedAt);
     verifyCompletion(f.board());
-    QTest::qSleep(2);
+    clock = 2000.5;
     QVERIFY(f.store.moveTask(f.project, card, f.column(done)));
-    QVERIFY(*f.card(card).completedAt > *completed);
+    QCOMPARE(f.card(card).completedAt, std::optional<DateStamp>(2000.5));
 
     // Switching a list on dates every card in it, archived ones too, and
     // keeps dates already there; switching off clears them; a retitle alone
@@ -441,6 +444,55 @@ void TestStoreBoards::completionFollowsTheList()
     verifyCompletion(f.board());
     QVERIFY(!f.store.editTaskColumn(f.project, f.column(toDo), QStringLiteral("  "), true));
     QVERIFY(!f.store.editTaskColumn(f.project, QUuid::createUuid(), QStringLiteral("x"), true));
+}
+
+// The store's clock stands for "now" in every date the store gives, so a
+// test can pin today: a new entry without a date, a card's creation, edit,
+// move, archiving, and the completion a list or a removed list gives it.
+void TestStoreBoards::everyDateComesFromTheStoresClock()
+{
+    Fixture f;
+    const int toDo = 0, doing = 1, done = 3;
+    // Noon on a pinned day, with microseconds a QDateTime would drop.
+    DateStamp clock = dateStampFrom(QDateTime(QDate(2026, 6, 12), QTime(12, 0), QTimeZone::utc())) + 0.000125;
+    f.store.setClock([&clock] { return clock; });
+
+    QVERIFY(f.store.add(QStringLiteral("today's note"), Kind::note));
+    QCOMPARE(f.store.entries().constLast().date, clock);
+    QCOMPARE(dateTimeFrom(f.store.entries().constLast().date, QTimeZone::utc()).date(), QDate(2026, 6, 12));
+    QVERIFY(f.store.add(QStringLiteral("an older note"), Kind::note, 5.5));
+    QCOMPARE(f.store.entries().constLast().date, 5.5);
+
+    const DateStamp created = clock;
+    const QUuid card = f.add(QStringLiteral("task"));
+    QCOMPARE(f.card(card).createdAt, created);
+    QCOMPARE(f.card(card).updatedAt, created);
+
+    clock += 60;
+    QVERIFY(f.store.editTask(f.project, card, QStringLiteral("task, retitled"), {}));
+    QCOMPARE(f.card(card).updatedAt, clock);
+    QCOMPARE(f.card(card).createdAt, created);
+
+    clock += 60;
+    QVERIFY(f.store.moveTask(f.project, card, f.column(done)));
+    QCOMPARE(f.card(card).updatedAt, clock);
+    QCOMPARE(f.card(card).completedAt, std::optional(clock));
+
+    clock += 60;
+    QVERIFY(f.store.archiveTask(f.project, card, true));
+    QCOMPARE(f.card(card).updatedAt, clock);
+
+    clock += 60;
+    const QUuid waiting = f.add(QStringLiteral("waiting"), toDo);
+    QCOMPARE(f.card(waiting).createdAt, clock);
+    clock += 60;
+    QVERIFY(f.store.editTaskColumn(f.project, f.column(toDo), QStringLiteral("Done early"), true));
+    QCOMPARE(f.card(waiting).completedAt, std::optional(clock));
+
+    const QUuid moved = f.add(QStringLiteral("moved"), doing);
+    clock += 60;
+    QVERIFY(f.store.removeTaskColumn(f.project, f.column(doing), f.column(done)));
+    QCOMPARE(f.card(moved).completedAt, std::optional(clock));
 }
 
 void TestStoreBoards::restoredCardComesLast()

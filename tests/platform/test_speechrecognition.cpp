@@ -143,14 +143,15 @@ PocketSphinxCatalog::Options TestSpeechRecognition::grammarOptions() const
 
 void TestSpeechRecognition::permissionsGrantLater()
 {
-    std::optional<SpeechAuthorizationStatus> status;
+    std::optional<SpeechAuthorization> status;
     std::optional<bool> granted;
-    GrantingSpeechAuthorizer().requestAuthorization([&status](SpeechAuthorizationStatus s) { status = s; });
+    GrantingSpeechAuthorizer().requestAuthorization([&status](const SpeechAuthorization &s) { status = s; });
     GrantingMicrophoneAccess().requestAccess([&granted](bool g) { granted = g; });
     // Like a system dialog, the answer is not given inside the call.
     QVERIFY(!status);
     QVERIFY(!granted);
-    QTRY_COMPARE(status, SpeechAuthorizationStatus::Authorized);
+    QTRY_VERIFY(status);
+    QVERIFY(status->granted());
     QTRY_COMPARE(granted, true);
 }
 

@@ -1,6 +1,6 @@
 #include "platform/x11/x11activewindow.h"
 #include "platform/x11/x11hotkeybackend.h"
-#include "testsupport/x11tools.h"
+#include "testsupport/x11input.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -11,7 +11,17 @@
 #include <memory>
 
 using namespace kesu;
-using testsupport::xdotool;
+
+namespace {
+
+// Each step is taken in before the next, so a key that did nothing has truly
+// done nothing by the time the test looks.
+void xdotool(const QStringList &args)
+{
+    testsupport::xdotoolTakenIn(args);
+}
+
+} // namespace
 
 namespace {
 
@@ -42,23 +52,23 @@ void TestX11Platform::shortcutFiresOncePerPress()
     xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
     QTRY_COMPARE(pressed.count(), 1);
 
-    // Held down long enough for the server to repeat it: still one press.
-    xdotool({QStringLiteral("keydown"), QStringLiteral("alt+f")});
-    QTest::qWait(1200);
+    // Held down until the server repeats it: still one press.
+    {
+        testsupport::KeyPressWatch keys;
+        xdotool({QStringLiteral("keydown"), QStringLiteral("alt+f")});
+        QTRY_VERIFY(keys.repeated());
+    }
     xdotool({QStringLiteral("keyup"), QStringLiteral("f")});
     xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
-    QTest::qWait(300);
     QCOMPARE(pressed.count(), 2);
 
     // Other modifiers are other combinations.
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+f")});
     xdotool({QStringLiteral("key"), QStringLiteral("alt+g")});
-    QTest::qWait(300);
     QCOMPARE(pressed.count(), 2);
 
     backend.unregisterHotKey();
     xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
-    QTest::qWait(300);
     QCOMPARE(pressed.count(), 2);
 }
 
@@ -134,7 +144,7 @@ void TestX11Platform::focusGoesBackToTheWindowInFront()
 
     peer.kill();
     QVERIFY(peer.waitForFinished());
-    QTest::qWait(200);
+    QTRY_VERIFY(!testsupport::windowExists(peerWindow.window));
     tracker.activate(peerWindow); // gone: nothing happens, nothing breaks
 }
 

@@ -46,7 +46,7 @@ protected:
     }
 };
 
-class FakeSpeechAuthorizer : public kesu::SpeechAuthorizer, public AnswerQueue<kesu::SpeechAuthorizationStatus>
+class FakeSpeechAuthorizer : public kesu::SpeechAuthorizer, public AnswerQueue<kesu::SpeechAuthorization>
 {
 public:
     explicit FakeSpeechAuthorizer(CallLog log)
@@ -54,10 +54,10 @@ public:
     {
     }
 
-    kesu::SpeechAuthorizationStatus status = kesu::SpeechAuthorizationStatus::Authorized;
+    kesu::SpeechAuthorization status = kesu::SpeechAuthorization::grant();
     bool holdAnswers = false;
 
-    void requestAuthorization(std::function<void(kesu::SpeechAuthorizationStatus)> reply) override
+    void requestAuthorization(std::function<void(kesu::SpeechAuthorization)> reply) override
     {
         m_log->append(QStringLiteral("speech authorisation"));
         respond(std::move(reply), holdAnswers, status);

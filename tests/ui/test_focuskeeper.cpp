@@ -47,10 +47,10 @@ public:
     QScrollArea *scroll() const { return m_scroll; }
     const FocusKeeper<QString> &keeper() const { return m_keeper; }
 
-    // Rows by key in order: "key", "key:N" showing only its first N
+    // The row layout, by key in order: "key", "key:N" showing only its first N
     // controls, "key*" made anew, "key?" made only when the keeper asks;
     // "!header" hides the header.
-    void setRows(const QString &spec)
+    void setRows(const QString &rowLayout)
     {
         // As the views do while their cards change: a row leaving with the
         // focus must not pass it on, the keeper places it.
@@ -59,7 +59,7 @@ public:
         QList<QWidget *> order;
         m_header->setVisible(true);
         m_onDemand.clear();
-        for (QString token : spec.split(u' ', Qt::SkipEmptyParts)) {
+        for (QString token : rowLayout.split(u' ', Qt::SkipEmptyParts)) {
             if (token == QLatin1String("!header")) {
                 m_header->hide();
                 continue;

@@ -4,9 +4,9 @@
 
 namespace kesu {
 
-void GrantingSpeechAuthorizer::requestAuthorization(std::function<void(SpeechAuthorizationStatus)> reply)
+void GrantingSpeechAuthorizer::requestAuthorization(std::function<void(SpeechAuthorization)> reply)
 {
-    QTimer::singleShot(0, [reply = std::move(reply)] { reply(SpeechAuthorizationStatus::Authorized); });
+    QTimer::singleShot(0, [reply = std::move(reply)] { reply(SpeechAuthorization::grant()); });
 }
 
 void GrantingMicrophoneAccess::requestAccess(std::function<void(bool granted)> reply)

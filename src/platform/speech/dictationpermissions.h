@@ -1,11 +1,21 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
+#include <optional>
 
 namespace kesu {
 
-// The answers a speech-recognition authorisation request can give.
-enum class SpeechAuthorizationStatus { NotDetermined, Denied, Restricted, Authorized };
+// The answer to a request to recognise speech: granted, or refused and why.
+struct SpeechAuthorization
+{
+    std::optional<QString> refusal; // none: granted
+
+    bool granted() const { return !refusal; }
+    static SpeechAuthorization grant() { return {}; }
+    static SpeechAuthorization refuse(const QString &reason) { return {reason}; }
+};
 
 // Asks whether this program may recognise speech. The answer comes later, on
 // whichever thread the system chooses, exactly once.
@@ -13,7 +23,7 @@ class SpeechAuthorizer
 {
 public:
     virtual ~SpeechAuthorizer() = default;
-    virtual void requestAuthorization(std::function<void(SpeechAuthorizationStatus)> reply) = 0;
+    virtual void requestAuthorization(std::function<void(SpeechAuthorization)> reply) = 0;
 };
 
 // Asks whether this program may record from the microphone. Same contract.
@@ -29,7 +39,7 @@ public:
 class GrantingSpeechAuthorizer : public SpeechAuthorizer
 {
 public:
-    void requestAuthorization(std::function<void(SpeechAuthorizationStatus)> reply) override;
+    void requestAuthorization(std::function<void(SpeechAuthorization)> reply) override;
 };
 
 class GrantingMicrophoneAccess : public MicrophoneAccess

@@ -10,8 +10,6 @@
 
 namespace kesu {
 
-enum class RecognitionTaskHint { Unspecified, Dictation, Search, Confirmation };
-
 // The audio of one recognition, handed from the audio input's thread to the
 // recogniser's. Samples are 16-bit signed little-endian mono at 16 kHz, the one
 // format the audio input delivers. Thread-safe.
@@ -21,7 +19,6 @@ public:
     // Set before audio flows; read by the recogniser.
     bool requiresOnDeviceRecognition = false;
     bool shouldReportPartialResults = false;
-    RecognitionTaskHint taskHint = RecognitionTaskHint::Unspecified;
 
     // Audio after the end is ignored; the first end counts.
     void append(const QByteArray &samples);
