@@ -11,7 +11,7 @@
 #include "window/cards/entrycard.h"
 #include "window/cards/entrylisting.h"
 #include "window/cards/lazycolumn.h"
-#include "window/shell/windowpage.h"
+#include "window/pagekit/windowpage.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>

@@ -14,7 +14,7 @@
 #include "window/model/projectstory.h"
 #include "window/model/weeksections.h"
 #include "window/sheets/entryeditor.h"
-#include "window/shell/windowpage.h"
+#include "window/pagekit/windowpage.h"
 #include "windowfixture.h"
 #include "windowtesthelpers.h"
 

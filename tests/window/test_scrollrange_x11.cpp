@@ -10,7 +10,7 @@
 #include "window/cards/lazycolumn.h"
 #include "window/model/entryfilters.h"
 #include "window/model/ideafolders.h"
-#include "window/shell/windowpage.h"
+#include "window/pagekit/windowpage.h"
 #include "windowfixture.h"
 
 #include <QRandomGenerator>

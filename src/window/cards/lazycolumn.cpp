@@ -3,7 +3,7 @@
 #include "journal/store.h"
 #include "ui/widgets.h"
 #include "window/cards/entrycard.h"
-#include "window/shell/pagehost.h"
+#include "window/pagekit/pagehost.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -2,6 +2,7 @@
 
 #include "journal/records.h"
 #include "window/cards/entrycard.h"
+#include "window/pagekit/windowpage.h"
 
 #include <QHash>
 #include <QList>
@@ -37,7 +38,7 @@ bool laidOutIn(const QWidget *widget, const QScrollArea *scroll);
 // view. Given new entries it changes in place: a card whose entry is still
 // listed stays the same widget (with its focus), new cards join in their
 // place, in the Tab order too, and the cards of entries that left go.
-class LazyColumn : public QWidget
+class LazyColumn : public QWidget, public CardSource
 {
     Q_OBJECT
 
@@ -54,7 +55,7 @@ public:
     QWidget *lastControl() const;
     // The entry's card, made now when it was not yet; none when the column
     // does not list the entry.
-    EntryCard *cardFor(const QUuid &id);
+    EntryCard *cardFor(const QUuid &id) override;
     // Where the cards go in the Tab order when the column was made after
     // what follows it: after the control this answers (none: not moved).
     void setControlBefore(std::function<QWidget *()> before);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/shell/windowpage.h"
+#include "window/pagekit/windowpage.h"
 
 #include <QPointer>
 

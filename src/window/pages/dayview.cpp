@@ -9,7 +9,7 @@
 #include "window/model/daygroups.h"
 #include "window/model/windowstate.h"
 #include "window/pages/fetchinbox.h"
-#include "window/shell/sheetpresenter.h"
+#include "window/pagekit/sheetpresenter.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 #include "window/cards/entrylisting.h"
 #include "window/model/entrycomposition.h"
 #include "window/model/windowstate.h"
-#include "window/shell/sheetpresenter.h"
+#include "window/pagekit/sheetpresenter.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

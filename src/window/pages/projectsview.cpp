@@ -9,7 +9,7 @@
 #include "window/cards/lazycolumn.h"
 #include "window/model/projectstory.h"
 #include "window/model/windowstate.h"
-#include "window/shell/sheetpresenter.h"
+#include "window/pagekit/sheetpresenter.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "journal/records.h"
-#include "window/shell/windowpage.h"
+#include "window/pagekit/windowpage.h"
 
 #include <QHash>
 #include <QPointer>

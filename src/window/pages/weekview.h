@@ -1,7 +1,7 @@
 #pragma once
 
 #include "window/model/weeksections.h"
-#include "window/shell/windowpage.h"
+#include "window/pagekit/windowpage.h"
 
 #include <QPointer>
 

@@ -19,7 +19,7 @@
 #include "window/shell/pageheader.h"
 #include "window/shell/pagescroll.h"
 #include "window/shell/sidebar.h"
-#include "window/shell/windowpage.h"
+#include "window/pagekit/windowpage.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -39,7 +39,7 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
     : QWidget(parent)
     , m_services{store, voice, capture, fetch, settings, files}
     , m_state(store)
-    , m_sheets(m_services, m_state, this)
+    , m_sheets(m_services, WindowParts::sheetMakers(m_services), m_state, this)
 {
     setAccessibleRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("Kesu"));

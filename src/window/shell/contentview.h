@@ -1,8 +1,8 @@
 #pragma once
 
 #include "window/model/windowstate.h"
-#include "window/shell/pagehost.h"
-#include "window/shell/sheetpresenter.h"
+#include "window/pagekit/pagehost.h"
+#include "window/pagekit/sheetpresenter.h"
 #include "window/shell/windowparts.h"
 
 #include <QHash>

@@ -3,7 +3,7 @@
 #include "ui/focuskeeper.h"
 #include "ui/widgets.h"
 #include "window/cards/entrycard.h"
-#include "window/shell/windowpage.h"
+#include "window/pagekit/windowpage.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "ui/menubutton.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
-#include "window/shell/sheetpresenter.h"
+#include "window/pagekit/sheetpresenter.h"
 
 #include <QAccessibleWidget>
 #include <QAction>

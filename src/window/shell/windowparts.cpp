@@ -46,6 +46,18 @@ QDialog *journeySheet(const WindowServices &services, const Entry &entry, QWidge
     return new JourneySheet(services.store, entry, parent);
 }
 
+SheetMakers sheetMakers(const WindowServices &services)
+{
+    // The services are the window's, which outlives its presenter.
+    return {
+        [&services](const EntrySheetRequest &request, QWidget *parent) { return entrySheet(services, request, parent); },
+        [&services](const std::optional<Project> &project, QWidget *parent) {
+            return projectSheet(services, project, parent);
+        },
+        [&services](const Entry &entry, QWidget *parent) { return journeySheet(services, entry, parent); },
+    };
+}
+
 QWidget *guidePage(const WindowServices &services, const QString &shortcut, const GuideActions &actions,
                    QWidget *parent)
 {

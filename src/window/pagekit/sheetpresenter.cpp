@@ -1,4 +1,4 @@
-#include "window/shell/sheetpresenter.h"
+#include "window/pagekit/sheetpresenter.h"
 
 #include "journal/referencedate.h"
 #include "journal/store.h"
@@ -11,8 +11,10 @@
 
 namespace kesu {
 
-SheetPresenter::SheetPresenter(const WindowServices &services, const WindowState &state, QWidget *window)
+SheetPresenter::SheetPresenter(const WindowServices &services, SheetMakers makers, const WindowState &state,
+                               QWidget *window)
     : m_services(services)
+    , m_makers(std::move(makers))
     , m_state(state)
     , m_window(window)
 {
@@ -31,7 +33,7 @@ void SheetPresenter::setComposer(const EntryComposition &composition)
     request.projectID = composition.projectID;
     request.date = composition.date;
     request.projectIsPreset = composition.projectIsPreset;
-    present(composerSheet, WindowParts::entrySheet(m_services, request, m_window));
+    present(composerSheet, m_makers.entry(request, m_window));
 }
 
 void SheetPresenter::editEntry(const Entry &entry)
@@ -40,7 +42,7 @@ void SheetPresenter::editEntry(const Entry &entry)
     EntrySheetRequest request;
     request.entry = entry;
     request.date = dateStampNow();
-    present(editingSheet, WindowParts::entrySheet(m_services, request, m_window));
+    present(editingSheet, m_makers.entry(request, m_window));
 }
 
 void SheetPresenter::followEntry(const Entry &entry)
@@ -51,19 +53,19 @@ void SheetPresenter::followEntry(const Entry &entry)
     request.initialKind = entry.kind == Kind::idea ? Kind::experiment : Kind::note;
     request.projectID = entry.projectID;
     request.date = dateStampNow();
-    present(followingSheet, WindowParts::entrySheet(m_services, request, m_window));
+    present(followingSheet, m_makers.entry(request, m_window));
 }
 
 void SheetPresenter::showJourney(const Entry &entry)
 {
     m_journey = entry;
-    present(journeySheet, WindowParts::journeySheet(m_services, entry, m_window));
+    present(journeySheet, m_makers.journey(entry, m_window));
 }
 
 void SheetPresenter::editProject(const Project &project)
 {
     m_editingProject = project;
-    present(projectSheet, WindowParts::projectSheet(m_services, project, m_window));
+    present(projectSheet, m_makers.project(project, m_window));
 }
 
 void SheetPresenter::createProject()
@@ -72,7 +74,7 @@ void SheetPresenter::createProject()
     QSet<QUuid> before;
     for (const Project &project : m_services.store.projects())
         before.insert(project.id);
-    QDialog *sheet = WindowParts::projectSheet(m_services, std::nullopt, m_window);
+    QDialog *sheet = m_makers.project(std::nullopt, m_window);
     connect(sheet, &QDialog::accepted, this, [this, before] {
         for (const Project &project : m_services.store.projects())
             if (!before.contains(project.id)) {

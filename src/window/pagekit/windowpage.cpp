@@ -1,6 +1,4 @@
-#include "window/shell/windowpage.h"
-
-#include "window/cards/lazycolumn.h"
+#include "window/pagekit/windowpage.h"
 
 #include <QVBoxLayout>
 
@@ -17,8 +15,9 @@ WindowPage::WindowPage(WindowState &state, PageHost &host, QWidget *parent)
 
 EntryCard *WindowPage::cardFor(const QUuid &id)
 {
-    for (LazyColumn *column : findChildren<LazyColumn *>()) {
-        if (!column->isVisibleTo(this))
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        auto *column = dynamic_cast<CardSource *>(widget);
+        if (!column || !widget->isVisibleTo(this))
             continue;
         if (EntryCard *card = column->cardFor(id))
             return card;

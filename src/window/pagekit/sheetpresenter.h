@@ -2,7 +2,7 @@
 
 #include "journal/records.h"
 #include "window/model/entrycomposition.h"
-#include "window/shell/windowparts.h"
+#include "window/pagekit/windowservices.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,7 +24,7 @@ class SheetPresenter : public QObject
     Q_OBJECT
 
 public:
-    SheetPresenter(const WindowServices &services, const WindowState &state, QWidget *window);
+    SheetPresenter(const WindowServices &services, SheetMakers makers, const WindowState &state, QWidget *window);
 
     // A new entry of the kind, in the filtered project, on the window's date.
     void compose(Kind kind);
@@ -54,6 +54,7 @@ private:
     void clearRequest(Sheet sheet);
 
     const WindowServices m_services;
+    const SheetMakers m_makers;
     const WindowState &m_state;
     QWidget *const m_window;
 

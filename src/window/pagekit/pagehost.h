@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/shell/windowparts.h"
+#include "window/pagekit/windowservices.h"
 
 class QWidget;
 

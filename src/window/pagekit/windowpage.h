@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/shell/pagehost.h"
+#include "window/pagekit/pagehost.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -12,6 +12,19 @@ namespace kesu {
 
 class EntryCard;
 class WindowState;
+
+// A column of entry cards on a page, asked for an entry's card by the page
+// that holds it.
+class CardSource
+{
+public:
+    // The entry's card, made now if it was not yet; none when the column
+    // does not list the entry.
+    virtual EntryCard *cardFor(const QUuid &id) = 0;
+
+protected:
+    ~CardSource() = default;
+};
 
 // A page of the window's own sections. It reads the window's state and the
 // store's lists when refreshed and keeps no copy of either; the window
