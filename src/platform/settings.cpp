@@ -9,9 +9,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QLocale>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace kesu {
 
@@ -174,6 +177,27 @@ void Settings::load()
         return;
     }
     m_values = doc.object();
+    dropOversizedTexts();
+}
+
+void Settings::dropOversizedTexts()
+{
+    const auto tooLong = [](const QJsonValue &v) { return v.isString() && v.toString().size() > maxTextLength; };
+    for (const QString &key : m_values.keys()) {
+        const QJsonValue v = m_values.value(key);
+        bool drop = tooLong(v);
+        if (v.isArray()) {
+            const QJsonArray items = v.toArray();
+            drop = std::any_of(items.begin(), items.end(), tooLong);
+        }
+        if (!drop)
+            continue;
+        m_values.remove(key);
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(QStringLiteral("Kesu ignores the setting “%1” in “%2”: it holds a text longer than "
+                                               "%3 characters.")
+                                    .arg(key, QDir::toNativeSeparators(m_path), QLocale::system().toString(maxTextLength))));
+    }
 }
 
 void Settings::write()
