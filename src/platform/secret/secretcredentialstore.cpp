@@ -177,6 +177,11 @@ private:
     bool m_gone = false;
 };
 
+QString keyringWentAway()
+{
+    return QStringLiteral("The keyring went away while its unlock prompt was open.");
+}
+
 // search(), run in a main context of this call's own, so that the keyring
 // can be watched while the call waits on its prompt.
 CredentialStore::Lookup watchedSearch(SecretSearchFlags flags, GCancellable *stopped)
@@ -198,12 +203,16 @@ CredentialStore::Lookup watchedSearch(SecretSearchFlags flags, GCancellable *sto
         lookup = {Status::failed, {}, describe(error)};
     } else {
         KeyringWatch watch(bus, call);
+        // Left to the call when it is abandoned: libsecret may never end a
+        // prompt whose keyring went away (it fails to report the error).
         struct Pending
         {
             bool done = false;
+            bool abandoned = false;
             GList *items = nullptr;
             GError *error = nullptr;
-        } pending;
+        };
+        auto *pending = new Pending;
         GHashTable *attributes = secret_attributes_build(purposeOnly(), "purpose", "pairing-token", nullptr);
         secret_service_search(
             nullptr, purposeOnly(), attributes, SecretSearchFlags(flags | SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS),
@@ -212,18 +221,27 @@ CredentialStore::Lookup watchedSearch(SecretSearchFlags flags, GCancellable *sto
                 auto *p = static_cast<Pending *>(data);
                 p->items = secret_service_search_finish(nullptr, result, &p->error);
                 p->done = true;
+                if (p->abandoned) {
+                    g_list_free_full(p->items, g_object_unref);
+                    if (p->error)
+                        g_error_free(p->error);
+                    delete p;
+                }
             },
-            &pending);
+            pending);
         g_hash_table_unref(attributes);
-        while (!pending.done)
+        while (!pending->done && !watch.gone())
             g_main_context_iteration(context, TRUE);
-        if (watch.gone()) {
-            if (pending.error)
-                g_error_free(pending.error);
-            g_list_free_full(pending.items, g_object_unref);
-            lookup = {Status::failed, {}, QStringLiteral("The keyring went away while it waited for its unlock prompt.")};
+        if (pending->done) {
+            // A call cancelled because the keyring went says so.
+            const bool lost = watch.gone() && pending->error;
+            lookup = lookupOf(pending->items, pending->error);
+            if (lost)
+                lookup.description = keyringWentAway();
+            delete pending;
         } else {
-            lookup = lookupOf(pending.items, pending.error);
+            pending->abandoned = true;
+            lookup = {Status::failed, {}, keyringWentAway()};
         }
         g_object_unref(bus);
     }
