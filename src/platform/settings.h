@@ -89,7 +89,7 @@ Q_SIGNALS:
 
 private:
     void load();
-    void dropOversizedTexts();
+    QJsonObject withoutOversizedTexts(const QJsonObject &read) const;
     void write();
     void store(Write when);
 
