@@ -314,8 +314,8 @@ void FetchService::listenerReported(quint64 generation, const FetchListener::Rep
     m_listener.reset();
     m_port = 0;
     setRunning(false);
-    setError((report.failure == FetchListener::Report::Failure::start ? QStringLiteral("Fetch could not start: ")
-                                                                      : QStringLiteral("Fetch could not listen locally: ")) +
+    const bool started = report.failure != FetchListener::Report::Failure::start;
+    setError((started ? QStringLiteral("Fetch could not listen locally: ") : QStringLiteral("Fetch could not start: ")) +
              report.description);
 }
 

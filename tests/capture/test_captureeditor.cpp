@@ -149,8 +149,8 @@ void TestCaptureEditor::pasteIsBounded_data()
     QTest::newRow("cut to fit") << QStringLiteral("ab") << 0 << QString(bound * 3, u'x') << bound - 2;
     QTest::newRow("selection replaced") << QStringLiteral("abcd") << 2 << QString(bound, u'x') << bound - 2;
     // An emoji is two code units; half of one is not kept.
-    QTest::newRow("no half emoji") << QStringLiteral("a") << 0 << QString(bound + 1, u'x').replace(bound - 2, 2, QStringLiteral("🦊"))
-                                   << bound - 2;
+    const QString foxAtTheEnd = QString(bound + 1, u'x').replace(bound - 2, 2, QStringLiteral("🦊"));
+    QTest::newRow("no half emoji") << QStringLiteral("a") << 0 << foxAtTheEnd << bound - 2;
 }
 
 // A paste far beyond anything typed (a whole file copied by mistake) is cut

@@ -214,9 +214,9 @@ CredentialStore::Lookup watchedSearch(SecretSearchFlags flags, GCancellable *sto
         };
         auto *pending = new Pending;
         GHashTable *attributes = secret_attributes_build(purposeOnly(), "purpose", "pairing-token", nullptr);
+        const auto searched = SecretSearchFlags(flags | SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS);
         secret_service_search(
-            nullptr, purposeOnly(), attributes, SecretSearchFlags(flags | SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS),
-            call,
+            nullptr, purposeOnly(), attributes, searched, call,
             +[](GObject *, GAsyncResult *result, gpointer data) {
                 auto *p = static_cast<Pending *>(data);
                 p->items = secret_service_search_finish(nullptr, result, &p->error);
