@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/settings.h"
+
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -23,7 +25,7 @@ Q_SIGNALS:
 public:
     // The most text the view holds after a paste or a drop, in UTF-16 code
     // units: what the settings keep as a draft. A larger paste is cut to fit.
-    static constexpr qsizetype maxPastedText = 1'000'000;
+    static constexpr qsizetype maxPastedText = Settings::maxTextLength;
 
 protected:
     void insertFromMimeData(const QMimeData *source) override;

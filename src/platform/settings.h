@@ -38,7 +38,7 @@ public:
     // in the file (a draft of a lifetime, or a damaged file) would take the
     // panel showing it down; it is ignored when the file is read, and said
     // so on standard error.
-    static constexpr qsizetype maxTextLength = 1'000'000;
+    static constexpr qsizetype maxTextLength = qsizetype(4) << 20;
 
     // ~/.config/Kesu/settings.json, or empty when there is no config location.
     static QString standardPath();
