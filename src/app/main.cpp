@@ -4,12 +4,17 @@
 #include "journal/journalprefetch.h"
 #include "journal/store.h"
 #include "platform/qt/messageboxalerts.h"
+#include "platform/threadgate.h"
 #include "ui/look.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 
 #include <cstdio>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -27,11 +32,42 @@ void raiseOpenFileLimit()
     }
 }
 
+// The toolkit starts threads of its own (the X event reader, the desktop
+// bus the accessibility bridge talks over, a painter for large areas) and,
+// unlike Kesu's own threads, cannot do without them: it waits for ever for
+// one that did not start, before or while drawing the first window. Whether
+// the system gives three is tried first; a start that cannot have them says
+// so and ends, instead of hanging with no window.
+std::optional<QString> threadsForTheToolkit()
+{
+    QString why;
+    std::vector<std::thread> trial;
+    while (trial.size() < 3) {
+        std::optional<std::thread> thread = kesu::startThread("Kesu.Trial", [] {}, &why);
+        if (!thread)
+            break;
+        trial.push_back(std::move(*thread));
+    }
+    const bool enough = trial.size() == 3;
+    for (std::thread &t : trial)
+        t.join();
+    if (enough)
+        return std::nullopt;
+    return why;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     raiseOpenFileLimit();
+    if (const auto why = threadsForTheToolkit()) {
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(QStringLiteral("Kesu could not start: the system gives it no threads to run its window "
+                                               "with (%1).")
+                                    .arg(*why)));
+        return 1;
+    }
     // Reading and decoding the journal takes about as long as starting the
     // toolkit, so the two overlap; the store takes what was read.
     if (const QString folder = kesu::Store::defaultFolder(); !folder.isEmpty())
@@ -39,6 +75,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kesu"));
     QApplication::setDesktopFileName(QStringLiteral("kesu"));
+    // The toolkit's bus thread starts now, before any of Kesu's: where
+    // threads are few, Kesu's own do without, the toolkit's cannot.
+    QAccessible::isActive();
     kesu::installLook(app);
 
     kesu::SingleInstance instance(kesu::Store::defaultFolder());

@@ -16,9 +16,15 @@ class Descriptor;
 // locks the data folder itself and listens on a local socket named after
 // it; a later start asks it to come forward and leaves. Both are found from
 // the folder's resolved path, so every way of reaching one folder meets the
-// same lock and the same socket. A start that gets the lock still leaves
-// when a Kesu answers on the socket: that one's folder was moved or replaced
-// under it, and the journal at the path is no second Kesu's to take.
+// same lock and the same socket.
+//
+// The lock decides; the socket only carries the request to come forward. It
+// lives in a folder only the user can enter ($XDG_RUNTIME_DIR, else one of
+// the user's own in the temporary folder), and a peer is believed only when
+// it runs as the user. A lock that is free means no Kesu works on the
+// folder, so whatever answers on the socket then is stale or foreign and is
+// not asked. With no folder at the path (moved away under a running Kesu),
+// a Kesu of the user's answering is asked before anything is created.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -41,11 +47,12 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
-    // Whether a Kesu answered on the socket within that many tries.
+    // Whether a Kesu of this user answered on the socket within that many tries.
     bool askToComeForward(int attempts);
     void listen();
 
     QString m_folder;
+    // Empty when there is no private folder for it.
     QString m_serverName;
     QString m_refusal;
     bool m_anotherIsRunning = false;

@@ -3,10 +3,13 @@
 #include "ui/look.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kesu {
 
@@ -48,6 +51,29 @@ CaptureNativeTextView::CaptureNativeTextView(QWidget *parent)
     document()->setDocumentMargin(6);
     setAccessibleName(QStringLiteral("What just unfolded?"));
     resize(518, 76);
+}
+
+void CaptureNativeTextView::insertFromMimeData(const QMimeData *source)
+{
+    if (!source || !source->hasText() || isReadOnly()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QString text = source->text();
+    const QTextCursor cursor = textCursor();
+    const qsizetype kept = document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart());
+    const qsizetype room = std::max<qsizetype>(0, maxPastedText - kept);
+    if (text.size() <= room) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    // Cut between characters, never inside one written as a surrogate pair.
+    qsizetype cut = room;
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+        --cut;
+    text.truncate(cut);
+    insertPlainText(text);
+    ensureCursorVisible();
 }
 
 void CaptureNativeTextView::keyPressEvent(QKeyEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/settings.h"
+
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -20,7 +22,13 @@ Q_SIGNALS:
     void save();
     void cancel();
 
+public:
+    // The most text the view holds after a paste or a drop, in UTF-16 code
+    // units: what the settings keep as a draft. A larger paste is cut to fit.
+    static constexpr qsizetype maxPastedText = Settings::maxTextLength;
+
 protected:
+    void insertFromMimeData(const QMimeData *source) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;

@@ -1,13 +1,21 @@
 #include "fetch/fetchreceiver.h"
 
+#include "platform/threadgate.h"
+
 #include <asio.hpp>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cerrno>
+#include <limits>
 #include <list>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
-#include <pthread.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,7 +26,9 @@ namespace {
 struct Network
 {
     asio::io_context context{1};
-    std::thread thread;
+    std::mutex mutex;
+    std::optional<std::thread> thread;
+    bool stopped = false;
 };
 
 // The one network thread. It runs until the program ends it: a connection
@@ -27,23 +37,33 @@ struct Network
 // the end, into a queue nobody runs).
 Network &networkThread()
 {
-    static Network *network = [] {
-        auto *n = new Network;
-        n->thread = std::thread([n] {
-            pthread_setname_np(pthread_self(), "Kesu.Fetch");
-            auto work = asio::make_work_guard(n->context);
+    static Network *network = new Network;
+    return *network;
+}
+
+// Starts the network thread unless it runs; false with the system's reason
+// when it could not start (a later listener tries again).
+bool networkRuns(QString *why)
+{
+    Network &n = networkThread();
+    const std::lock_guard lock(n.mutex);
+    if (n.thread || n.stopped)
+        return n.thread.has_value();
+    n.thread = startThread(
+        "Kesu.Fetch",
+        [&n] {
+            auto work = asio::make_work_guard(n.context);
             for (;;) {
                 try {
-                    n->context.run();
+                    n.context.run();
                     return;
                 } catch (...) {
                     // A handler that throws must not take the receiver down.
                 }
             }
-        });
-        return n;
-    }();
-    return *network;
+        },
+        why);
+    return n.thread.has_value();
 }
 
 asio::io_context &network()
@@ -61,10 +81,19 @@ public:
         , m_timer(m_socket.get_executor())
         , m_handler(std::move(handler))
     {
+        // Reading what has already arrived must never wait (takeArrived).
+        asio::error_code ignored;
+        m_socket.non_blocking(true, ignored);
     }
 
     // Still waiting for (the rest of) its request: nothing is owed to it.
     bool waiting() const { return !m_reader.finished(); }
+    // Answered in full; only reading what the peer still sends is left.
+    bool draining() const { return m_draining; }
+    bool open() const { return m_socket.is_open(); }
+    int descriptor() { return m_socket.native_handle(); }
+    // When the peer last sent anything, or connected.
+    std::chrono::steady_clock::time_point lastHeard() const { return m_lastHeard; }
 
     // Ends the connection unanswered.
     void drop()
@@ -85,6 +114,23 @@ public:
                 self->respond(408, QStringLiteral("Timeout"));
         });
         read();
+    }
+
+    // Takes in what the system holds for this connection now, without
+    // waiting, so that a request already complete is served rather than
+    // taken for an idle connection. The read still pending gets whatever
+    // comes later.
+    void takeArrived()
+    {
+        while (!m_reader.finished()) {
+            asio::error_code ec;
+            const std::size_t n = m_socket.read_some(asio::buffer(*m_chunk), ec);
+            if (ec == asio::error::would_block || ec == asio::error::try_again)
+                return;
+            m_tookEarly = true;
+            if (!take(ec, n))
+                return;
+        }
     }
 
     void respond(int status, const QString &message)
@@ -110,22 +156,33 @@ private:
     {
         if (m_reader.finished())
             return;
+        if (take(ec, n))
+            read();
+        else if (m_reader.finished() && !m_tookEarly)
+            // No read is pending into it any more.
+            m_chunk.reset();
+    }
+
+    // Hands what arrived to the reader; true when more is needed.
+    bool take(const asio::error_code &ec, std::size_t n)
+    {
+        if (n > 0)
+            m_lastHeard = std::chrono::steady_clock::now();
         const bool peerDone = ec == asio::error::eof;
         const auto outcome = m_reader.receive(QByteArrayView(m_chunk->data(), qsizetype(n)), peerDone, ec && !peerDone);
         switch (outcome.kind) {
         case FetchHTTP::Outcome::ignore:
-            return;
+            return false;
         case FetchHTTP::Outcome::needMore:
-            read();
-            return;
+            return true;
         case FetchHTTP::Outcome::answer:
             respond(outcome.status, outcome.message);
-            return;
+            return false;
         case FetchHTTP::Outcome::complete:
-            m_chunk.reset();
             m_handler(outcome.request, responder());
-            return;
+            return false;
         }
+        return false;
     }
 
     // Holds the client until the answer is queued here; dropped unanswered,
@@ -157,6 +214,7 @@ private:
     // would then lose the answer.
     void close()
     {
+        m_draining = true;
         asio::error_code ignored;
         m_socket.shutdown(asio::socket_base::shutdown_send, ignored);
         m_timer.expires_after(std::chrono::seconds(2));
@@ -189,7 +247,11 @@ private:
         std::make_unique<std::array<char, FetchHTTP::maxReceive>>();
     QByteArray m_answer;
     bool m_answered = false;
+    bool m_draining = false;
+    // Something was read outside the pending read, which may still use the chunk.
+    bool m_tookEarly = false;
     qint64 m_drained = 0;
+    std::chrono::steady_clock::time_point m_lastHeard = std::chrono::steady_clock::now();
 };
 
 class AsioListener : public FetchListener, public std::enable_shared_from_this<AsioListener>
@@ -274,9 +336,17 @@ private:
             fail(ec.value());
             return;
         }
-        switch (takeWaiting()) {
+        switch (takeWaiting(acceptsPerTurn)) {
         case Taken::all:
             accept();
+            return;
+        case Taken::some:
+            // Answers, reads and closings get their turn before the next
+            // batch: a flood of connections must not starve them.
+            asio::post(network(), [self = shared_from_this()] {
+                if (!self->m_cancelled)
+                    self->readable({});
+            });
             return;
         case Taken::full:
             // Out of descriptors or memory: the waiting connection stays
@@ -292,13 +362,17 @@ private:
         }
     }
 
-    enum class Taken { all, full, failed };
+    enum class Taken { all, some, full, failed };
+    static constexpr int acceptsPerTurn = 64;
 
-    // Serves every connection waiting on the listener. Taken with
-    // close-on-exec set at once, for the same reason as the listener.
-    Taken takeWaiting()
+    // Serves the connections waiting on the listener, up to most of them
+    // (some when more wait). Taken with close-on-exec set at once, for the
+    // same reason as the listener.
+    Taken takeWaiting(int most = std::numeric_limits<int>::max())
     {
-        for (;;) {
+        for (int taken = 0;; ++taken) {
+            if (taken == most)
+                return Taken::some;
             const int fd = ::accept4(m_acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (fd >= 0) {
                 serve(fd);
@@ -326,10 +400,10 @@ private:
             ::close(fd);
             return;
         }
-        makeRoom();
         auto client = std::make_shared<FetchHTTPClient>(std::move(socket), m_handler);
         m_clients.push_back(client);
         client->start(m_timeout);
+        makeRoom();
     }
 
     void fail(int code)
@@ -339,22 +413,55 @@ private:
         m_report({false, 0, QString::fromStdString(asio::error_code(code, asio::system_category()).message())});
     }
 
-    // Keeps the open connections below the bound, closing the oldest that
-    // still wait for their request; connections being answered finish on
-    // their own within moments.
+    // Keeps the open connections within the bound. What has arrived is
+    // read first, so that no request already sent in full is taken for an
+    // idle connection (the listener takes a batch of connections before any
+    // is read). Then the first to close are those already answered, which
+    // only wait for their peer to close; then those that have sent nothing
+    // for longest. A connection whose request is being answered is never
+    // closed.
     void makeRoom()
     {
-        m_clients.remove_if([](const std::weak_ptr<FetchHTTPClient> &c) { return c.expired(); });
-        for (auto it = m_clients.begin(); it != m_clients.end() && m_clients.size() >= maxConnections;) {
-            const auto client = it->lock();
-            if (client && !client->waiting()) {
-                ++it;
-                continue;
+        const auto gone = [](const std::weak_ptr<FetchHTTPClient> &c) {
+            const auto client = c.lock();
+            return !client || !client->open();
+        };
+        m_clients.remove_if(gone);
+        if (m_clients.size() <= maxConnections)
+            return;
+        std::vector<std::shared_ptr<FetchHTTPClient>> answered;
+        std::vector<std::shared_ptr<FetchHTTPClient>> waiting;
+        std::vector<pollfd> arrived;
+        for (const auto &weak : m_clients) {
+            const auto client = weak.lock();
+            if (client && client->draining()) {
+                answered.push_back(client);
+            } else if (client && client->waiting()) {
+                waiting.push_back(client);
+                arrived.push_back({client->descriptor(), POLLIN, 0});
             }
-            if (client)
-                client->drop();
-            it = m_clients.erase(it);
         }
+        // One look at them all: most have nothing to read.
+        if (::poll(arrived.data(), nfds_t(arrived.size()), 0) > 0) {
+            for (std::size_t i = 0; i < waiting.size(); ++i) {
+                if (arrived[i].revents != 0)
+                    waiting[i]->takeArrived();
+            }
+        }
+        std::erase_if(waiting, [](const auto &client) { return !client->waiting() || !client->open(); });
+        // Oldest first where they tie, as the list is.
+        std::stable_sort(waiting.begin(), waiting.end(),
+                         [](const auto &a, const auto &b) { return a->lastHeard() < b->lastHeard(); });
+        std::size_t open = m_clients.size();
+        for (const auto *group : {&answered, &waiting}) {
+            for (const auto &client : *group) {
+                if (open <= maxConnections)
+                    break;
+                client->drop();
+                --open;
+            }
+        }
+        m_clients.remove_if(gone);
     }
 
     asio::ip::tcp::acceptor m_acceptor;
@@ -372,14 +479,21 @@ private:
 void FetchListener::stopNetwork()
 {
     Network &n = networkThread();
+    const std::lock_guard lock(n.mutex);
+    n.stopped = true;
     n.context.stop();
-    if (n.thread.joinable() && n.thread.get_id() != std::this_thread::get_id())
-        n.thread.join();
+    if (n.thread && n.thread->joinable() && n.thread->get_id() != std::this_thread::get_id())
+        n.thread->join();
 }
 
 std::shared_ptr<FetchListener> FetchListener::start(quint16 port, std::chrono::milliseconds timeout,
                                                     FetchHandler handler, std::function<void(const Report &)> report)
 {
+    QString why;
+    if (!networkRuns(&why)) {
+        report({false, 0, why, Report::Failure::start});
+        return std::make_shared<AsioListener>(timeout, std::move(handler), [](const Report &) {});
+    }
     auto listener = std::make_shared<AsioListener>(timeout, std::move(handler), std::move(report));
     asio::post(network(), [listener, port] { listener->open(port); });
     return listener;

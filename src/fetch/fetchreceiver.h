@@ -26,6 +26,8 @@ public:
         bool ready = false; // else failed
         quint16 port = 0;   // the bound port when ready
         QString description;
+        // What failed, when it did: listening, or starting the network thread.
+        enum class Failure { listen, start } failure = Failure::listen;
     };
 
     // Open connections a listener keeps at most. Past it, the oldest one
@@ -36,7 +38,9 @@ public:
 
     // Binds 127.0.0.1:port (0: any free port) and starts accepting. Reports
     // arrive on the network thread: ready once listening, failed on any
-    // bind or listen error, or when accepting fails for good.
+    // bind or listen error, or when accepting fails for good. When the
+    // network thread cannot start, the one report (failed to start) comes
+    // at once, on the calling thread.
     static std::shared_ptr<FetchListener> start(quint16 port, std::chrono::milliseconds timeout, FetchHandler handler,
                                                 std::function<void(const Report &)> report);
 

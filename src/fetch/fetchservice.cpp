@@ -287,7 +287,7 @@ void FetchService::start()
             app,
             [self, generation, report] {
                 if (self)
-                    self->listenerReported(generation, report.ready, report.port, report.description);
+                    self->listenerReported(generation, report);
             },
             Qt::QueuedConnection);
     };
@@ -307,13 +307,13 @@ void FetchService::stop()
     setRunning(false);
 }
 
-void FetchService::listenerReported(quint64 generation, bool ready, quint16 port, const QString &description)
+void FetchService::listenerReported(quint64 generation, const FetchListener::Report &report)
 {
     // A listener that was stopped or replaced has no say any more.
     if (!m_listener || generation != m_generation)
         return;
-    if (ready) {
-        m_port = port;
+    if (report.ready) {
+        m_port = report.port;
         setRunning(true);
         clearError();
         return;
@@ -322,7 +322,9 @@ void FetchService::listenerReported(quint64 generation, bool ready, quint16 port
     m_listener.reset();
     m_port = 0;
     setRunning(false);
-    setError(QStringLiteral("Fetch could not listen locally: ") + description);
+    const bool started = report.failure != FetchListener::Report::Failure::start;
+    setError((started ? QStringLiteral("Fetch could not listen locally: ") : QStringLiteral("Fetch could not start: ")) +
+             report.description);
 }
 
 void FetchService::setRunning(bool running)

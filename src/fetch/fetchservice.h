@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fetch/fetchhttp.h"
+#include "fetch/fetchreceiver.h"
 #include "fetch/fetchrecords.h"
 #include "journal/records.h"
 #include "journal/referencedate.h"
@@ -188,7 +189,7 @@ private:
     void loadInbox();
     void start();
     void stop();
-    void listenerReported(quint64 generation, bool ready, quint16 port, const QString &description);
+    void listenerReported(quint64 generation, const FetchListener::Report &report);
     void setRunning(bool running);
     void setError(const std::optional<QString> &error);
     // A success clears error down to what still holds: the note that the

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/threadgate.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -34,11 +35,12 @@ public:
         if (wanted <= 0)
             return 0;
         m_threads.reserve(std::size_t(wanted));
-        try {
-            while (qsizetype(m_threads.size()) < wanted)
-                m_threads.emplace_back(work);
-        } catch (const std::system_error &) {
+        while (qsizetype(m_threads.size()) < wanted) {
+            std::optional<std::thread> thread = startThread("Kesu.Helper", work);
             // No thread to be had; those that started and the caller do the work.
+            if (!thread)
+                break;
+            m_threads.push_back(std::move(*thread));
         }
         return qsizetype(m_threads.size());
     }

@@ -151,22 +151,47 @@ Read readAheadIfItFits(const QString &path)
     }
 }
 
+// The read under way. A program that ends before taking it (a second start
+// handing over) waits for it here, as the thread still uses what the end
+// takes down.
+struct Pending
+{
+    QString path;
+    std::future<Read> read;
+    std::optional<std::thread> thread;
+
+    void join()
+    {
+        if (thread && thread->joinable())
+            thread->join();
+        thread.reset();
+    }
+    ~Pending() { join(); }
+};
+
 std::mutex pendingLock;
-QString pendingPath;
-std::future<Read> pending;
+Pending pending;
 
 } // namespace
 
 void prefetchJournal(const QString &path)
 {
     const std::lock_guard guard(pendingLock);
-    pendingPath = path;
-    try {
-        pending = std::async(std::launch::async, readAheadIfItFits, path);
-    } catch (const std::system_error &) {
-        // No thread to be had: the thread that takes the read does it then.
-        pending = std::async(std::launch::deferred, readAheadIfItFits, path);
-    }
+    pending.join();
+    pending.path = path;
+    auto promise = std::make_shared<std::promise<Read>>();
+    pending.read = promise->get_future();
+    pending.thread =
+        startThread("Kesu.Prefetch", [promise, path] {
+            try {
+                promise->set_value(readAheadIfItFits(path));
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+        });
+    // No thread to be had: the thread that takes the read does it then.
+    if (!pending.thread)
+        pending.read = std::async(std::launch::deferred, readAheadIfItFits, path);
 }
 
 std::optional<PrefetchedJournal> takePrefetchedJournal(const QString &path, int folder)
@@ -174,9 +199,9 @@ std::optional<PrefetchedJournal> takePrefetchedJournal(const QString &path, int 
     std::future<Read> taken;
     {
         const std::lock_guard guard(pendingLock);
-        if (!pending.valid() || pendingPath != path)
+        if (!pending.read.valid() || pending.path != path)
             return std::nullopt;
-        taken = std::move(pending);
+        taken = std::move(pending.read);
     }
     Read read = taken.get();
     struct stat now{};

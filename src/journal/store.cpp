@@ -4,6 +4,7 @@
 #include "journal/journalcoding.h"
 #include "journal/journalprefetch.h"
 #include "platform/fileio.h"
+#include "platform/threadgate.h"
 
 #include <QDebug>
 #include <QDir>
@@ -222,7 +223,11 @@ void Store::encodeAhead()
         // The journal's first change would otherwise copy all of it.
         ahead->journal = {};
     });
-    thread->start(QThread::LowPriority);
+    // Without a thread, the first save encodes the journal itself.
+    if (!startThread(*thread, QThread::LowPriority)) {
+        m_encoded = std::move(ahead->bytes);
+        delete thread;
+    }
 }
 
 void Store::failLoad(const QString &description)

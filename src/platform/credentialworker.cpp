@@ -1,5 +1,7 @@
 #include "platform/credentialworker.h"
 
+#include "platform/threadgate.h"
+
 namespace kesu {
 
 namespace {
@@ -10,11 +12,15 @@ template <typename Answer> void answer(QObject *context, std::function<void(cons
         context, [done = std::move(done), value = std::move(value)] { done(value); }, Qt::QueuedConnection);
 }
 
+QString noThread(const QString &why)
+{
+    return QStringLiteral("Kesu could not start a thread to ask the keyring (%1).").arg(why);
+}
+
 } // namespace
 
 CredentialWorker::CredentialWorker(CredentialStore &store)
     : m_store(store)
-    , m_thread([this](std::stop_token stop) { run(stop); })
 {
 }
 
@@ -26,35 +32,52 @@ CredentialWorker::~CredentialWorker()
     }
     // A prompt nobody answers, or a keyring that never does, would otherwise
     // keep the process from ending.
-    m_thread.request_stop();
-    m_thread.join();
+    if (m_thread) {
+        m_thread->request_stop();
+        m_thread->join();
+    }
 }
 
 void CredentialWorker::read(QObject *context, LookupDone done)
 {
-    post([this, context, done = std::move(done)](std::stop_token stop) { answer(context, done, m_store.read(stop)); });
+    post([this, context, done](std::stop_token stop) { answer(context, done, m_store.read(stop)); },
+         [context, done](const QString &why) {
+             answer(context, done, CredentialStore::Lookup{CredentialStore::Status::failed, {}, noThread(why)});
+         });
 }
 
 void CredentialWorker::unlock(QObject *context, LookupDone done)
 {
-    post(
-        [this, context, done = std::move(done)](std::stop_token stop) { answer(context, done, m_store.unlock(stop)); });
+    post([this, context, done](std::stop_token stop) { answer(context, done, m_store.unlock(stop)); },
+         [context, done](const QString &why) {
+             answer(context, done, CredentialStore::Lookup{CredentialStore::Status::failed, {}, noThread(why)});
+         });
 }
 
 void CredentialWorker::write(QObject *context, const QString &secret,
                              std::function<void(const std::optional<QString> &)> done)
 {
-    post([this, context, secret, done = std::move(done)](std::stop_token stop) {
-        QString description;
-        std::optional<QString> refusal;
-        if (!m_store.write(secret, &description, stop))
-            refusal = description;
-        answer(context, done, refusal);
-    });
+    post(
+        [this, context, secret, done](std::stop_token stop) {
+            QString description;
+            std::optional<QString> refusal;
+            if (!m_store.write(secret, &description, stop))
+                refusal = description;
+            answer(context, done, refusal);
+        },
+        [context, done](const QString &why) { answer(context, done, std::optional<QString>(noThread(why))); });
 }
 
-void CredentialWorker::post(Job job)
+void CredentialWorker::post(Job job, Refuse refuse)
 {
+    if (!m_thread) {
+        QString why;
+        m_thread = startStoppableThread("Kesu.Keyring", [this](std::stop_token stop) { run(stop); }, &why);
+        if (!m_thread) {
+            refuse(why);
+            return;
+        }
+    }
     {
         const std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));

@@ -17,7 +17,9 @@ namespace kesu {
 // the order asked, so that a keyring that shows an unlock prompt or does not
 // answer never holds up the caller. Each answer arrives on the thread of its
 // context object, through that thread's event loop; the context must outlive
-// the worker.
+// the worker. The thread starts with the first call; while the system gives
+// none, each call is answered at once as a failure saying so (asking on the
+// caller's thread could freeze it on a prompt), and the next call tries again.
 class CredentialWorker
 {
 public:
@@ -37,15 +39,16 @@ public:
 
 private:
     using Job = std::function<void(std::stop_token)>;
-    void post(Job job);
+    // Answers a call that no thread could be started for.
+    using Refuse = std::function<void(const QString &why)>;
+    void post(Job job, Refuse refuse);
     void run(std::stop_token stop);
 
     CredentialStore &m_store;
     std::mutex m_mutex;
     std::condition_variable_any m_wake;
     std::deque<Job> m_jobs;
-    // Last, so that it starts once the rest is ready.
-    std::jthread m_thread;
+    std::optional<std::jthread> m_thread;
 };
 
 } // namespace kesu

@@ -9,9 +9,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QLocale>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace kesu {
 
@@ -173,7 +176,37 @@ void Settings::load()
         damaged(QStringLiteral("isn’t valid"));
         return;
     }
-    m_values = doc.object();
+    // No text can be longer than the file.
+    if (bytes.size() <= maxTextLength)
+        m_values = doc.object();
+    else
+        m_values = withoutOversizedTexts(doc.object());
+}
+
+// A fresh object, so that the memory of what is left out goes with the
+// document read.
+QJsonObject Settings::withoutOversizedTexts(const QJsonObject &read) const
+{
+    const auto tooLong = [](const QJsonValue &v) { return v.isString() && v.toString().size() > maxTextLength; };
+    QJsonObject kept;
+    for (auto it = read.begin(); it != read.end(); ++it) {
+        const QJsonValue v = it.value();
+        bool drop = tooLong(v);
+        if (v.isArray()) {
+            const QJsonArray items = v.toArray();
+            drop = std::any_of(items.begin(), items.end(), tooLong);
+        }
+        if (!drop) {
+            kept.insert(it.key(), v);
+            continue;
+        }
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(QStringLiteral("Kesu ignores the setting “%1” in “%2”: it holds a text longer than "
+                                               "%3 characters.")
+                                    .arg(it.key(), QDir::toNativeSeparators(m_path),
+                                         QLocale::system().toString(maxTextLength))));
+    }
+    return kept;
 }
 
 void Settings::write()

@@ -34,6 +34,12 @@ public:
     enum class Write { now, soon };
     static constexpr int soonInterval = 300; // milliseconds
 
+    // The longest text a setting holds, in UTF-16 code units. A longer one
+    // in the file (a draft of a lifetime, or a damaged file) would take the
+    // panel showing it down; it is ignored when the file is read, and said
+    // so on standard error.
+    static constexpr qsizetype maxTextLength = qsizetype(4) << 20;
+
     // ~/.config/Kesu/settings.json, or empty when there is no config location.
     static QString standardPath();
 
@@ -83,6 +89,7 @@ Q_SIGNALS:
 
 private:
     void load();
+    QJsonObject withoutOversizedTexts(const QJsonObject &read) const;
     void write();
     void store(Write when);
 

@@ -3,7 +3,53 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 
+#include <new>
+#include <system_error>
+
+#include <pthread.h>
+
 namespace kesu {
+
+namespace {
+
+template <typename Thread, typename Work> std::optional<Thread> guardedStart(const char *name, Work work, QString *why)
+{
+    try {
+        return Thread([name, work = std::move(work)](auto &&...stop) mutable {
+            if (name)
+                pthread_setname_np(pthread_self(), name);
+            work(std::forward<decltype(stop)>(stop)...);
+        });
+    } catch (const std::system_error &e) {
+        if (why)
+            *why = QString::fromLocal8Bit(e.code().message());
+    } catch (const std::bad_alloc &) {
+        if (why)
+            *why = QString::fromLocal8Bit(std::make_error_code(std::errc::not_enough_memory).message());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::thread> startThread(const char *name, std::function<void()> work, QString *why)
+{
+    return guardedStart<std::thread>(name, std::move(work), why);
+}
+
+std::optional<std::jthread> startStoppableThread(const char *name, std::function<void(std::stop_token)> work,
+                                                 QString *why)
+{
+    return guardedStart<std::jthread>(name, std::move(work), why);
+}
+
+bool startThread(QThread &thread, QThread::Priority priority)
+{
+    thread.start(priority);
+    // A thread that started is running or has already finished; one that
+    // could not start is neither.
+    return thread.isRunning() || thread.isFinished();
+}
 
 std::shared_ptr<ThreadGate> ThreadGate::create(QObject *target)
 {

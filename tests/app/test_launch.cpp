@@ -1,5 +1,7 @@
 #include "testsupport/tempfolder.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -7,6 +9,8 @@
 #include <QTest>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Starts the real program, as a user would, with HOME and the XDG folders in
 // a scratch folder.
@@ -18,13 +22,70 @@ private Q_SLOTS:
     void startsAndKeepsRunning_data();
     void startsAndKeepsRunning();
     void oneKesuPerJournal();
-    void folderMovedUnderTheFirstStillHandsOver_data();
-    void folderMovedUnderTheFirstStillHandsOver();
+    void folderMovedUnderTheFirst_data();
+    void folderMovedUnderTheFirst();
+    void nobodyElseAnswersForKesu_data();
+    void nobodyElseAnswersForKesu();
     void takesTheOpenFilesItIsAllowed();
 
 private:
     QProcessEnvironment environment(const QString &home) const;
 };
+
+namespace {
+
+// What Kesu names its socket after: the data folder's resolved path.
+QString socketName(const QString &dataFolder)
+{
+    const QByteArray path = QFileInfo(dataFolder).canonicalFilePath().toUtf8();
+    return QStringLiteral("kesu-") +
+           QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+// A local socket listening at path, run by another account (user nobody)
+// unless asRoot; it prints "listening", then every request it gets.
+struct Listener
+{
+    QProcess process;
+    QByteArray heard;
+
+    bool start(const QString &path, bool asRoot)
+    {
+        const QString script = QStringLiteral(
+            "import socket, sys\n"
+            "s = socket.socket(socket.AF_UNIX)\n"
+            "s.bind(sys.argv[1])\n"
+            "s.listen(8)\n"
+            "print('listening', flush=True)\n"
+            "while True:\n"
+            "    c, _ = s.accept()\n"
+            "    print(c.recv(100).decode(errors='replace'), flush=True)\n"
+            "    c.close()\n");
+        QStringList args{QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"), script, path};
+        if (!asRoot)
+            args = QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                               QStringLiteral("--clear-groups")} +
+                   args;
+        if (asRoot)
+            process.start(args.takeFirst(), args);
+        else
+            process.start(QStringLiteral("setpriv"), args);
+        return QTest::qWaitFor(
+            [&] {
+                heard += process.readAllStandardOutput();
+                return heard.contains("listening") || process.state() == QProcess::NotRunning;
+            },
+            10000) &&
+               heard.contains("listening");
+    }
+    ~Listener()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+} // namespace
 
 QProcessEnvironment TestLaunch::environment(const QString &home) const
 {
@@ -36,6 +97,12 @@ QProcessEnvironment TestLaunch::environment(const QString &home) const
     // an unlock prompt.
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/kesu-test-bus"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The user's own runtime folder, as a desktop session has it.
+    const QString run = home + QStringLiteral("/run");
+    QDir().mkpath(run);
+    QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
+    env.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
     return env;
 }
 
@@ -118,14 +185,19 @@ void TestLaunch::oneKesuPerJournal()
     QVERIFY(third.waitForFinished(5000));
 }
 
-void TestLaunch::folderMovedUnderTheFirstStillHandsOver_data()
+void TestLaunch::folderMovedUnderTheFirst_data()
 {
     QTest::addColumn<bool>("replaced"); // else moved away
     QTest::newRow("moved away") << false;
     QTest::newRow("replaced by a backup") << true;
 }
 
-void TestLaunch::folderMovedUnderTheFirstStillHandsOver()
+// Moved away, the folder is still the first Kesu's: a second start hands
+// over and creates nothing at the path (a folder made there would catch the
+// user's moving the folder back). Replaced, the folder at the path is
+// nobody's, as its free lock says: the second start opens it, and the first
+// saves nothing into it.
+void TestLaunch::folderMovedUnderTheFirst()
 {
     QFETCH(bool, replaced);
     QTemporaryDir home;
@@ -142,12 +214,103 @@ void TestLaunch::folderMovedUnderTheFirstStillHandsOver()
     QProcess second;
     second.setProcessEnvironment(environment(home.path()));
     second.start(QStringLiteral(KESU_BINARY), {});
-    QVERIFY(second.waitForFinished(10000));
-    QCOMPARE(second.exitCode(), 0);
-    QVERIFY(second.readAllStandardError().contains("its window has been brought forward"));
+    if (replaced) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(data + QStringLiteral("/Images")).isDir(), 10000);
+        QCOMPARE(second.state(), QProcess::Running);
+        second.terminate();
+        QVERIFY(second.waitForFinished(5000));
+    } else {
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(second.readAllStandardError().contains("its window has been brought forward"));
+        QVERIFY(!QFileInfo::exists(data));
+        QVERIFY(!QFileInfo(data).isSymLink());
+    }
     QCOMPARE(first.state(), QProcess::Running);
     first.terminate();
     QVERIFY(first.waitForFinished(5000));
+}
+
+void TestLaunch::nobodyElseAnswersForKesu_data()
+{
+    QTest::addColumn<QString>("place"); // the listener's folder, under HOME
+    QTest::addColumn<bool>("runtimeFolder"); // XDG_RUNTIME_DIR set
+    QTest::addColumn<bool>("asRoot");        // else as user nobody
+    QTest::addColumn<bool>("stale");         // a socket file nobody listens on
+
+    // Where the socket was once: the temporary folder all users share.
+    QTest::newRow("another user in the shared folder") << "tmp" << true << false << false;
+    QTest::newRow("another user, no runtime folder") << "tmp" << false << false << false;
+    // Without a runtime folder Kesu makes one of its own there; one made
+    // first by someone else is refused.
+    QTest::newRow("another user's folder in place of Kesu's") << "tmp/kesu-0" << false << false << false;
+    // The lock on the folder is free, so no Kesu works on it: whatever
+    // answers in the user's own folder is not one.
+    QTest::newRow("answering with the lock free") << "run" << true << true << false;
+    QTest::newRow("stale socket") << "run" << true << true << true;
+}
+
+void TestLaunch::nobodyElseAnswersForKesu()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, runtimeFolder);
+    QFETCH(bool, asRoot);
+    QFETCH(bool, stale);
+    if (::getuid() != 0)
+        QSKIP("Runs as root, to act as another user.");
+    QTemporaryDir home;
+    // Other users may pass through, as in /tmp.
+    QVERIFY(QFile::setPermissions(home.path(), QFile::permissions(home.path()) | QFile::ExeOther));
+    const QString data = home.path() + QStringLiteral("/data/Solvane");
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(QDir().mkpath(home.path() + QStringLiteral("/tmp")));
+    QCOMPARE(::chmod(QFile::encodeName(home.path() + QStringLiteral("/tmp")).constData(), 01777), 0);
+    QProcessEnvironment env = environment(home.path());
+    if (!runtimeFolder)
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+
+    Listener other;
+    const QString folder = home.path() + QLatin1Char('/') + place;
+    if (place.contains(u'/')) {
+        // Made by the other user, as it would be in the shared folder.
+        QProcess mkdir;
+        mkdir.start(QStringLiteral("setpriv"), {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "mkdir", "-m",
+                                                 "0700", folder});
+        QVERIFY(mkdir.waitForFinished() && mkdir.exitCode() == 0);
+    }
+    QVERIFY(other.start(folder + QLatin1Char('/') + socketName(data), asRoot));
+    if (stale) {
+        other.process.kill();
+        QVERIFY(other.process.waitForFinished());
+    }
+
+    QProcess kesu;
+    kesu.setProcessEnvironment(env);
+    kesu.start(QStringLiteral(KESU_BINARY), {});
+    QVERIFY(kesu.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(data + QStringLiteral("/Images")).isDir() ||
+                                 kesu.state() == QProcess::NotRunning,
+                             10000);
+    QCOMPARE(kesu.state(), QProcess::Running);
+    other.heard += other.process.readAllStandardOutput();
+    QVERIFY2(!other.heard.contains("show"), other.heard.constData());
+
+    // And the Kesu that started is the one a second start finds.
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(KESU_BINARY), {});
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitCode(), 0);
+    const QByteArray said = second.readAllStandardError();
+    if (place.contains(u'/'))
+        QVERIFY2(said.contains("could not be brought forward"), said.constData());
+    else
+        QVERIFY2(said.contains("its window has been brought forward"), said.constData());
+    other.heard += other.process.readAllStandardOutput();
+    QVERIFY2(!other.heard.contains("show"), other.heard.constData());
+    QCOMPARE(kesu.state(), QProcess::Running);
+    kesu.terminate();
+    QVERIFY(kesu.waitForFinished(5000));
 }
 
 void TestLaunch::takesTheOpenFilesItIsAllowed()

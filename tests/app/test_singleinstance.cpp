@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,8 +73,11 @@ void TestSingleInstance::folderMovedOrReplacedUnderTheFirstStillMeetsIt_data()
     QTest::newRow("replaced") << true;
 }
 
-// The lock stays with the folder the first Kesu opened; the socket at the
-// path still finds it, and a second Kesu must not take over either.
+// The lock stays with the folder the first Kesu opened. Moved away, the
+// folder is still the first one's: the socket at the path finds it, and the
+// start that hands over creates nothing there. A folder put in its place has
+// a free lock, so no Kesu works on it: the next start opens it and asks
+// nobody, and is the one later starts meet.
 void TestSingleInstance::folderMovedOrReplacedUnderTheFirstStillMeetsIt()
 {
     QFETCH(bool, replaced);
@@ -87,9 +91,21 @@ void TestSingleInstance::folderMovedOrReplacedUnderTheFirstStillMeetsIt()
         QVERIFY(QDir().mkpath(folder));
 
     SingleInstance second(folder);
+    if (replaced) {
+        QVERIFY(second.acquire());
+        // Asking happens within acquire(), so nothing can arrive later.
+        QCOMPARE(asked.count(), 0);
+        QSignalSpy secondAsked(&second, &SingleInstance::activationRequested);
+        SingleInstance third(folder);
+        QVERIFY(!third.acquire());
+        QVERIFY(third.anotherIsRunning());
+        QTRY_COMPARE(secondAsked.count(), 1);
+        return;
+    }
     QVERIFY(!second.acquire());
     QVERIFY(second.anotherIsRunning());
     QTRY_COMPARE(asked.count(), 1);
+    QVERIFY(!QFileInfo::exists(folder));
     // The first one's socket is still there for the next start.
     SingleInstance third(folder);
     QVERIFY(!third.acquire());

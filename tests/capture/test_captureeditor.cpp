@@ -1,6 +1,7 @@
 #include "capture/captureeditor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void keys();
     void everyEditHandsBackTheWholeText();
     void hostTextReplacesOnlyWhenDifferent();
+    void pasteIsBounded_data();
+    void pasteIsBounded();
     void disabledIsReadOnlyAndKeepsFocus();
     void focusChangesArriveOneTurnLater();
     void noReportOnceTheViewIsGone();
@@ -131,6 +134,47 @@ void TestCaptureEditor::everyEditHandsBackTheWholeText()
 
     QTest::keyClick(host.view(), Qt::Key_Backspace);
     QCOMPARE(edited.last().first().toString(), QStringLiteral("ab\u00a0"));
+}
+
+void TestCaptureEditor::pasteIsBounded_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("selected"); // characters selected at the end of before
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<qsizetype>("kept"); // of the pasted text
+
+    const qsizetype bound = CaptureNativeTextView::maxPastedText;
+    QTest::newRow("small") << QStringLiteral("ab") << 0 << QStringLiteral("cd") << qsizetype(2);
+    QTest::newRow("fills it exactly") << QStringLiteral("ab") << 0 << QString(bound - 2, u'x') << bound - 2;
+    QTest::newRow("cut to fit") << QStringLiteral("ab") << 0 << QString(bound * 3, u'x') << bound - 2;
+    QTest::newRow("selection replaced") << QStringLiteral("abcd") << 2 << QString(bound, u'x') << bound - 2;
+    // An emoji is two code units; half of one is not kept.
+    const QString foxAtTheEnd = QString(bound + 1, u'x').replace(bound - 2, 2, QStringLiteral("🦊"));
+    QTest::newRow("no half emoji") << QStringLiteral("a") << 0 << foxAtTheEnd << bound - 2;
+}
+
+// A paste far beyond anything typed (a whole file copied by mistake) is cut
+// to what the draft can hold, instead of freezing the panel.
+void TestCaptureEditor::pasteIsBounded()
+{
+    QFETCH(QString, before);
+    QFETCH(int, selected);
+    QFETCH(QString, pasted);
+    QFETCH(qsizetype, kept);
+    CaptureEditor editor;
+    editor.setText(before);
+    QTextCursor cursor = editor.textView()->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, selected);
+    editor.textView()->setTextCursor(cursor);
+    QSignalSpy edited(&editor, &CaptureEditor::textEdited);
+    QApplication::clipboard()->setText(pasted);
+    editor.textView()->paste();
+    const QString expected = before.left(before.size() - selected) + pasted.left(kept);
+    QCOMPARE(editor.text().size(), expected.size());
+    QVERIFY(editor.text() == expected);
+    QVERIFY(!edited.isEmpty());
+    QVERIFY(edited.last().first().toString() == expected);
 }
 
 void TestCaptureEditor::hostTextReplacesOnlyWhenDifferent()

@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <deque>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -154,6 +157,7 @@ private Q_SLOTS:
     void resetPairing();
     void curl();
     void idleConnectionsMakeRoomForADelivery();
+    void deliveriesThroughAChurnOfConnections();
     void connectionsMetBeforeTheStopAreAnswered();
     void noProgramKeepsTheReceiverOpen();
 
@@ -397,6 +401,65 @@ void TestFetchWire::idleConnectionsMakeRoomForADelivery()
     QCOMPARE(delivered.message, QStringLiteral("Fetched 1"));
     QVERIFY(closed(idle.at(extra)));
     QVERIFY(!closed(idle.back()));
+}
+
+// Others on the machine opening connections as fast as they can, never
+// sending anything, while a paired sender delivers every 0.3 s: the bound on
+// open connections closes the silent ones, never a delivery already sent.
+void TestFetchWire::deliveriesThroughAChurnOfConnections()
+{
+    const quint16 port = m_rig->listening();
+    // Every thread started here ends before the test does, passed or failed.
+    struct Threads
+    {
+        std::atomic<bool> churning = true;
+        std::vector<std::thread> all;
+        ~Threads()
+        {
+            churning = false;
+            for (std::thread &t : all)
+                t.join();
+        }
+    } threads;
+    std::atomic<qint64> opened = 0;
+    for (int t = 0; t < 3; ++t) {
+        threads.all.emplace_back([&] {
+            std::deque<Descriptor> held;
+            while (threads.churning) {
+                if (Descriptor fd = connectTo(port); fd.valid()) {
+                    held.push_back(std::move(fd));
+                    ++opened;
+                }
+                if (held.size() > 1000)
+                    held.pop_front();
+            }
+        });
+    }
+    QTRY_VERIFY(opened > 3 * qint64(FetchListener::maxConnections));
+
+    constexpr int deliveries = 10;
+    std::vector<Answer> answers(deliveries);
+    std::atomic<int> answered = 0;
+    for (int i = 0; i < deliveries; ++i) {
+        threads.all.emplace_back([&, i] {
+            // One every 0.3 s, as a sender would.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300 * i));
+            const Descriptor fd = connectTo(port);
+            answers[std::size_t(i)] =
+                answerOf(exchange(fd, request(paired(), payload(QStringLiteral("through the churn %1").arg(i)))));
+            ++answered;
+        });
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(answered == deliveries, 120000);
+    qInfo("%lld connections opened meanwhile", qlonglong(opened.load()));
+
+    for (int i = 0; i < deliveries; ++i) {
+        QCOMPARE(answers[std::size_t(i)].status, 200);
+        QCOMPARE(answers[std::size_t(i)].message, QStringLiteral("Fetched 1"));
+    }
+    const auto inbox = decodeInbox(readAll(m_rig->inbox()));
+    QVERIFY(inbox);
+    QCOMPARE(inbox->size(), deliveries);
 }
 
 void TestFetchWire::connectionsMetBeforeTheStopAreAnswered()

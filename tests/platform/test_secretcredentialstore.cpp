@@ -26,6 +26,7 @@ private Q_SLOTS:
     void restartedLockedIsNoAbsence();
     void unlockThroughPrompt_data();
     void unlockThroughPrompt();
+    void keyringGoneDuringThePrompt();
     void workersStopOnlyTheirOwnCalls();
     void noServiceIsNoAbsence();
 
@@ -43,7 +44,7 @@ bool TestSecretCredentialStore::runsHere()
     const QByteArrayView test(QTest::currentTestFunction());
     if (test == "noServiceIsNoAbsence")
         return !onPrivateBus();
-    if (test == "unlockThroughPrompt")
+    if (test == "unlockThroughPrompt" || test == "keyringGoneDuringThePrompt")
         return onPrivateBus() && withDisplay();
     return onPrivateBus() && !withDisplay();
 }
@@ -147,6 +148,38 @@ void TestSecretCredentialStore::unlockThroughPrompt()
     if (opened->status == Status::found)
         QCOMPARE(opened->secret, QStringLiteral("kept"));
     QCOMPARE(int(store.read(m_stop).status), answer);
+}
+
+// The keyring ends while its unlock prompt waits: the wait ends with a
+// failure, as for a keyring that does not answer, instead of lasting for
+// the rest of the run.
+void TestSecretCredentialStore::keyringGoneDuringThePrompt()
+{
+    SecretCredentialStore store;
+    QString description;
+    QVERIFY2(store.write(QStringLiteral("kept"), &description, m_stop), qPrintable(description));
+    QVERIFY(testsupport::restartKeyringLocked());
+    newProcess();
+    QCOMPARE(store.read(m_stop).status, Status::locked);
+
+    CredentialWorker worker(store);
+    std::optional<CredentialStore::Lookup> opened;
+    worker.unlock(this, [&](const CredentialStore::Lookup &lookup) { opened = lookup; });
+    QVERIFY(QTest::qWaitFor(
+        [] {
+            return !testsupport::runXdotool({"search", "--onlyvisible", "--class", "gcr-prompter"}).isEmpty();
+        },
+        20000));
+    const pid_t daemon = testsupport::keyringDaemonPid();
+    QVERIFY(daemon > 0);
+    QCOMPARE(::kill(daemon, SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(opened, 20000);
+    QCOMPARE(opened->status, Status::failed);
+    QVERIFY(!opened->description.isEmpty());
+    // For the next test, as the session would start it again.
+    if (testsupport::keyringDaemonPid() <= 0)
+        QVERIFY(testsupport::startKeyringUnlocked());
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::keyringDaemonPid() > 0, 10000);
 }
 
 // A worker gone at shutdown leaves the store working for the next one.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void unreadableFileIsNeverOverwritten_data();
     void unreadableFileIsNeverOverwritten();
     void leftoverTemporaryGoesAtLoad();
+    void oversizedTextsAreIgnored();
 };
 
 void TestSettings::typesSurviveARestart()
@@ -175,6 +177,31 @@ void TestSettings::leftoverTemporaryGoesAtLoad()
     const Settings s(tmp.path() + QStringLiteral("/settings.json"));
     QVERIFY(!QFile::exists(leftover));
     QVERIFY(QFile::exists(unrelated));
+}
+
+// A text beyond the bound (a damaged file, a draft of a lifetime) is
+// ignored at load; the rest of the file is read as it is.
+void TestSettings::oversizedTextsAreIgnored()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + QStringLiteral("/settings.json");
+    const QString longest(Settings::maxTextLength, u'a');
+    const QString over(Settings::maxTextLength + 1, u'b');
+    const QJsonObject stored{{"captureDraft", over},
+                             {"shortcutKey", longest},
+                             {"fetchSources", QJsonArray{"claude", over}},
+                             {"showFox", false}};
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(stored).toJson());
+    }
+    const Settings s(path);
+    QVERIFY(!s.contains(QStringLiteral("captureDraft")));
+    QVERIFY(!s.contains(QStringLiteral("fetchSources")));
+    QCOMPARE(s.text(QStringLiteral("shortcutKey")), std::optional(longest));
+    QCOMPARE(s.flag(QStringLiteral("showFox")), std::optional(false));
+    QVERIFY(s.writeError().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

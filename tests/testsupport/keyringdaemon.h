@@ -49,12 +49,9 @@ inline bool restartKeyringLocked()
         10000);
 }
 
-// Ends the daemon and starts one with the keyring unlocked, as
-// tests/run-with-keyring.sh does.
-inline bool restartKeyringUnlocked()
+// Starts a daemon with the keyring unlocked, as tests/run-with-keyring.sh does.
+inline bool startKeyringUnlocked()
 {
-    if (!restartKeyringLocked())
-        return false;
     QProcess daemon;
     daemon.setStandardOutputFile(QProcess::nullDevice());
     daemon.setStandardErrorFile(QProcess::nullDevice());
@@ -62,6 +59,11 @@ inline bool restartKeyringUnlocked()
     daemon.write(keyringPassword.toUtf8());
     daemon.closeWriteChannel();
     return daemon.waitForFinished(10000) && daemon.exitCode() == 0;
+}
+
+inline bool restartKeyringUnlocked()
+{
+    return restartKeyringLocked() && startKeyringUnlocked();
 }
 
 inline bool runs(const QStringList &xdotoolArgs)

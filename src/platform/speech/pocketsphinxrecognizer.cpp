@@ -413,8 +413,10 @@ std::shared_ptr<SpeechRecognizer> PocketSphinxCatalog::recognizer(const QString 
 {
     if (!normalisedLocale(locale))
         return nullptr;
-    if (!m_thread->isRunning())
-        m_thread->start();
+    // Without its thread nothing would ever be decoded: no recognizer then,
+    // and the next ask tries again.
+    if (!m_thread->isRunning() && !startThread(*m_thread))
+        return nullptr;
     return std::make_shared<SphinxRecognizer>(model(locale), m_options.grammarFile, m_options.library, m_worker);
 }
 
