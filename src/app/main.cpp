@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 
 #include <cstdio>
+#include <future>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -41,14 +42,19 @@ void raiseOpenFileLimit()
 std::optional<QString> threadsForTheToolkit()
 {
     QString why;
+    // Each trial lives until all were tried: one that had ended would give
+    // its place back and the count would say nothing.
+    std::promise<void> tried;
+    const std::shared_future<void> done = tried.get_future().share();
     std::vector<std::thread> trial;
     while (trial.size() < 3) {
-        std::optional<std::thread> thread = kesu::startThread("Kesu.Trial", [] {}, &why);
+        std::optional<std::thread> thread = kesu::startThread("Kesu.Trial", [done] { done.wait(); }, &why);
         if (!thread)
             break;
         trial.push_back(std::move(*thread));
     }
     const bool enough = trial.size() == 3;
+    tried.set_value();
     for (std::thread &t : trial)
         t.join();
     if (enough)

@@ -85,6 +85,21 @@ void tabTo(const QString &name)
     QFAIL(qPrintable(QStringLiteral("Tab never reached \"%1\"").arg(name)));
 }
 
+// Tabs forward into the list of that object name in the active window.
+void tabToList(const QString &list)
+{
+    for (int i = 0; i < 400; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        for (QWidget *w = focus; w; w = w->parentWidget())
+            if (w->objectName() == list)
+                return;
+        press(Qt::Key_Tab);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QFAIL(qPrintable(QStringLiteral("Tab never reached the list \"%1\"").arg(list)));
+}
+
 // The open menu, once it shows; null when none does.
 QMenu *openMenu()
 {
@@ -403,7 +418,11 @@ private Q_SLOTS:
                 }
             }
         } else if (journey.endsWith(QLatin1String("create project"))) {
-            tabTo(QStringLiteral("New project"));
+            // "New project" ends the sidebar's list of projects: Tab reaches
+            // the list, End its last row.
+            tabToList(QStringLiteral("projectRows"));
+            press(Qt::Key_End);
+            QCOMPARE(nameOf(QApplication::focusWidget()), QStringLiteral("New project"));
             press(Qt::Key_Space);
             QVERIFY(sheet());
             if (journey.startsWith(QLatin1String("cancel"))) {

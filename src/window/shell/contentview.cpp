@@ -250,12 +250,9 @@ void ContentView::runRefresh()
         // Rows made just now show on the next turn.
         QMetaObject::invokeMethod(
             this,
-            [this, id = uuidText(*made)] {
-                for (QWidget *row : m_sidebar->findChildren<QWidget *>())
-                    if (row->property("projectID").toString() == id && row->isVisible()) {
-                        focuskeeping::landOn(row, m_sidebar);
-                        return;
-                    }
+            [this, id = *made] {
+                if (QWidget *row = m_sidebar->projectRow(id); row && row->isVisible())
+                    focuskeeping::landOn(row, m_sidebar);
             },
             Qt::QueuedConnection);
     }

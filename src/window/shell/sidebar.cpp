@@ -647,6 +647,17 @@ void Sidebar::focusSections()
     }
 }
 
+QWidget *Sidebar::projectRow(const QUuid &id)
+{
+    const QList<QPushButton *> rows = projectListRows();
+    for (QPushButton *row : rows)
+        if (row->property("projectID").toString() == uuidText(id)) {
+            setCurrent(rows, row);
+            return row;
+        }
+    return nullptr;
+}
+
 void Sidebar::refresh()
 {
     const Settings &settings = m_services.settings;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QPushButton>
+#include <QUuid>
 #include <QWidget>
 
 #include <utility>
@@ -59,6 +60,8 @@ public:
     // Gives the keyboard focus to the section list's current row, where the
     // keyboard lands in the sidebar from elsewhere.
     void focusSections();
+    // The project's row becomes its list's stop; null when it has none.
+    QWidget *projectRow(const QUuid &id);
 
 Q_SIGNALS:
     // "Settings…" in the journal menu.
