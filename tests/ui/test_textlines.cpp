@@ -18,6 +18,7 @@ private Q_SLOTS:
     void breaksOnlyWhereItMust();
     void aLimitEndsInAnEllipsis();
     void labelNeverWidensPastItsBox();
+    void askedAgainTheAnswerIsTheSame();
     void selectableLabelStopsPainting();
 };
 
@@ -111,6 +112,39 @@ void TestTextLines::aLimitEndsInAnEllipsis()
         QVERIFY2(t.lines.last().endsWith(QStringLiteral("…")) == c.ellipsis, c.name);
         QVERIFY2(QFontMetricsF(body()).horizontalAdvance(t.lines.last()) <= width + 0.5, c.name);
     }
+}
+
+// Lines laid out before are remembered: asked again, in another order, in
+// another font or with another limit, each answer is that of its own question.
+void TestTextLines::askedAgainTheAnswerIsTheSame()
+{
+    const QString text = QStringLiteral("Sow the beans along the south fence before the rain comes back on Friday");
+    QFont large = body();
+    large.setPixelSize(3 * QFontInfo(body()).pixelSize());
+    const struct
+    {
+        QFont font;
+        int width;
+        int maxLines;
+    } questions[] = {
+        {body(), widthOf(30), 0}, {body(), widthOf(12), 0}, {large, widthOf(30), 0},
+        {body(), widthOf(12), 2}, {large, widthOf(12), 0}, {body(), widthOf(200), 0},
+    };
+    QList<QStringList> first;
+    for (const auto &q : questions)
+        first.append(TextLines::layout(text, q.font, q.width, q.maxLines).lines);
+    for (int i = int(std::size(questions)) - 1; i >= 0; --i) {
+        const auto &q = questions[i];
+        QCOMPARE(TextLines::layout(text, q.font, q.width, q.maxLines).lines, first.at(i));
+        // No line wider than the box in its own font, the last of a limit ending in "…".
+        for (const QString &line : first.at(i))
+            QVERIFY2(QFontMetricsF(q.font).horizontalAdvance(line.trimmed()) <= q.width + 0.5, qPrintable(line));
+    }
+    QCOMPARE(first.at(5).size(), 1);
+    QVERIFY(first.at(2).size() > first.at(0).size());
+    QCOMPARE(first.at(3).size(), 2);
+    QVERIFY(first.at(3).last().endsWith(QStringLiteral("…")));
+    QVERIFY(TextLines::naturalWidth(text, large) > TextLines::naturalWidth(text, body()));
 }
 
 // A wrapped label asks for little width and grows in height instead.
