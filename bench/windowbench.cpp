@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace kesu;
@@ -261,6 +262,84 @@ int ideasAndProjects()
     return 0;
 }
 
+// One case over and over, for a profiler:
+//   kesu_window_bench --profile day-search|ideas|switch [entries] [runs]
+// "day-search": the search "5" erased on "Your day" (a week ago); "ideas":
+// the first visit of "Ideas" in a new window; "switch": "Your day" ⇄ "Your
+// week". Each turn is timed with its paint. Under callgrind,
+// --toggle-collect='*profiledTurn*' counts the turns alone.
+Q_NEVER_INLINE void profiledTurn(const std::function<void()> &work)
+{
+    work();
+}
+
+int profile(const QString &which, int count, int runs)
+{
+    if (!QStringList{QStringLiteral("day-search"), QStringLiteral("ideas"), QStringLiteral("switch")}.contains(which) ||
+        count <= 0 || runs <= 0) {
+        std::fputs("usage: kesu_window_bench --profile day-search|ideas|switch [entries] [runs]\n", stderr);
+        return 2;
+    }
+    QTemporaryDir dir;
+    QString error;
+    QFile file(dir.filePath(QStringLiteral("entries.json")));
+    const Journal journal = which == QLatin1String("ideas") ? ideasJournalOf(count) : journalOf(count);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*encodeJournal(journal, &error)) < 0)
+        return 1;
+    file.close();
+    Store store(dir.path());
+    VoiceCapture voice;
+    Settings settings;
+    settings.setFlag(QStringLiteral("hasSeenWelcome"), true);
+    testsupport::FakeHotKeyBackend hotKeys;
+    testsupport::FakeActiveWindowTracker windows;
+    FakeFilePicker files;
+    CaptureCoordinator capture(store, voice, settings, hotKeys, windows);
+    FakeCredentialStore credentials;
+    FetchService fetch(store, settings, credentials, false);
+    std::vector<double> times;
+    const auto made = [&] {
+        auto window = std::make_unique<ContentView>(store, voice, capture, fetch, settings, files);
+        window->state().setDate(dateStampNow() - 7 * 86400);
+        window->resize(1150, 800);
+        window->show();
+        settle();
+        return window;
+    };
+    std::unique_ptr<ContentView> window = made();
+    for (int r = 0; r < runs; ++r) {
+        if (which == QLatin1String("ideas")) {
+            // A new window each turn, so the page is made, not shown again.
+            window = made();
+            window->grab();
+            QElapsedTimer timer;
+            timer.start();
+            profiledTurn([&] {
+                timed(*window, [&] { window->state().setSection(Section::ideas); });
+            });
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        } else if (which == QLatin1String("switch")) {
+            QElapsedTimer timer;
+            timer.start();
+            profiledTurn([&] {
+                timed(*window, [&] {
+                    window->state().setSection(window->state().section() == Section::day ? Section::week
+                                                                                          : Section::day);
+                });
+            });
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        } else {
+            timed(*window, [&] { window->state().setQuery(QStringLiteral("5")); });
+            QElapsedTimer timer;
+            timer.start();
+            profiledTurn([&] { timed(*window, [&] { window->state().setQuery(QString()); }); });
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    std::printf("%s at %d entries: median %.2f ms of %d\n", qPrintable(which), count, bench::median(times), runs);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -270,6 +349,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     if (app.arguments().contains(QStringLiteral("--ideas")))
         return ideasAndProjects();
+    if (const qsizetype at = app.arguments().indexOf(QStringLiteral("--profile")); at >= 0) {
+        const QStringList args = app.arguments().mid(at + 1);
+        return profile(args.value(0), args.value(1, QStringLiteral("100000")).toInt(),
+                       args.value(2, QStringLiteral("20")).toInt());
+    }
 
     std::printf("%-58s %10s %10s\n", "filters per keystroke (median of 15)", "entries", "ms");
     for (int count : {10000, 100000}) {

@@ -197,8 +197,26 @@ void PlainLabel::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment() & Qt::AlignHorizontal_Mask);
-    for (const QString &line : lines) {
-        painter.drawText(QRect(box.left(), y, box.width(), lineHeight), int(horizontal | Qt::AlignTop), line);
+    if (lines != m_paintedLines || font() != m_paintedFont) {
+        m_paintedLines = lines;
+        m_paintedFont = font();
+        m_paintedStatics.clear();
+        for (const QString &line : lines) {
+            QStaticText shaped(line);
+            shaped.setTextFormat(Qt::PlainText);
+            shaped.prepare(QTransform(), font());
+            m_paintedStatics.append(shaped);
+        }
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        const QStaticText &shaped = m_paintedStatics.at(i);
+        // A line that starts at the left edge and fits is drawn as shaped
+        // before; any other as the text, which aligns and clips it.
+        if ((horizontal & Qt::AlignLeft) && shaped.size().width() <= box.width() && !line.contains(QLatin1Char('\t')))
+            painter.drawStaticText(QPointF(box.left(), y), shaped);
+        else
+            painter.drawText(QRect(box.left(), y, box.width(), lineHeight), int(horizontal | Qt::AlignTop), line);
         y += lineHeight;
     }
 }

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QHash>
 #include <QLabel>
+#include <QStaticText>
 #include <QToolButton>
 #include <QWidget>
 
@@ -62,6 +63,11 @@ private:
     mutable QFont m_laidOutFont;
     mutable int m_laidOutLines = -1;
     mutable QHash<int, TextLines> m_laidOut;
+    // The lines last painted, each shaped once: a page shown again repaints
+    // every label, and drawing a line from its text shapes it anew.
+    mutable QStringList m_paintedLines;
+    mutable QFont m_paintedFont;
+    mutable QList<QStaticText> m_paintedStatics;
 };
 
 // One system symbol, drawn in one colour. The name stays readable as the

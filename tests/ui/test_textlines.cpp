@@ -5,6 +5,7 @@
 #include "ui/widgets.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QtTest>
 
 using namespace kesu;
@@ -18,6 +19,9 @@ private Q_SLOTS:
     void breaksOnlyWhereItMust();
     void aLimitEndsInAnEllipsis();
     void labelNeverWidensPastItsBox();
+    void askedAgainTheAnswerIsTheSame();
+    void labelDrawsItsLinesAsText_data();
+    void labelDrawsItsLinesAsText();
     void selectableLabelStopsPainting();
 };
 
@@ -111,6 +115,99 @@ void TestTextLines::aLimitEndsInAnEllipsis()
         QVERIFY2(t.lines.last().endsWith(QStringLiteral("…")) == c.ellipsis, c.name);
         QVERIFY2(QFontMetricsF(body()).horizontalAdvance(t.lines.last()) <= width + 0.5, c.name);
     }
+}
+
+// Lines laid out before are remembered: asked again, in another order, in
+// another font or with another limit, each answer is that of its own question.
+void TestTextLines::askedAgainTheAnswerIsTheSame()
+{
+    const QString text = QStringLiteral("Sow the beans along the south fence before the rain comes back on Friday");
+    QFont large = body();
+    large.setPixelSize(3 * QFontInfo(body()).pixelSize());
+    const struct
+    {
+        QFont font;
+        int width;
+        int maxLines;
+    } questions[] = {
+        {body(), widthOf(30), 0}, {body(), widthOf(12), 0}, {large, widthOf(30), 0},
+        {body(), widthOf(12), 2}, {large, widthOf(12), 0}, {body(), widthOf(200), 0},
+    };
+    QList<QStringList> first;
+    for (const auto &q : questions)
+        first.append(TextLines::layout(text, q.font, q.width, q.maxLines).lines);
+    for (int i = int(std::size(questions)) - 1; i >= 0; --i) {
+        const auto &q = questions[i];
+        QCOMPARE(TextLines::layout(text, q.font, q.width, q.maxLines).lines, first.at(i));
+        // No line wider than the box in its own font, the last of a limit ending in "…".
+        for (const QString &line : first.at(i))
+            QVERIFY2(QFontMetricsF(q.font).horizontalAdvance(line.trimmed()) <= q.width + 0.5, qPrintable(line));
+    }
+    QCOMPARE(first.at(5).size(), 1);
+    QVERIFY(first.at(2).size() > first.at(0).size());
+    QCOMPARE(first.at(3).size(), 2);
+    QVERIFY(first.at(3).last().endsWith(QStringLiteral("…")));
+    QVERIFY(TextLines::naturalWidth(text, large) > TextLines::naturalWidth(text, body()));
+}
+
+void TestTextLines::labelDrawsItsLinesAsText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<int>("characters");
+
+    QFont struck = body();
+    struck.setStrikeOut(true);
+    QFont serif = serifFont(22);
+    const QString sentence = QStringLiteral("Sow the beans along the south fence, then <b>water</b> & wait: Café Straße");
+    QTest::newRow("body") << sentence << body() << int(Qt::AlignLeft) << 20;
+    QTest::newRow("struck through") << sentence << struck << int(Qt::AlignLeft) << 20;
+    QTest::newRow("serif") << sentence << serif << int(Qt::AlignLeft) << 30;
+    QTest::newRow("centred") << sentence << body() << int(Qt::AlignHCenter) << 20;
+    QTest::newRow("one long word") << QString(90, QLatin1Char('w')) << body() << int(Qt::AlignLeft) << 15;
+    QTest::newRow("narrower than a letter") << QStringLiteral("W") << serif << int(Qt::AlignLeft) << 0;
+    QTest::newRow("tab") << QStringLiteral("a\tb") << body() << int(Qt::AlignLeft) << 20;
+}
+
+// What a wrapped label paints is its lines drawn as text, one below the
+// other, whichever way it keeps them between paints: painted twice, and
+// again after its text changed.
+void TestTextLines::labelDrawsItsLinesAsText()
+{
+    QFETCH(QString, text);
+    QFETCH(QFont, font);
+    QFETCH(int, alignment);
+    QFETCH(int, characters);
+
+    PlainLabel label(QStringLiteral("something else first"), font, Qt::black);
+    label.setWordWrap(true);
+    label.setAlignment(Qt::Alignment(alignment) | Qt::AlignTop);
+    const int width = qMax(4, widthOf(characters));
+    label.resize(width, 400);
+    const auto painted = [&label] {
+        QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    painted();
+    label.setText(text);
+    QImage expected(label.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        painter.setFont(font);
+        painter.setPen(label.palette().color(QPalette::WindowText));
+        const int line = QFontMetrics(font).lineSpacing();
+        int y = 0;
+        for (const QString &shown : label.shownLines()) {
+            painter.drawText(QRect(0, y, width, line), alignment | Qt::AlignTop, shown);
+            y += line;
+        }
+    }
+    QCOMPARE(painted(), expected);
+    QCOMPARE(painted(), expected);
 }
 
 // A wrapped label asks for little width and grows in height instead.

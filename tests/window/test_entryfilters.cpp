@@ -231,6 +231,22 @@ private Q_SLOTS:
         const QList<Entry> given = {entry("a", {}, 10), entry("b", {}, 30), entry("c", {}, 10), entry("d", {}, 30),
                                     entry("e", {}, 20)};
         QCOMPARE(texts(latestFirst(given)), (QStringList{"b", "d", "e", "a", "c"}));
+        // Lists already in one order or the other, with and without equal
+        // dates: equal dates keep their order whichever way the list came.
+        const struct
+        {
+            QList<Entry> given;
+            QStringList listed;
+        } ordered[] = {
+            {{entry("a", {}, 10), entry("b", {}, 20), entry("c", {}, 30)}, {"c", "b", "a"}},
+            {{entry("a", {}, 10), entry("b", {}, 20), entry("c", {}, 20), entry("d", {}, 30)}, {"d", "b", "c", "a"}},
+            {{entry("a", {}, 30), entry("b", {}, 20), entry("c", {}, 20), entry("d", {}, 10)}, {"a", "b", "c", "d"}},
+            {{entry("a", {}, 10), entry("b", {}, 10)}, {"a", "b"}},
+            {{entry("a", {}, 10)}, {"a"}},
+            {{}, {}},
+        };
+        for (const auto &row : ordered)
+            QCOMPARE(texts(latestFirst(row.given)), row.listed);
         QCOMPARE(texts(archived({entry("x", {}, 1, true), entry("y"), entry("z", {}, 2, true)})),
                  (QStringList{"x", "z"}));
     }

@@ -157,7 +157,18 @@ QList<Entry> archived(const QList<Entry> &filtered)
 
 QList<Entry> latestFirst(QList<Entry> entries)
 {
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.date > b.date; });
+    const auto later = [](const Entry &a, const Entry &b) { return a.date > b.date; };
+    // Lists mostly come in the journal's order, oldest first: such a list
+    // is turned round, which is what the stable sort makes of it when no two
+    // dates are equal, without copying every entry about.
+    if (std::is_sorted(entries.cbegin(), entries.cend(), later))
+        return entries;
+    const auto notEarlier = [](const Entry &a, const Entry &b) { return a.date >= b.date; };
+    if (std::adjacent_find(entries.cbegin(), entries.cend(), notEarlier) == entries.cend()) {
+        std::reverse(entries.begin(), entries.end());
+        return entries;
+    }
+    std::stable_sort(entries.begin(), entries.end(), later);
     return entries;
 }
 

@@ -23,9 +23,7 @@ Page page(const QList<Entry> &filtered, const QList<Project> &projects, const Pr
           const QString &query)
 {
     Page result;
-    const QList<Entry> all = ideas(filtered);
     const bool searching = !query.isEmpty();
-    result.noMatch = all.isEmpty() && searching;
     const bool everyProject = project.isAll();
 
     QSet<QUuid> known;
@@ -33,15 +31,20 @@ Page page(const QList<Entry> &filtered, const QList<Project> &projects, const Pr
     for (const Project &p : projects)
         known.insert(p.id);
 
-    // One pass over the ideas, not one per folder.
+    // One pass over the ideas, not one per folder, each copied once.
     QHash<QUuid, QList<Entry>> byProject;
     QList<Entry> unsorted;
-    for (const Entry &idea : all) {
+    bool any = false;
+    for (const Entry &idea : filtered) {
+        if (idea.kind != Kind::idea || idea.archived)
+            continue;
+        any = true;
         if (idea.projectID && known.contains(*idea.projectID))
             byProject[*idea.projectID].append(idea);
         else
             unsorted.append(idea);
     }
+    result.noMatch = !any && searching;
     for (const Project &p : projects) {
         const QString id = uuidText(p.id);
         if (!everyProject && project.text() != id)
