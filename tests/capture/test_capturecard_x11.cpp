@@ -13,7 +13,8 @@
 #include "platform/x11/x11windows.h"
 #include "testsupport/fakedictation.h"
 #include "testsupport/x11tools.h"
-#include "ui/widgets.h"
+#include "ui/plainlabel.h"
+#include "ui/symbolwidgets.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

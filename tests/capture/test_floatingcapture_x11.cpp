@@ -9,8 +9,8 @@
 #include "platform/x11/x11activewindow.h"
 #include "platform/x11/x11hotkeybackend.h"
 #include "testsupport/x11input.h"
+#include "ui/plainlabel.h"
 #include "ui/projectsuggestions.h"
-#include "ui/widgets.h"
 
 #include <QApplication>
 #include <QDateEdit>

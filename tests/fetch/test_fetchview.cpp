@@ -8,6 +8,7 @@
 #include "testsupport/fakefilepicker.h"
 #include "testsupport/fakeplatform.h"
 #include "ui/dogmark.h"
+#include "ui/symbolwidgets.h"
 #include "ui/widgets.h"
 #include "window/shell/contentview.h"
 #include "windowfixture.h"

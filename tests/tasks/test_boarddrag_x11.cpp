@@ -7,6 +7,7 @@
 #include "tasks/view/taskcolumneditor.h"
 #include "tasks/view/taskeditor.h"
 #include "testsupport/tempfolder.h"
+#include "ui/look.h"
 #include "ui/widgets.h"
 
 #include <QDir>

@@ -6,9 +6,12 @@
 #include "tasks/view/taskcardsarea.h"
 #include "tasks/view/taskcardview.h"
 #include "tasks/view/taskcolumnview.h"
-#include "ui/widgets.h"
+#include "ui/focushelpers.h"
+#include "ui/look.h"
 
 #include "testsupport/x11tools.h"
+#include "ui/plainlabel.h"
+#include "ui/symbolwidgets.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>

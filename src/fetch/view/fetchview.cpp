@@ -10,8 +10,10 @@
 #include "ui/focuskeeper.h"
 #include "ui/look.h"
 #include "ui/menubutton.h"
+#include "ui/plainlabel.h"
 #include "ui/sheetparts.h"
 #include "ui/symbols.h"
+#include "ui/symbolwidgets.h"
 #include "ui/widgets.h"
 
 #include <QCheckBox>
