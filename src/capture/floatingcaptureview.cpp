@@ -11,8 +11,10 @@
 #include "ui/accessibility.h"
 #include "ui/datefield.h"
 #include "ui/look.h"
+#include "ui/plainlabel.h"
 #include "ui/projectsuggestions.h"
 #include "ui/symbols.h"
+#include "ui/symbolwidgets.h"
 #include "ui/widgets.h"
 
 #include <QCalendarWidget>

@@ -5,6 +5,7 @@
 #include "ui/accessibility.h"
 #include "ui/fieldname.h"
 #include "ui/look.h"
+#include "ui/plainlabel.h"
 #include "ui/widgets.h"
 
 #include <QCheckBox>

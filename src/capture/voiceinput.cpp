@@ -5,6 +5,8 @@
 #include "ui/accessibility.h"
 #include "ui/fieldname.h"
 #include "ui/look.h"
+#include "ui/plainlabel.h"
+#include "ui/symbolwidgets.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>

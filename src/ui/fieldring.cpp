@@ -1,7 +1,7 @@
 #include "ui/fieldring.h"
 
+#include "ui/focushelpers.h"
 #include "ui/look.h"
-#include "ui/widgets.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "ui/focuskeeper.h"
 
-#include "ui/widgets.h"
+#include "ui/focushelpers.h"
 
 #include <QAccessible>
 

@@ -3,6 +3,7 @@
 #include "journal/store.h"
 #include "journal/uuidtext.h"
 #include "ui/look.h"
+#include "ui/plainlabel.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
 

@@ -5,7 +5,8 @@
 #include "capture/capturepanel.h"
 #include "capture/materialbackground.h"
 #include "ui/look.h"
-#include "ui/widgets.h"
+#include "ui/plainlabel.h"
+#include "ui/symbolwidgets.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -12,8 +12,10 @@
 #include "platform/x11/x11hotkeybackend.h"
 #include "platform/x11/x11windows.h"
 #include "testsupport/fakedictation.h"
+#include "testsupport/looks.h"
 #include "testsupport/x11tools.h"
-#include "ui/widgets.h"
+#include "ui/plainlabel.h"
+#include "ui/symbolwidgets.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -248,12 +250,10 @@ bool TestCaptureCardX11::cardLooksApart(const QColor &behind, QString *why) cons
 
 void TestCaptureCardX11::keepScreenshot(const QString &name) const
 {
-    const QByteArray folder = qgetenv("KESU_SCREENSHOT");
-    if (folder.isEmpty())
+    if (!testsupport::screenshotsWanted())
         return;
-    QVERIFY(QDir().mkpath(QString::fromLocal8Bit(folder)));
     const QRect frame = m_capture->panel()->geometry().adjusted(-30, -30, 30, 30);
-    QVERIFY(grabScreen(frame).save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png")));
+    testsupport::keepScreenshot(QPixmap::fromImage(grabScreen(frame)), name);
 }
 
 void TestCaptureCardX11::cardStandsApartFromTheWindowBehind_data()

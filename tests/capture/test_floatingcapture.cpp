@@ -7,12 +7,13 @@
 #include "journal/threadschedule.h"
 #include "journal/uuidtext.h"
 #include "platform/settings.h"
+#include "ui/plainlabel.h"
 #include "ui/projectsuggestions.h"
-#include "ui/widgets.h"
 
 #include "journal/storefixture.h"
 #include "testsupport/fakedictation.h"
 #include "testsupport/fakeplatform.h"
+#include "ui/symbolwidgets.h"
 
 #include <QAbstractButton>
 #include <QDateEdit>

@@ -8,9 +8,10 @@
 #include "platform/settings.h"
 #include "platform/x11/x11activewindow.h"
 #include "platform/x11/x11hotkeybackend.h"
+#include "testsupport/looks.h"
 #include "testsupport/x11input.h"
+#include "ui/plainlabel.h"
 #include "ui/projectsuggestions.h"
-#include "ui/widgets.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -48,16 +49,13 @@ QImage grabPanel(const QWidget *panel, int margin = 0)
 // KESU_SCREENSHOT=/some/folder keeps a picture of each look for a person to check.
 void keepScreenshot(QWidget *panel, const QString &name)
 {
-    const QByteArray folder = qgetenv("KESU_SCREENSHOT");
-    if (folder.isEmpty())
+    if (!testsupport::screenshotsWanted())
         return;
     // Laid out and painted now, and sent to the server ahead of the grab,
     // which goes the same way.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     panel->repaint();
-    QVERIFY(QDir().mkpath(QString::fromLocal8Bit(folder)));
-    QVERIFY(
-        grabPanel(panel, 24).save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png")));
+    testsupport::keepScreenshot(QPixmap::fromImage(grabPanel(panel, 24)), name);
 }
 
 } // namespace

@@ -3,10 +3,11 @@
 #include "platform/settings.h"
 #include "testsupport/fakedictation.h"
 #include "ui/look.h"
-#include "ui/widgets.h"
+#include "ui/symbolwidgets.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 

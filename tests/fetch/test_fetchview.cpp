@@ -8,6 +8,7 @@
 #include "testsupport/fakefilepicker.h"
 #include "testsupport/fakeplatform.h"
 #include "ui/dogmark.h"
+#include "ui/symbolwidgets.h"
 #include "ui/widgets.h"
 #include "window/shell/contentview.h"
 #include "windowfixture.h"
@@ -206,7 +207,8 @@ private Q_SLOTS:
         QTRY_VERIFY(excerpt->width() > 0);
         QCOMPARE(excerpt->text().split(u'\n').size(), 6);
         QVERIFY(excerpt->text().startsWith(QStringLiteral("line 1\nline 2")));
-        QVERIFY(excerpt->text().endsWith(u'…'));
+        // Cut as every line-limited label is: the mark right after the last word.
+        QVERIFY(excerpt->text().endsWith(QStringLiteral("line 6…")));
         QVERIFY(!excerpt->text().contains(QStringLiteral("line 7")));
         QCOMPARE(excerpt->property("fullText").toString(), lines.join(u'\n'));
         QVERIFY(excerpt->height() < 7 * excerpt->fontMetrics().height());

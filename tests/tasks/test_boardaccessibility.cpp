@@ -8,7 +8,7 @@
 #include "tasks/view/taskeditor.h"
 #include "testsupport/accessibility.h"
 #include "testsupport/listfields.h"
-#include "ui/widgets.h"
+#include "ui/symbolwidgets.h"
 
 #include <QLineEdit>
 #include <QMenu>

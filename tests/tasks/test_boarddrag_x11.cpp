@@ -6,7 +6,9 @@
 #include "tasks/view/removetaskcolumn.h"
 #include "tasks/view/taskcolumneditor.h"
 #include "tasks/view/taskeditor.h"
+#include "testsupport/looks.h"
 #include "testsupport/tempfolder.h"
+#include "ui/look.h"
 #include "ui/widgets.h"
 
 #include <QDir>
@@ -26,15 +28,6 @@
 using namespace kesu;
 
 namespace {
-
-void keep(const QPixmap &picture, const QString &name)
-{
-    const QByteArray folder = qgetenv("KESU_SCREENSHOT");
-    if (folder.isEmpty())
-        return;
-    QVERIFY(QDir().mkpath(QString::fromLocal8Bit(folder)));
-    QVERIFY(picture.save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
 
 // A hand on the mouse that keeps going while the application runs a drag
 // of its own (a nested event loop): each step is an xdotool run or a wait for
@@ -167,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(hand.failure(), QString());
         QVERIFY(highlighted);
         QCOMPARE(indicator, std::optional(below));
-        keep(inFlight.copy(0, 0, 1150, 800), QStringLiteral("board-mid-drag"));
+        testsupport::keepScreenshot(inFlight.copy(0, 0, 1150, 800), QStringLiteral("board-mid-drag"));
 
         // Moved directly above the card it was dropped on, and saved.
         QTRY_COMPARE(titles(b.board().liveCards(b.column(1))),
@@ -239,7 +232,7 @@ private Q_SLOTS:
 
     void eachSheet()
     {
-        if (qEnvironmentVariableIsEmpty("KESU_SCREENSHOT"))
+        if (!testsupport::screenshotsWanted())
             QSKIP("pictures only");
         Board b;
         installLook(*qApp);
@@ -256,7 +249,7 @@ private Q_SLOTS:
             QVERIFY(sheet);
             QVERIFY(QTest::qWaitForWindowExposed(sheet));
             QTest::qWait(0);
-            keep(sheet->grab(), name);
+            testsupport::keepScreenshot(sheet->grab(), name);
         };
 
         view->columnView(b.column(0))->findChildren<QToolButton *>().last()->click();

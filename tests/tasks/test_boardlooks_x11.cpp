@@ -6,9 +6,13 @@
 #include "tasks/view/taskcardsarea.h"
 #include "tasks/view/taskcardview.h"
 #include "tasks/view/taskcolumnview.h"
-#include "ui/widgets.h"
+#include "testsupport/looks.h"
+#include "ui/focushelpers.h"
+#include "ui/look.h"
 
 #include "testsupport/x11tools.h"
+#include "ui/plainlabel.h"
+#include "ui/symbolwidgets.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -23,15 +27,6 @@
 using namespace kesu;
 
 namespace {
-
-void keep(const QPixmap &picture, const QString &name)
-{
-    const QByteArray folder = qgetenv("KESU_SCREENSHOT");
-    if (folder.isEmpty())
-        return;
-    QVERIFY(QDir().mkpath(QString::fromLocal8Bit(folder)));
-    QVERIFY(picture.save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
 
 QPixmap screen()
 {
@@ -131,7 +126,7 @@ private Q_SLOTS:
                 QVERIFY(list->rect().contains(card->mapTo(list, card->rect().bottomRight())));
             }
         }
-        keep(host.grab(), QStringLiteral("board-four-lists"));
+        testsupport::keepScreenshot(host.grab(), QStringLiteral("board-four-lists"));
 
         // Each control that takes the keyboard focus shows it with one ring:
         // the shared button looks draw their own, the board rings the picker
@@ -146,12 +141,12 @@ private Q_SLOTS:
         const QList<QWidget *> boardRinged{view->archivedToggle()};
         for (QWidget *control : ringed) {
             QCOMPARE(ringOf(&host, control, boardRinged.contains(control)), QString());
-            keep(host.grab(), QStringLiteral("board-focus-%1").arg(ringed.indexOf(control)));
+            testsupport::keepScreenshot(host.grab(), QStringLiteral("board-focus-%1").arg(ringed.indexOf(control)));
         }
         QVERIFY(!second->addButton()->findChild<QWidget *>(QStringLiteral("focusRing")));
         second->cardsArea()->cardViews().first()->setFocus(Qt::TabFocusReason);
         QVERIFY(!view->archivedToggle()->findChild<QWidget *>(QStringLiteral("focusRing")));
-        keep(host.grab(), QStringLiteral("board-focus-card"));
+        testsupport::keepScreenshot(host.grab(), QStringLiteral("board-focus-card"));
 
         // A card's menu, open over the board.
         TaskColumnView *first = view->columnViews().first();
@@ -159,7 +154,7 @@ private Q_SLOTS:
         QTRY_VERIFY(menu->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(menu));
         QTest::qWait(0);
-        keep(screen().copy(host.geometry().adjusted(0, 0, 0, 0)), QStringLiteral("board-card-menu"));
+        testsupport::keepScreenshot(screen().copy(host.geometry().adjusted(0, 0, 0, 0)), QStringLiteral("board-card-menu"));
         menu->close();
 
         // Archived cards.
@@ -172,12 +167,12 @@ private Q_SLOTS:
         // "Restore" has the one ring of its look.
         QCOMPARE(ringOf(&host, view->archivedView()->findChildren<QPushButton *>().first(), false), QString());
         QTRY_VERIFY(view->height() < host.height());
-        keep(host.grab(), QStringLiteral("board-archived"));
+        testsupport::keepScreenshot(host.grab(), QStringLiteral("board-archived"));
 
         // No project chosen.
         host.selection.setText(QStringLiteral("all"));
         QTRY_VERIFY(view->noProjectView()->isVisible());
-        keep(host.grab(), QStringLiteral("board-no-project"));
+        testsupport::keepScreenshot(host.grab(), QStringLiteral("board-no-project"));
     }
 
     // A list of a hundred cards at small, default and large window sizes:
@@ -242,7 +237,7 @@ private Q_SLOTS:
         // At the top of the page the bar stands at the foot of the view.
         QCOMPARE(own->maximum() > 0, sideways);
         QTRY_COMPARE(pinned->isVisible(), sideways);
-        keep(host.grab(), name + QStringLiteral("-top"));
+        testsupport::keepScreenshot(host.grab(), name + QStringLiteral("-top"));
         if (!sideways)
             return;
         QVERIFY(inSight(pinned));
@@ -260,20 +255,20 @@ private Q_SLOTS:
             QVERIFY(inSight(w));
             QVERIFY(globalRect(scroller->viewport()).contains(globalRect(w)));
         }
-        keep(host.grab(), name + QStringLiteral("-end"));
+        testsupport::keepScreenshot(host.grab(), name + QStringLiteral("-end"));
 
         // Halfway down it is still at the foot of the view.
         page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum() / 2);
         QTRY_VERIFY(globalRect(seen).bottom() - globalRect(pinned).bottom() <= 1);
         QVERIFY(pinned->isVisible());
-        keep(host.grab(), name + QStringLiteral("-middle"));
+        testsupport::keepScreenshot(host.grab(), name + QStringLiteral("-middle"));
 
         // At the foot of the page the board's own bar shows, and only it.
         page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
         QTRY_VERIFY(!pinned->isVisible());
         QVERIFY(inSight(own));
         QCOMPARE(own->value(), own->maximum());
-        keep(host.grab(), name + QStringLiteral("-bottom"));
+        testsupport::keepScreenshot(host.grab(), name + QStringLiteral("-bottom"));
     }
 
     // A real wheel over the board: Shift with it, or tilted sideways, moves

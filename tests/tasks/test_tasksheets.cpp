@@ -5,6 +5,8 @@
 #include "tasks/view/removetaskcolumn.h"
 #include "tasks/view/taskcolumneditor.h"
 #include "tasks/view/taskeditor.h"
+#include "ui/look.h"
+#include "ui/plainlabel.h"
 #include "ui/widgets.h"
 
 #include <QAccessible>

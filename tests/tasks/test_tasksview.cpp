@@ -9,7 +9,10 @@
 #include "tasks/view/taskcardview.h"
 #include "tasks/view/taskcolumnview.h"
 #include "tasks/view/taskeditor.h"
-#include "ui/widgets.h"
+#include "ui/focushelpers.h"
+#include "ui/look.h"
+#include "ui/plainlabel.h"
+#include "ui/symbolwidgets.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -12,6 +12,12 @@
 
 namespace testsupport {
 
+// True when pictures are asked for, so a test grabs the screen only then.
+inline bool screenshotsWanted()
+{
+    return !qEnvironmentVariableIsEmpty("KESU_SCREENSHOT");
+}
+
 // KESU_SCREENSHOT=/some/folder keeps the picture there as <name>.png.
 inline void keepScreenshot(const QPixmap &picture, const QString &name)
 {
@@ -24,7 +30,7 @@ inline void keepScreenshot(const QPixmap &picture, const QString &name)
 
 inline void keepScreenshot(QWidget *widget, const QString &name)
 {
-    if (!qEnvironmentVariableIsEmpty("KESU_SCREENSHOT"))
+    if (screenshotsWanted())
         keepScreenshot(widget->grab(), name);
 }
 

@@ -6,6 +6,7 @@
 #include "ui/accessibility.h"
 #include "ui/fieldname.h"
 #include "ui/menubutton.h"
+#include "ui/symbolwidgets.h"
 #include "ui/widgets.h"
 
 #include <QAccessibleTableInterface>

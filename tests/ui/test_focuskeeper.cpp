@@ -1,7 +1,7 @@
 // The focus keeper on a column of plain rows in a scroll area, as the pages
 // and the board hold their cards: where the focus lands after the rows change.
+#include "ui/focushelpers.h"
 #include "ui/focuskeeper.h"
-#include "ui/widgets.h"
 
 #include <QHash>
 #include <QPushButton>

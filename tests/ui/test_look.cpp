@@ -1,5 +1,7 @@
 #include "ui/look.h"
+#include "ui/plainlabel.h"
 #include "ui/symbols.h"
+#include "ui/symbolwidgets.h"
 #include "ui/widgets.h"
 
 #include <QApplication>

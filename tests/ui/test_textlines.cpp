@@ -1,8 +1,8 @@
 // How user text breaks into lines: at word boundaries while words fit, and
 // anywhere inside a word that is wider than the whole line.
 #include "ui/look.h"
+#include "ui/plainlabel.h"
 #include "ui/textlines.h"
-#include "ui/widgets.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

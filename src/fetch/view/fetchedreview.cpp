@@ -6,10 +6,10 @@
 #include "journal/uuidtext.h"
 #include "ui/accessibility.h"
 #include "ui/look.h"
+#include "ui/plainlabel.h"
 #include "ui/projectpicker.h"
 #include "ui/projectsuggestions.h"
 #include "ui/sheetparts.h"
-#include "ui/widgets.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -10,8 +10,11 @@
 #include "ui/focuskeeper.h"
 #include "ui/look.h"
 #include "ui/menubutton.h"
+#include "ui/plainlabel.h"
 #include "ui/sheetparts.h"
 #include "ui/symbols.h"
+#include "ui/symbolwidgets.h"
+#include "ui/textlines.h"
 #include "ui/widgets.h"
 
 #include <QCheckBox>
@@ -20,7 +23,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,8 +72,8 @@ const QString earlier = QStringLiteral("Earlier fetches");
 
 constexpr int excerptLines = 6;
 
-// An excerpt cut to its first lines at the width it is given, the last one
-// ending in "…" when more follows. Long words break anywhere, so an address
+// An excerpt cut to its first lines at the width it is given, as every
+// line-limited label cuts them. Long words break anywhere, so an address
 // never runs out of the card. Selectable once the pointer comes near, as a
 // selectable label lays its text out through a whole document.
 class ExcerptText : public QLabel
@@ -131,44 +133,10 @@ private:
     {
         width = std::max(width, 20);
         if (width != m_linesWidth) {
-            m_lines = layoutLines(width);
+            m_lines = TextLines::layout(m_full, font(), width, excerptLines).lines;
             m_linesWidth = width;
         }
         return m_lines;
-    }
-
-    QStringList layoutLines(int width) const
-    {
-        QStringList out;
-        const QStringList paragraphs = m_full.split(u'\n');
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        for (qsizetype p = 0; p < paragraphs.size(); ++p) {
-            const QString &paragraph = paragraphs.at(p);
-            QTextLayout layout(paragraph, font());
-            layout.setTextOption(option);
-            layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(width);
-                if (out.size() == excerptLines) {
-                    layout.endLayout();
-                    return cut(out, width);
-                }
-                out.append(paragraph.mid(line.textStart(), line.textLength()).trimmed());
-            }
-            layout.endLayout();
-            if (out.size() == excerptLines && p + 1 < paragraphs.size())
-                return cut(out, width);
-        }
-        return out;
-    }
-
-    QStringList cut(QStringList out, int width) const
-    {
-        out.last() = fontMetrics().elidedText(out.last() + QStringLiteral(" …"), Qt::ElideRight, width);
-        if (!out.last().endsWith(u'…'))
-            out.last() += u'…';
-        return out;
     }
 
     QString m_full;

@@ -1,7 +1,7 @@
 #include "tasks/view/focusring.h"
 
+#include "ui/focushelpers.h"
 #include "ui/look.h"
-#include "ui/widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>

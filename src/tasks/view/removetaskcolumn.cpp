@@ -4,6 +4,7 @@
 #include "journal/uuidtext.h"
 #include "ui/fieldname.h"
 #include "ui/look.h"
+#include "ui/plainlabel.h"
 #include "ui/sheetparts.h"
 #include "ui/widgets.h"
 

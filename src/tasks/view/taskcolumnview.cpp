@@ -7,6 +7,8 @@
 #include "tasks/view/taskcardview.h"
 #include "ui/look.h"
 #include "ui/menubutton.h"
+#include "ui/plainlabel.h"
+#include "ui/symbolwidgets.h"
 #include "ui/widgets.h"
 
 #include <QDropEvent>

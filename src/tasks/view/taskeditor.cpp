@@ -2,6 +2,7 @@
 
 #include "journal/store.h"
 #include "ui/look.h"
+#include "ui/plainlabel.h"
 #include "ui/sheetparts.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"

@@ -19,6 +19,7 @@
 #include "ui/fieldname.h"
 #include "ui/focuskeeper.h"
 #include "ui/look.h"
+#include "ui/plainlabel.h"
 #include "ui/sheetparts.h"
 #include "ui/widgets.h"
 

@@ -5,7 +5,9 @@
 #include "ui/accessibility.h"
 #include "ui/look.h"
 #include "ui/menubutton.h"
+#include "ui/plainlabel.h"
 #include "ui/symbols.h"
+#include "ui/symbolwidgets.h"
 #include "ui/widgets.h"
 #include "window/cards/thumbnails.h"
 #include "window/model/entryrules.h"
@@ -46,16 +48,6 @@ const QString markNotDone = QStringLiteral("Mark “%1” not done");
 const QString moreActions = QStringLiteral("More actions for “%1”");
 const QString openPicture = QStringLiteral("Open the picture of “%1”");
 } // namespace Text
-
-// An entry as its controls' names quote it: the first line, cut short.
-QString quoted(const QString &text)
-{
-    constexpr qsizetype longest = 80;
-    QString line = text.section(QLatin1Char('\n'), 0, 0).trimmed();
-    if (line.size() > longest)
-        line = line.left(longest - 1).trimmed() + QStringLiteral("…");
-    return line;
-}
 
 constexpr int iconWidth = 19;
 constexpr int iconSize = 17;
@@ -406,7 +398,7 @@ UrlOpener &EntryCard::opener() const
 void EntryCard::showEntry()
 {
     const bool task = m_entry.kind == Kind::task;
-    const QString quote = quoted(m_entry.text);
+    const QString quote = quotedForName(m_entry.text);
     m_icon->setVisible(task);
     m_typeIcon->setVisible(!task);
     if (task) {
@@ -492,7 +484,7 @@ void EntryCard::showImage()
     }
     if (!m_image)
         return;
-    m_image->setAccessibleName(Text::openPicture.arg(quoted(m_entry.text)));
+    m_image->setAccessibleName(Text::openPicture.arg(quotedForName(m_entry.text)));
     m_image->setVisible(path && m_image->setFile(*path));
 }
 

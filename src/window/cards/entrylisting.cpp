@@ -1,6 +1,7 @@
 #include "window/cards/entrylisting.h"
 
-#include "ui/widgets.h"
+#include "ui/look.h"
+#include "ui/plainlabel.h"
 #include "window/model/entryfilters.h"
 
 

@@ -1,7 +1,7 @@
 #include "window/cards/lazycolumn.h"
 
 #include "journal/store.h"
-#include "ui/widgets.h"
+#include "ui/focushelpers.h"
 #include "window/cards/entrycard.h"
 #include "window/pagekit/pagehost.h"
 

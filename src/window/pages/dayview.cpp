@@ -3,6 +3,8 @@
 #include "journal/store.h"
 #include "platform/settings.h"
 #include "ui/dogmark.h"
+#include "ui/plainlabel.h"
+#include "ui/symbolwidgets.h"
 #include "ui/widgets.h"
 #include "window/cards/cardstack.h"
 #include "window/cards/lazycolumn.h"

@@ -4,6 +4,7 @@
 #include "platform/settings.h"
 #include "ui/accessibility.h"
 #include "ui/dogmark.h"
+#include "ui/plainlabel.h"
 #include "ui/widgets.h"
 #include "window/cards/entrylisting.h"
 #include "window/model/weeksections.h"

@@ -5,8 +5,10 @@
 #include "ui/adaptivegrid.h"
 #include "ui/dogmark.h"
 #include "ui/look.h"
+#include "ui/plainlabel.h"
 #include "ui/segmentedpicker.h"
 #include "ui/symbols.h"
+#include "ui/symbolwidgets.h"
 #include "ui/widgets.h"
 
 #include <QHBoxLayout>

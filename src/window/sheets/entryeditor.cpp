@@ -11,9 +11,11 @@
 #include "ui/accessibility.h"
 #include "ui/datefield.h"
 #include "ui/look.h"
+#include "ui/plainlabel.h"
 #include "ui/projectpicker.h"
 #include "ui/projectsuggestions.h"
 #include "ui/sheetparts.h"
+#include "ui/symbolwidgets.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>

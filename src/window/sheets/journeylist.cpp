@@ -3,7 +3,8 @@
 #include "journal/weekmarkdown.h"
 #include "ui/accessibility.h"
 #include "ui/look.h"
-#include "ui/widgets.h"
+#include "ui/plainlabel.h"
+#include "ui/symbolwidgets.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -2,6 +2,7 @@
 
 #include "journal/store.h"
 #include "ui/look.h"
+#include "ui/plainlabel.h"
 #include "ui/widgets.h"
 #include "window/model/journey.h"
 #include "window/sheets/journeylist.h"

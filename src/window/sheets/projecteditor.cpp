@@ -4,10 +4,10 @@
 #include "journal/store.h"
 #include "ui/accessibility.h"
 #include "ui/look.h"
+#include "ui/plainlabel.h"
 #include "ui/radiogroup.h"
 #include "ui/segmentedpicker.h"
 #include "ui/sheetparts.h"
-#include "ui/widgets.h"
 #include "window/model/projectkeys.h"
 
 #include <QAbstractButton>

@@ -9,6 +9,7 @@
 #include "tasks/taskboardrequest.h"
 #include "ui/accessibility.h"
 #include "ui/focuskeeper.h"
+#include "ui/plainlabel.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
 #include "window/pages/archiveview.h"

@@ -3,6 +3,7 @@
 #include "journal/referencedate.h"
 #include "journal/store.h"
 #include "ui/datefield.h"
+#include "ui/plainlabel.h"
 #include "ui/widgets.h"
 #include "window/model/windowstate.h"
 

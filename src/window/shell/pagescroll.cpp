@@ -1,7 +1,8 @@
 #include "window/shell/pagescroll.h"
 
+#include "ui/focushelpers.h"
 #include "ui/focuskeeper.h"
-#include "ui/widgets.h"
+#include "ui/look.h"
 #include "window/cards/entrycard.h"
 #include "window/pagekit/windowpage.h"
 

@@ -7,8 +7,11 @@
 #include "platform/settings.h"
 #include "ui/accessibility.h"
 #include "ui/dogmark.h"
+#include "ui/focushelpers.h"
 #include "ui/menubutton.h"
+#include "ui/plainlabel.h"
 #include "ui/symbols.h"
+#include "ui/symbolwidgets.h"
 #include "ui/widgets.h"
 #include "window/pagekit/sheetpresenter.h"
 

@@ -3,7 +3,9 @@
 #include "journal/storefixture.h"
 #include "journal/uuidtext.h"
 #include "testsupport/fakeurlopener.h"
-#include "ui/widgets.h"
+#include "ui/look.h"
+#include "ui/plainlabel.h"
+#include "ui/symbolwidgets.h"
 #include "window/cards/entrycard.h"
 #include "window/model/entryrules.h"
 

@@ -9,7 +9,7 @@
 #include "testsupport/fakefilepicker.h"
 #include "testsupport/looks.h"
 #include "ui/look.h"
-#include "ui/widgets.h"
+#include "ui/plainlabel.h"
 #include "window/cards/entrycard.h"
 #include "window/sheets/entryeditor.h"
 

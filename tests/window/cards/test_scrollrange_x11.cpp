@@ -5,7 +5,7 @@
 #include "journal/journalcoding.h"
 #include "testsupport/looks.h"
 #include "testsupport/sections.h"
-#include "ui/widgets.h"
+#include "ui/focushelpers.h"
 #include "window/cards/entrycard.h"
 #include "window/cards/lazycolumn.h"
 #include "window/model/entryfilters.h"

@@ -2,7 +2,7 @@
 // collapsing, the add button, project cards and a project's story.
 #include "journal/uuidtext.h"
 #include "ui/segmentedpicker.h"
-#include "ui/widgets.h"
+#include "ui/symbolwidgets.h"
 #include "window/cards/entrycard.h"
 #include "window/cards/lazycolumn.h"
 #include "window/pages/ideasview.h"

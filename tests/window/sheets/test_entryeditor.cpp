@@ -7,9 +7,9 @@
 #include "platform/settings.h"
 #include "testsupport/fakedictation.h"
 #include "testsupport/fakefilepicker.h"
+#include "ui/plainlabel.h"
 #include "ui/projectpicker.h"
 #include "ui/projectsuggestions.h"
-#include "ui/widgets.h"
 
 #include <QAccessible>
 #include "window/sheets/entryeditor.h"

@@ -7,7 +7,7 @@
 #include "testsupport/accessibilityevents.h"
 #include "testsupport/listfields.h"
 #include "ui/segmentedpicker.h"
-#include "ui/widgets.h"
+#include "ui/symbolwidgets.h"
 #include "window/cards/entrycard.h"
 #include "window/sheets/projecteditor.h"
 #include "windowjournal.h"

@@ -3,8 +3,9 @@
 #include "windowtesthelpers.h"
 
 #include "tasks/boardrules.h"
-#include "ui/widgets.h"
 #include "testsupport/fakeplatform.h"
+#include "ui/focushelpers.h"
+#include "ui/look.h"
 
 #include <QVariantAnimation>
 

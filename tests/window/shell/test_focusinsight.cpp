@@ -7,7 +7,7 @@
 #include "fetch/fetchrecords.h"
 #include "fetch/view/fetchview.h"
 #include "pagetesthelpers.h"
-#include "ui/widgets.h"
+#include "ui/focushelpers.h"
 #include "window/cards/entrycard.h"
 #include "window/cards/entrylisting.h"
 #include "window/cards/lazycolumn.h"

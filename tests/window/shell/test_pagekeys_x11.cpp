@@ -6,7 +6,7 @@
 #include "journal/journalcoding.h"
 #include "tasks/boardrules.h"
 #include "testsupport/looks.h"
-#include "ui/widgets.h"
+#include "ui/focushelpers.h"
 #include "window/cards/entrycard.h"
 #include "window/shell/sidebar.h"
 #include "windowfixture.h"
