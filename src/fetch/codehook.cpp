@@ -1,5 +1,5 @@
-// The coding agent's hook installer of FetchService.
-#include "fetch/fetchservice.h"
+#include "fetch/codehook.h"
+
 #include "journal/store.h"
 #include "journal/uuidtext.h"
 #include "platform/alerts.h"
@@ -120,7 +120,7 @@ QString scriptCommand(const QString &scriptPath)
 // False when none does.
 bool updateHook(QJsonArray &stop, const QString &scriptPath)
 {
-    const QString command = FetchService::hookCommand(scriptPath);
+    const QString command = CodeHookInstaller::hookCommand(scriptPath);
     const QString bare = scriptCommand(scriptPath);
     bool found = false;
     for (auto entry = stop.begin(); entry != stop.end(); ++entry) {
@@ -152,23 +152,29 @@ bool updateHook(QJsonArray &stop, const QString &scriptPath)
 
 } // namespace
 
-QString FetchService::hookCommand(const QString &scriptPath)
+QString CodeHookInstaller::hookCommand(const QString &scriptPath)
 {
     // python3 exits 2 when the script is gone (a moved data folder, settings
     // shared through git), and a Stop hook's exit 2 blocks the agent.
     return scriptCommand(scriptPath) + QStringLiteral(" || true");
 }
 
-void FetchService::connectCodeProject(const Project &project)
+CodeHookInstaller::CodeHookInstaller(Store &store, Hooks hooks)
+    : m_store(store)
+    , m_hooks(std::move(hooks))
+{
+}
+
+void CodeHookInstaller::connectProject(const Project &project)
 {
     if (!m_picker || !m_alerts)
         return;
     // The configuration carries the token, and a keyring prompt should not
     // meet the folder panel halfway: first the token, then the questions.
-    whenPaired([this, project] { connectCodeProjectNow(project); });
+    m_hooks.whenPaired([this, project] { connectProjectNow(project); });
 }
 
-void FetchService::connectCodeProjectNow(const Project &project)
+void CodeHookInstaller::connectProjectNow(const Project &project)
 {
     const auto folder =
         m_picker->openFolder(QStringLiteral("Choose the Claude Code folder for ") + project.name + QStringLiteral("."));
@@ -183,7 +189,7 @@ void FetchService::connectCodeProjectNow(const Project &project)
         {QStringLiteral("Connect project"), QStringLiteral("Cancel")}};
     if (m_alerts->run(confirmation) != 0)
         return;
-    if (!installCodeHook(project, *folder))
+    if (!install(project, *folder))
         return;
     m_alerts->run({QStringLiteral("Project connected"),
                    QStringLiteral("Open or restart Claude Code in this folder. Enable Fetch in Kesu to receive final "
@@ -191,7 +197,7 @@ void FetchService::connectCodeProjectNow(const Project &project)
                    {QStringLiteral("OK")}});
 }
 
-bool FetchService::installCodeHook(const Project &project, const QString &folder)
+bool CodeHookInstaller::install(const Project &project, const QString &folder)
 {
     const QString data = m_store.folder();
     const QString integrationName = QStringLiteral("Integration");
@@ -206,7 +212,7 @@ bool FetchService::installCodeHook(const Project &project, const QString &folder
             throw Failure{QStringLiteral("No folder for application data is available.")};
         if (auto replaced = m_store.folderReplaced())
             throw Failure{*replaced};
-        QFile resource(m_hookScript);
+        QFile resource(m_script);
         if (!resource.open(QIODevice::ReadOnly))
             throw Failure{QStringLiteral("The file “kesu_hook.py” couldn’t be opened because there is no such file.")};
         const QByteArray scriptBytes = resource.readAll();
@@ -220,7 +226,7 @@ bool FetchService::installCodeHook(const Project &project, const QString &folder
         projects.insert(resolved, QJsonObject{{QStringLiteral("id"), uuidText(project.id)},
                                               {QStringLiteral("name"), project.name}});
         config.insert(QStringLiteral("projects"), projects);
-        config.insert(QStringLiteral("token"), pairingTokenForCode());
+        config.insert(QStringLiteral("token"), m_hooks.token());
 
         makeFoldersOrFail(claude);
         // The agent's file lies in someone else's folder: a link there is
@@ -259,11 +265,10 @@ bool FetchService::installCodeHook(const Project &project, const QString &folder
         writeData(m_store, {}, configName, pretty(config), mode_t(0600));
         write(settingsPath, settingsBytes, {Links::refuse, std::nullopt});
     } catch (const Failure &failure) {
-        setError(QStringLiteral("Could not connect Claude Code: ") + failure.description);
+        m_hooks.installed(failure.description);
         return false;
     }
-    setSource(QStringLiteral("claude-code"), true);
-    clearError();
+    m_hooks.installed(std::nullopt);
     return true;
 }
 

@@ -1,11 +1,8 @@
-// Routing of a received request, intake of its payload and the inbox
-// operations of FetchService.
+// Routing of a received request and intake of its payload.
 #include "fetch/fetchrules.h"
 #include "fetch/fetchservice.h"
-#include "journal/datafolder.h"
 #include "journal/projectmatcher.h"
 #include "journal/store.h"
-#include "platform/fileio.h"
 
 #include <QCoreApplication>
 #include <QTextBoundaryFinder>
@@ -24,20 +21,6 @@ qsizetype graphemes(const QString &text, qsizetype limit)
     while (count <= limit && finder.toNextBoundary() > 0)
         ++count;
     return count;
-}
-
-// Compares every byte whatever the first difference, so the time taken
-// tells nothing about how much of a guessed token was right.
-bool sameSecret(QByteArrayView a, QByteArrayView b)
-{
-    const qsizetype n = std::max(a.size(), b.size());
-    unsigned difference = a.size() == b.size() ? 0 : 1;
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(i < a.size() ? a[i] : 0);
-        const auto y = static_cast<unsigned char>(i < b.size() ? b[i] : 0);
-        difference |= unsigned(x ^ y);
-    }
-    return difference == 0;
 }
 
 } // namespace
@@ -66,8 +49,7 @@ std::pair<int, QString> FetchService::route(const FetchHTTPRequest &request)
 {
     if (request.path != u"/fetch" || request.method != u"POST")
         return {404, QStringLiteral("Not found")};
-    if (m_pairing != Pairing::known || !request.authorization ||
-        !sameSecret(request.authorization->toUtf8(), (QStringLiteral("Bearer ") + m_token).toUtf8()))
+    if (!request.authorization || !m_pairing.authorizes(*request.authorization))
         return {401, QStringLiteral("Pairing required")};
     if (request.origin && !request.origin->startsWith(u"chrome-extension://") &&
         !request.origin->startsWith(u"moz-extension://"))
@@ -83,7 +65,7 @@ std::pair<int, QString> FetchService::route(const FetchHTTPRequest &request)
 
 std::optional<int> FetchService::receive(const FetchPayload &payload)
 {
-    if (!m_enabled || !m_sources.contains(payload.source) || m_readOnly || m_store.readOnly())
+    if (!m_enabled || !m_sources.contains(payload.source) || m_inbox.readOnly() || m_store.readOnly())
         return std::nullopt;
     const auto url = FetchRules::validatedURL(payload.url, payload.source);
     if (!url || payload.messages.size() > 40 || graphemes(payload.title, 500) > 500)
@@ -102,20 +84,15 @@ std::optional<int> FetchService::receive(const FetchPayload &payload)
             projectID = matches.first().id();
     }
 
-    const QList<FetchedIdea> snapshot = m_ideas;
-    int added = 0;
+    QList<FetchedIdea> records;
     for (const FetchPayload::Message &message : payload.messages) {
         if (message.role != u"user" && message.role != u"report")
             continue;
         const QString text = message.text.trimmed();
         if (graphemes(text, 3) < 3 || text.toUtf8().size() > 20000)
             continue;
-        const QString id = FetchRules::id(payload.source, *url, text, message.role);
-        if (m_seen.contains(id))
-            continue;
-        m_seen.insert(id);
         FetchedIdea idea;
-        idea.id = id;
+        idea.id = FetchRules::id(payload.source, *url, text, message.role);
         idea.source = payload.source;
         idea.sourceURL = *url;
         idea.title = payload.title;
@@ -123,77 +100,15 @@ std::optional<int> FetchService::receive(const FetchPayload &payload)
         idea.capturedAt = dateStampNow();
         idea.projectID = projectID;
         idea.role = message.role;
-        m_ideas.append(std::move(idea));
-        ++added;
+        records.append(std::move(idea));
     }
-    if (added > 0) {
-        if (!persist()) {
-            m_ideas = snapshot;
-            m_seen = QSet<QString>();
-            for (const FetchedIdea &idea : snapshot)
-                m_seen.insert(idea.id);
-            return std::nullopt;
-        }
-        Q_EMIT ideasChanged();
-    }
+    // Repeats, in this payload or earlier ones, are skipped by the inbox.
+    const std::optional<int> added = m_inbox.add(records);
+    if (!added)
+        return std::nullopt;
     m_lastReceived = dateStampNow();
     Q_EMIT lastReceivedChanged();
-    return added;
-}
-
-bool FetchService::persist()
-{
-    if (m_readOnly)
-        return false;
-    QString description;
-    std::optional<QByteArray> bytes;
-    if (auto replaced = m_store.folderReplaced())
-        description = *replaced;
-    else
-        bytes = encodeInbox(m_ideas, &description);
-    // Through the folder the store holds, never by path: a folder swapped in
-    // meanwhile receives nothing.
-    if (!bytes || m_store.writeFile({}, DataFolder::fetchInbox, *bytes, &description) != Store::Saved::written) {
-        setError(QStringLiteral("Could not save fetched ideas: ") + description);
-        return false;
-    }
-    clearError();
-    return true;
-}
-
-bool FetchService::accept(const FetchedIdea &idea, const QString &text, Kind kind,
-                          const std::optional<QUuid> &projectID)
-{
-    if (m_store.readOnly())
-        return false;
-    const qsizetype index = indexOf(idea.id);
-    if (index < 0 || m_ideas.at(index).state != u"pending")
-        return false;
-    const bool kept = std::any_of(m_store.entries().cbegin(), m_store.entries().cend(),
-                                  [&](const Entry &entry) { return entry.fetchID == idea.id; });
-    if (!kept && !m_store.add(text, kind, dateStampNow(), projectID, std::nullopt, m_ideas.at(index).sourceURL,
-                              std::nullopt, idea.id))
-        return false;
-    // Not undone when the save fails: the entry exists, and the record must
-    // not be offered for keeping a second time in this run.
-    m_ideas[index].state = QStringLiteral("accepted");
-    const bool saved = persist();
-    Q_EMIT ideasChanged();
-    return saved;
-}
-
-void FetchService::dismiss(const FetchedIdea &idea)
-{
-    const qsizetype index = indexOf(idea.id);
-    if (index < 0)
-        return;
-    const FetchedIdea before = m_ideas.at(index);
-    m_ideas[index].state = QStringLiteral("dismissed");
-    if (!persist()) {
-        m_ideas[index] = before;
-        return;
-    }
-    Q_EMIT ideasChanged();
+    return *added;
 }
 
 } // namespace kesu

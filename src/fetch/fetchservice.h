@@ -1,6 +1,9 @@
 #pragma once
 
+#include "fetch/codehook.h"
 #include "fetch/fetchhttp.h"
+#include "fetch/fetchinbox.h"
+#include "fetch/fetchpairing.h"
 #include "fetch/fetchreceiver.h"
 #include "fetch/fetchrecords.h"
 #include "journal/records.h"
@@ -13,7 +16,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QUuid>
 
 #include <chrono>
@@ -25,12 +27,12 @@
 namespace kesu {
 
 class Alerts;
-class CredentialWorker;
 class FilePicker;
 class FetchListener;
 class Pasteboard;
 class Settings;
 class Store;
+class ThreadGate;
 
 // Where the receiver listens, how long a connection may take to send its
 // request, and how long the credential store may take to answer a lookup
@@ -43,43 +45,34 @@ struct FetchReceiverOptions
     std::chrono::milliseconds keyringWait{4000};
 };
 
-// Fetch: its settings (on or off, the allowed sources), the pairing token
-// senders must present, the inbox of fetched excerpts (fetched-ideas.json
-// in the store's folder) and the loopback receiver. Main thread only; the
-// receiver's requests reach it through handle(), which hops here.
+// Fetch: its settings (on or off, the allowed sources), the loopback
+// receiver, and the routing and intake of what it receives; the front the
+// page and the application hold. The pairing token (FetchPairing), the inbox
+// of fetched excerpts (FetchInbox) and the coding agent's hook installer
+// (CodeHookInstaller) are its parts, reached through it. Main thread only;
+// the receiver's requests reach it through handle(), which hops here.
 //
 // An inbox file that cannot be read or decoded is never overwritten: the
 // service turns read-only, refuses every delivery and never listens.
 //
-// The pairing token lives in the credential store, which may keep the
-// caller waiting on an unlock prompt for as long as the user likes: it is
-// asked on a thread of its own, only once the token is needed (Fetch is on,
-// or the user copies or resets the code or connects a project), and what
-// needs the token waits for its answer. A store that does not answer its
-// lookup at all is waited for a few seconds only.
+// The token is asked of the credential store only once it is needed (Fetch
+// is on, or the user copies or resets the code or connects a project), and
+// what needs it waits for its answer.
 class FetchService : public QObject
 {
     Q_OBJECT
 
 public:
     // Reads fetchEnabled, fetchSources and the inbox; when enabled and
-    // autostart are both true, asks for the pairing token (see below) and
-    // starts listening once it is known. Never fails, never waits.
-    //
-    // The token lives in the credential store; a locked one is asked to be
-    // unlocked. When the store holds none, a token under the settings key
-    // fetchPairingToken is taken over as it is (else a new one is made),
-    // stored, and the key removed once the store has accepted it; the token
-    // counts as known once the store has answered. When the store cannot be
-    // read (it fails, stays locked or does not answer in time), that token or
-    // a new one serves this run only and nothing is stored or removed. A
-    // token that will not outlive this run is said in error.
+    // autostart are both true, asks for the pairing token (FetchPairing) and
+    // starts listening once it is known. Never fails, never waits. A token
+    // that will not outlive this run is said in error.
     FetchService(Store &store, Settings &defaults, CredentialStore &credentials, bool autostart = true,
                  FetchReceiverOptions options = {}, QObject *parent = nullptr);
     ~FetchService() override;
 
     // Every fetched excerpt in arrival order, whatever its state.
-    const QList<FetchedIdea> &ideas() const { return m_ideas; }
+    const QList<FetchedIdea> &ideas() const { return m_inbox.ideas(); }
     bool running() const { return m_running; }
     const std::optional<QString> &error() const { return m_error; }
     bool enabled() const { return m_enabled; }
@@ -87,10 +80,10 @@ public:
     QStringList sources() const;
     // The last accepted delivery, also when it added nothing; never stored.
     std::optional<DateStamp> lastReceived() const { return m_lastReceived; }
-    bool readOnly() const { return m_readOnly; }
+    bool readOnly() const { return m_inbox.readOnly(); }
     // The port the receiver listens on while running, else 0.
     quint16 port() const { return m_port; }
-    QString inboxPath() const;
+    QString inboxPath() const { return m_inbox.path(); }
 
     // Turns Fetch on or off, stored at once; on starts the receiver (at most
     // one), off stops accepting at once. Connections already accepted go
@@ -109,13 +102,13 @@ public:
     // keeps running.
     void resetPairing(std::function<void()> done = {});
     // Asks the credential store for the token, unless it was asked already.
-    void preparePairing();
-    bool pairingKnown() const { return m_pairing == Pairing::known; }
+    void preparePairing() { m_pairing.prepare(); }
+    bool pairingKnown() const { return m_pairing.known(); }
     // The credential store has been asked or told something it has not
     // answered yet.
-    bool keyringBusy() const { return m_keyringCalls > 0; }
+    bool keyringBusy() const { return m_pairing.keyringBusy(); }
     // For the coding agent's hook configuration; empty until known.
-    QString pairingTokenForCode() const { return m_token; }
+    QString pairingTokenForCode() const { return m_pairing.token(); }
 
     // The request handler of every connection: called on the network
     // thread, it moves the request to the main thread, decides it there and
@@ -131,26 +124,25 @@ public:
     // Writes the whole inbox; true when the file holds ideas. Refused while
     // read-only. Clears error on success, sets "Could not save fetched
     // ideas: …" on failure.
-    bool persist();
+    bool persist() { return m_inbox.persist(); }
     // Keeps a pending record as a journal entry (unless an entry with its id
     // exists already) and marks it accepted. True when the record is
     // accepted and saved; a failed inbox save keeps the entry and the
     // accepted state in memory and answers false.
-    bool accept(const FetchedIdea &idea, const QString &text, Kind kind, const std::optional<QUuid> &projectID);
+    bool accept(const FetchedIdea &idea, const QString &text, Kind kind, const std::optional<QUuid> &projectID)
+    {
+        return m_inbox.accept(idea, text, kind, projectID);
+    }
     // Sets a record aside; a failed save restores its earlier state.
-    void dismiss(const FetchedIdea &idea);
+    void dismiss(const FetchedIdea &idea) { m_inbox.dismiss(idea); }
 
-    // ---- The coding agent's hook (codehook.cpp) ----
+    // ---- The coding agent's hook (CodeHookInstaller) ----
     // The folder panel and the alerts the installer shows; the caller's,
     // outliving the service. Without them connecting does nothing.
-    void setCodeHookFacilities(FilePicker *picker, Alerts *alerts)
-    {
-        m_picker = picker;
-        m_alerts = alerts;
-    }
+    void setCodeHookFacilities(FilePicker *picker, Alerts *alerts) { m_codeHook.setFacilities(picker, alerts); }
     // Where the hook script is copied from (":/kesu_hook.py", the script the
     // program carries).
-    void setHookScript(const QString &path) { m_hookScript = path; }
+    void setHookScript(const QString &path) { m_codeHook.setScript(path); }
     // Asks for the project's Claude Code folder and a confirmation, then
     // installs: the script into Integration/, the folder's project and the
     // token into claude-code-config.json (0600), and one Stop hook merged
@@ -158,13 +150,13 @@ public:
     // allows "claude-code" and confirms with an alert. Cancelling changes
     // nothing; a failure stops at once, leaves what was written and sets
     // error to "Could not connect Claude Code: …".
-    void connectCodeProject(const Project &project);
+    void connectCodeProject(const Project &project) { m_codeHook.connectProject(project); }
     // The installation alone, for a chosen folder, once the token is known;
     // false on failure.
-    bool installCodeHook(const Project &project, const QString &folder);
+    bool installCodeHook(const Project &project, const QString &folder) { return m_codeHook.install(project, folder); }
     // The hook's command for a script path: the path single-quoted for sh,
     // and a failure of python3 never reported to the agent.
-    static QString hookCommand(const QString &scriptPath);
+    static QString hookCommand(const QString &scriptPath) { return CodeHookInstaller::hookCommand(scriptPath); }
 
 Q_SIGNALS:
     void ideasChanged();
@@ -175,18 +167,8 @@ Q_SIGNALS:
     void lastReceivedChanged();
 
 private:
-    enum class Pairing { unasked, asking, known };
-
-    void whenPaired(std::function<void()> action);
-    void tokenRead(const CredentialStore::Lookup &lookup);
-    void tokenForThisRun(const QString &description);
-    void paired();
-    void keepToken(std::function<void()> then = {});
-    void tokenKept(const std::optional<QString> &refusal);
-    void setPairingNote(const std::optional<QString> &note);
+    void pairingNoteChanged(const std::optional<QString> &note, const std::optional<QString> &old);
     void startWhenPaired();
-    void connectCodeProjectNow(const Project &project);
-    void loadInbox();
     void start();
     void stop();
     void listenerReported(quint64 generation, const FetchListener::Report &report);
@@ -194,42 +176,29 @@ private:
     void setError(const std::optional<QString> &error);
     // A success clears error down to what still holds: the note that the
     // pairing code will not outlive this run.
-    void clearError() { setError(m_pairingNote); }
-    qsizetype indexOf(const QString &id) const;
+    void clearError() { setError(m_pairing.note()); }
 
     Store &m_store;
     Settings &m_defaults;
     Pasteboard *m_pasteboard = nullptr;
     FetchReceiverOptions m_options;
 
-    QList<FetchedIdea> m_ideas;
     bool m_running = false;
     std::optional<QString> m_error;
     bool m_enabled = false;
     QSet<QString> m_sources;
     std::optional<DateStamp> m_lastReceived;
-    QSet<QString> m_seen;
-    bool m_readOnly = false;
-    QString m_token;
-    Pairing m_pairing = Pairing::unasked;
-    // What waits for the token, in the order asked.
-    QList<std::function<void()>> m_waitingForToken;
-    std::optional<QString> m_pairingNote;
-    int m_keyringCalls = 0;
-    std::unique_ptr<CredentialWorker> m_keyring;
-    QTimer m_keyringWait;
 
+    FetchPairing m_pairing;
+    FetchInbox m_inbox;
+    CodeHookInstaller m_codeHook;
+
+    // Brings the listener's reports here; closed when the service goes.
+    std::shared_ptr<ThreadGate> m_gate;
     std::shared_ptr<FetchListener> m_listener;
     // Tells reports of the current listener from late ones of a replaced one.
     quint64 m_generation = 0;
     quint16 m_port = 0;
-
-    FilePicker *m_picker = nullptr;
-    Alerts *m_alerts = nullptr;
-    QString m_hookScript = QStringLiteral(":/kesu_hook.py");
 };
-
-// 64 upper-case hexadecimal digits from two random UUIDs.
-QString newPairingToken();
 
 } // namespace kesu

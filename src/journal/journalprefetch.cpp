@@ -189,9 +189,10 @@ void prefetchJournal(const QString &path)
                 promise->set_exception(std::current_exception());
             }
         });
-    // No thread to be had: the thread that takes the read does it then.
+    // No thread to be had: nothing is read ahead, and the store reads the
+    // file itself as it does without a read-ahead.
     if (!pending.thread)
-        pending.read = std::async(std::launch::deferred, readAheadIfItFits, path);
+        pending.read = {};
 }
 
 std::optional<PrefetchedJournal> takePrefetchedJournal(const QString &path, int folder)

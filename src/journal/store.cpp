@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <cerrno>
 #include <memory>
@@ -39,8 +38,10 @@ Store::Store(std::optional<QString> folder, QObject *parent)
 
 Store::~Store()
 {
-    for (QThread *thread : findChildren<QThread *>(Qt::FindDirectChildrenOnly))
-        thread->wait();
+    if (m_encoderGate)
+        m_encoderGate->close();
+    if (m_encoder && m_encoder->joinable())
+        m_encoder->join();
 }
 
 QString Store::defaultFolder()
@@ -206,28 +207,29 @@ void Store::encodeAhead()
     ahead->journal.entries = m_journal.entries;
     ahead->journal.projects = m_journal.projects;
     ahead->journal.boards = m_journal.boards;
-    QThread *thread = QThread::create(
-        [ahead] { ahead->encoded = encodeJournal(ahead->journal, ahead->bytes, ahead->spans, nullptr); });
-    thread->setParent(this);
-    connect(thread, &QThread::finished, this, [this, thread, ahead] {
-        thread->deleteLater();
-        const bool unchanged = m_journal.entries.isSharedWith(ahead->journal.entries) &&
-                               m_journal.projects.isSharedWith(ahead->journal.projects) &&
-                               m_journal.boards.isSharedWith(*ahead->journal.boards);
-        if (ahead->encoded && unchanged && m_spans.end < 0) {
-            m_encoded = std::move(ahead->bytes);
-            m_spans = std::move(ahead->spans);
-        } else if (m_encoded.isEmpty()) {
-            m_encoded = std::move(ahead->bytes);
-        }
-        // The journal's first change would otherwise copy all of it.
-        ahead->journal = {};
+    m_encoderGate = ThreadGate::create(this);
+    m_encoder = startThread("Kesu.Encode", [this, ahead, gate = m_encoderGate] {
+        ahead->encoded = encodeJournal(ahead->journal, ahead->bytes, ahead->spans, nullptr);
+        gate->post([this, ahead] {
+            // The thread has nothing left to do but end.
+            m_encoder->join();
+            m_encoder.reset();
+            const bool unchanged = m_journal.entries.isSharedWith(ahead->journal.entries) &&
+                                   m_journal.projects.isSharedWith(ahead->journal.projects) &&
+                                   m_journal.boards.isSharedWith(*ahead->journal.boards);
+            if (ahead->encoded && unchanged && m_spans.end < 0) {
+                m_encoded = std::move(ahead->bytes);
+                m_spans = std::move(ahead->spans);
+            } else if (m_encoded.isEmpty()) {
+                m_encoded = std::move(ahead->bytes);
+            }
+            // The journal's first change would otherwise copy all of it.
+            ahead->journal = {};
+        });
     });
     // Without a thread, the first save encodes the journal itself.
-    if (!startThread(*thread, QThread::LowPriority)) {
+    if (!m_encoder)
         m_encoded = std::move(ahead->bytes);
-        delete thread;
-    }
 }
 
 void Store::failLoad(const QString &description)

@@ -13,12 +13,15 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
 
 namespace kesu {
 
 class FilePicker;
 class ImageConverter;
+class ThreadGate;
 
 // The single owner of the journal. Loads entries.json once when made, keeps
 // the lists in memory and writes the whole file atomically after every
@@ -207,8 +210,8 @@ private:
     // when it does not fit in memory.
     void loadFile();
     void prepareSaving(QByteArray bytes);
-    // Encodes the journal as read on a thread of its own (a child of the
-    // store until it ends), so the first save after launch also encodes
+    // Encodes the journal as read on a thread of its own (the store waits
+    // for it when it goes), so the first save after launch also encodes
     // only its change; a save before it ends makes it moot.
     void encodeAhead();
     void failLoad(const QString &description);
@@ -246,6 +249,9 @@ private:
     std::optional<QString> m_error;
     bool m_readOnly = false;
     StampClock m_clock = dateStampNow;
+    // The encoding ahead and the way its result comes back.
+    std::optional<std::thread> m_encoder;
+    std::shared_ptr<ThreadGate> m_encoderGate;
 };
 
 } // namespace kesu

@@ -129,7 +129,7 @@ DayView::DayView(WindowState &state, PageHost &host, QWidget *parent)
 {
     setObjectName(QStringLiteral("dayPage"));
     // The banner follows the inbox on its own; the rest of the page does not read it.
-    FetchInbox::onChange(host.services().fetch, this, [this] {
+    FetchPending::onChange(host.services().fetch, this, [this] {
         if (m_bannerQueued)
             return;
         m_bannerQueued = true;
@@ -355,7 +355,7 @@ void DayView::updateBanner()
     if (!m_banner)
         return;
     const auto day = EntryFilters::dayInterval(state().date());
-    const int count = FetchInbox::pendingOn(host().services().fetch, day);
+    const int count = FetchPending::pendingOn(host().services().fetch, day);
     m_banner->setCount(count);
     m_banner->setVisible(count > 0);
 }

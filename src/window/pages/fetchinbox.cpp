@@ -5,7 +5,7 @@
 
 #include <QObject>
 
-namespace kesu::FetchInbox {
+namespace kesu::FetchPending {
 
 int pendingOn(const FetchService &fetch, const EntryFilters::Interval &day)
 {
@@ -17,4 +17,4 @@ void onChange(FetchService &fetch, QObject *context, const std::function<void()>
     QObject::connect(&fetch, &FetchService::ideasChanged, context, changed);
 }
 
-} // namespace kesu::FetchInbox
+} // namespace kesu::FetchPending
