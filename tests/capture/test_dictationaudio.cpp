@@ -63,6 +63,8 @@ void TestDictationAudio::speak(const QByteArray &samples)
     for (qsizetype at = 0; at < samples.size(); at += tenthOfASecond) {
         const QByteArray chunk = samples.mid(at, tenthOfASecond);
         QCOMPARE(pipe.write(chunk), chunk.size());
+        // Speech comes at the pace it is spoken: the time is the input here,
+        // a tenth of a second of sound per tenth of a second.
         QTest::qWait(100);
     }
 }
