@@ -16,6 +16,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+// A delivery from the chatgpt source, one message per text.
+inline kesu::FetchPayload chatDelivery(const QStringList &texts, const QString &role = QStringLiteral("user"))
+{
+    kesu::FetchPayload p;
+    p.source = QStringLiteral("chatgpt");
+    p.url = QStringLiteral("https://chatgpt.com/c/abc");
+    p.title = QStringLiteral("A chat");
+    for (const QString &text : texts)
+        p.messages.append({role, text});
+    return p;
+}
+
 // A fetch service on a real store in a scratch folder, with settings in
 // memory, a fake credential store and a receiver on any free port.
 struct FetchRig

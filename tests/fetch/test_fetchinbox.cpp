@@ -19,17 +19,6 @@ using testsupport::writeAll;
 
 namespace {
 
-FetchPayload chat(const QStringList &texts, const QString &role = QStringLiteral("user"))
-{
-    FetchPayload p;
-    p.source = QStringLiteral("chatgpt");
-    p.url = QStringLiteral("https://chatgpt.com/c/abc");
-    p.title = QStringLiteral("A chat");
-    for (const QString &text : texts)
-        p.messages.append({role, text});
-    return p;
-}
-
 QByteArray record(const QString &id, const QString &state)
 {
     return QStringLiteral(R"({"id":"%1","source":"chatgpt","sourceURL":"https:\/\/chatgpt.com\/c\/x","title":"t",)"
@@ -61,13 +50,13 @@ void TestFetchInbox::failedSaveRollsBack()
     FetchRig rig;
     rig.enableAll();
     FetchService &service = rig.make(false);
-    QCOMPARE(service.receive(chat({"kept"})), 1);
+    QCOMPARE(service.receive(chatDelivery({"kept"})), 1);
     QVERIFY(QFile::remove(rig.inbox()));
     QVERIFY(QDir().mkdir(rig.inbox()));
     QSignalSpy ideas(&service, &FetchService::ideasChanged);
     const auto before = service.lastReceived();
 
-    QCOMPARE(service.receive(chat({"new one", "kept"})), std::nullopt);
+    QCOMPARE(service.receive(chatDelivery({"new one", "kept"})), std::nullopt);
     QVERIFY(service.error()->startsWith(QStringLiteral("Could not save fetched ideas: ")));
     QCOMPARE(service.ideas().size(), 1);
     QCOMPARE(ideas.count(), 0);
@@ -75,7 +64,7 @@ void TestFetchInbox::failedSaveRollsBack()
 
     // The refused ids were forgotten: the same delivery goes in once it can be saved.
     QVERIFY(QDir().rmdir(rig.inbox()));
-    QCOMPARE(service.receive(chat({"new one"})), 1);
+    QCOMPARE(service.receive(chatDelivery({"new one"})), 1);
     QCOMPARE(service.error(), std::nullopt);
 }
 
@@ -84,7 +73,7 @@ void TestFetchInbox::inboxGoesOnlyIntoTheStoresOwnFolder()
     FetchRig rig;
     rig.enableAll();
     FetchService &service = rig.make(false);
-    QCOMPARE(service.receive(chat({"kept"})), 1);
+    QCOMPARE(service.receive(chatDelivery({"kept"})), 1);
     const QByteArray saved = readAll(rig.inbox());
     // A backup put in place of the data folder while Kesu runs.
     const QString aside = rig.dir.path() + QStringLiteral("-moved");
@@ -92,7 +81,7 @@ void TestFetchInbox::inboxGoesOnlyIntoTheStoresOwnFolder()
     QVERIFY(QDir().mkpath(rig.dir.path()));
 
     // Refused, so the sender keeps it and may try again.
-    QCOMPARE(service.receive(chat({"while away"})), std::nullopt);
+    QCOMPARE(service.receive(chatDelivery({"while away"})), std::nullopt);
     QVERIFY2(service.error()->contains(QStringLiteral("was moved or replaced while Kesu was running")),
              qPrintable(*service.error()));
     QVERIFY(!QFileInfo::exists(rig.inbox()));
@@ -100,7 +89,7 @@ void TestFetchInbox::inboxGoesOnlyIntoTheStoresOwnFolder()
 
     QVERIFY(QDir(rig.dir.path()).removeRecursively());
     QVERIFY(QDir().rename(aside, rig.dir.path()));
-    QCOMPARE(service.receive(chat({"while away"})), 1);
+    QCOMPARE(service.receive(chatDelivery({"while away"})), 1);
     QCOMPARE(service.error(), std::nullopt);
 }
 
@@ -112,7 +101,7 @@ void TestFetchInbox::inboxWriteFollowsNoSwappedFolder()
     FetchRig rig;
     rig.enableAll();
     FetchService &service = rig.make(false);
-    QCOMPARE(service.receive(chat({"kept"})), 1);
+    QCOMPARE(service.receive(chatDelivery({"kept"})), 1);
     const QString decoy = rig.dir.path() + QStringLiteral("-decoy");
     QVERIFY(QDir().mkpath(decoy));
     QVERIFY(writeAll(decoy + QStringLiteral("/fetched-ideas.json"), readAll(rig.inbox()).replace("kept", "kapt")));
@@ -121,7 +110,7 @@ void TestFetchInbox::inboxWriteFollowsNoSwappedFolder()
     bool swapped = false;
     setAtomicWriteHook([&] { swapped = swapped || testsupport::exchangeFolders(rig.dir.path(), decoy); });
     const auto unhook = qScopeGuard([] { setAtomicWriteHook({}); });
-    QCOMPARE(service.receive(chat({"during the swap"})), 1);
+    QCOMPARE(service.receive(chatDelivery({"during the swap"})), 1);
     QVERIFY(swapped);
     setAtomicWriteHook({});
 
@@ -138,7 +127,7 @@ void TestFetchInbox::recordsOnDisk()
     rig.enableAll();
     const QUuid project = *rig.store->addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
     FetchService &service = rig.make(false);
-    auto p = chat({"\n  some text  \t"});
+    auto p = chatDelivery({"\n  some text  \t"});
     p.title = QStringLiteral("  Title as sent ");
     p.projectID = project;
     QCOMPARE(service.receive(p), 1);
@@ -191,7 +180,7 @@ void TestFetchInbox::loading()
     QCOMPARE(service.error(), std::optional<QString>(QStringLiteral(
                                   "Fetched ideas could not be loaded. The original file is preserved.")));
     QVERIFY(service.ideas().isEmpty());
-    QCOMPARE(service.receive(chat({"hello"})), std::nullopt);
+    QCOMPARE(service.receive(chatDelivery({"hello"})), std::nullopt);
     QVERIFY(!service.persist());
     service.setEnabled(true);
     QCOMPARE(listeningSockets(), 0);

@@ -14,17 +14,6 @@ namespace {
 
 using Status = CredentialStore::Status;
 
-FetchPayload chat(const QStringList &texts, const QString &role = QStringLiteral("user"))
-{
-    FetchPayload p;
-    p.source = QStringLiteral("chatgpt");
-    p.url = QStringLiteral("https://chatgpt.com/c/abc");
-    p.title = QStringLiteral("A chat");
-    for (const QString &text : texts)
-        p.messages.append({role, text});
-    return p;
-}
-
 } // namespace
 
 class TestFetchPairing : public QObject
@@ -155,7 +144,7 @@ void TestFetchPairing::keyringOnlyWhenNeeded()
     service.setPasteboard(&pasteboard);
     service.setSource(QStringLiteral("claude"), true);
     service.setEnabled(false);
-    QVERIFY(service.receive(chat({"switched off"})) == std::nullopt);
+    QVERIFY(service.receive(chatDelivery({"switched off"})) == std::nullopt);
     QCoreApplication::processEvents();
     QCOMPARE(rig.credentials.reads.load(), 0);
     QCOMPARE(rig.credentials.writes.load(), 0);

@@ -12,21 +12,6 @@
 using namespace kesu;
 using testsupport::readAll;
 
-namespace {
-
-FetchPayload chat(const QStringList &texts, const QString &role = QStringLiteral("user"))
-{
-    FetchPayload p;
-    p.source = QStringLiteral("chatgpt");
-    p.url = QStringLiteral("https://chatgpt.com/c/abc");
-    p.title = QStringLiteral("A chat");
-    for (const QString &text : texts)
-        p.messages.append({role, text});
-    return p;
-}
-
-} // namespace
-
 class TestFetchService : public QObject
 {
     Q_OBJECT
@@ -174,42 +159,42 @@ void TestFetchService::intake_data()
     QTest::addColumn<FetchPayload>("payload");
     QTest::addColumn<int>("added"); // -1: refused
 
-    QTest::newRow("one message") << chat({"hello"}) << 1;
-    QTest::newRow("40 messages") << chat(QStringList(40, QStringLiteral("same"))) << 1;
+    QTest::newRow("one message") << chatDelivery({"hello"}) << 1;
+    QTest::newRow("40 messages") << chatDelivery(QStringList(40, QStringLiteral("same"))) << 1;
     QTest::newRow("41 messages, all skipped")
-        << chat(QStringList(41, QStringLiteral("x")), QStringLiteral("bot")) << -1;
-    auto title = chat({"hello"});
+        << chatDelivery(QStringList(41, QStringLiteral("x")), QStringLiteral("bot")) << -1;
+    auto title = chatDelivery({"hello"});
     title.title = QString(500, u'e').replace(u'e', QStringLiteral("e\u0301"));
     QTest::newRow("title of 500 characters") << title << 1;
     title.title += u'x';
     QTest::newRow("title of 501 characters") << title << -1;
-    auto grok = chat({"hello"});
+    auto grok = chatDelivery({"hello"});
     grok.source = QStringLiteral("grok");
     grok.url = QStringLiteral("https://grok.com/c/1");
     QTest::newRow("source not allowed") << grok << -1;
-    auto badUrl = chat({"hello"});
+    auto badUrl = chatDelivery({"hello"});
     badUrl.url = QStringLiteral("https://chatgpt.com/share/1");
     QTest::newRow("bad url") << badUrl << -1;
-    auto code = chat({"hello"}, QStringLiteral("report"));
+    auto code = chatDelivery({"hello"}, QStringLiteral("report"));
     code.source = QStringLiteral("claude-code");
     code.url = QStringLiteral("file:///home/me/app");
     QTest::newRow("claude-code without project") << code << -1;
     code.projectID = QUuid::createUuid();
     QTest::newRow("claude-code, unknown project") << code << -1;
-    QTest::newRow("roles") << FetchPayload{chat({}).source,
-                                           chat({}).url,
+    QTest::newRow("roles") << FetchPayload{chatDelivery({}).source,
+                                           chatDelivery({}).url,
                                            QStringLiteral("t"),
                                            {{"assistant", "aaa"}, {"User", "bbb"}, {"report", "ccc"}, {"user", "ddd"}},
                                            {},
                                            {}}
                            << 2;
-    QTest::newRow("short texts") << chat({" \t ab\n", "a\u0301b\u0301", "👍🏽👍🏽", "abc",
+    QTest::newRow("short texts") << chatDelivery({" \t ab\n", "a\u0301b\u0301", "👍🏽👍🏽", "abc",
                                           "👍🏽👍🏽👍🏽"})
                                  << 2;
     const QString max = QString(19998, u'x') + QStringLiteral("ä"); // 20000 bytes
-    QTest::newRow("text sizes") << chat({"  " + max + "\n", max + u'y'}) << 1;
-    QTest::newRow("repeats in one payload") << chat({"hello", " hello ", "hello"}) << 1;
-    QTest::newRow("nothing new is still accepted") << chat({}) << 0;
+    QTest::newRow("text sizes") << chatDelivery({"  " + max + "\n", max + u'y'}) << 1;
+    QTest::newRow("repeats in one payload") << chatDelivery({"hello", " hello ", "hello"}) << 1;
+    QTest::newRow("nothing new is still accepted") << chatDelivery({}) << 0;
 }
 
 void TestFetchService::intake()
@@ -229,7 +214,7 @@ void TestFetchService::intake()
     // Switched off, or read-only journal: refused.
     if (added > 0) {
         service.setEnabled(false);
-        QCOMPARE(service.receive(chat({"another one"})), std::nullopt);
+        QCOMPARE(service.receive(chatDelivery({"another one"})), std::nullopt);
     }
 }
 
@@ -241,7 +226,7 @@ void TestFetchService::projectOfDelivery()
     rig.store->addProject(QStringLiteral("Garden Shed"), 1, QStringLiteral("leaf"));
     FetchService &service = rig.make(false);
 
-    auto p = chat({"one match"});
+    auto p = chatDelivery({"one match"});
     p.projectID = QUuid::createUuid(); // names nothing: ignored for chats
     p.projectName = QStringLiteral("the garden");
     QCOMPARE(service.receive(p), 1);
@@ -252,7 +237,7 @@ void TestFetchService::projectOfDelivery()
     QCOMPARE(service.receive(p), 1);
     QCOMPARE(service.ideas().last().projectID, std::nullopt);
 
-    auto code = chat({"report text"}, QStringLiteral("report"));
+    auto code = chatDelivery({"report text"}, QStringLiteral("report"));
     code.source = QStringLiteral("claude-code");
     code.url = QStringLiteral("file://localhost/home/me/./app/");
     code.projectID = garden;
@@ -268,14 +253,14 @@ void TestFetchService::duplicatesAndLastReceived()
     FetchRig rig;
     rig.enableAll();
     FetchService &service = rig.make(false);
-    QCOMPARE(service.receive(chat({"hello"})), 1);
+    QCOMPARE(service.receive(chatDelivery({"hello"})), 1);
     const QByteArray file = readAll(rig.inbox());
     const auto first = service.lastReceived();
     QSignalSpy ideas(&service, &FetchService::ideasChanged);
     QSignalSpy received(&service, &FetchService::lastReceivedChanged);
 
     // The same excerpt from the same chat, another query: nothing new.
-    auto again = chat({"  hello"});
+    auto again = chatDelivery({"  hello"});
     again.url += QStringLiteral("?ref=1#m");
     QTRY_VERIFY(dateStampNow() > *first);
     QCOMPARE(service.receive(again), 0);
@@ -285,12 +270,12 @@ void TestFetchService::duplicatesAndLastReceived()
     QCOMPARE(readAll(rig.inbox()), file);
 
     // Another role is another excerpt.
-    QCOMPARE(service.receive(chat({"hello"}, QStringLiteral("report"))), 1);
+    QCOMPARE(service.receive(chatDelivery({"hello"}, QStringLiteral("report"))), 1);
     QCOMPARE(ideas.count(), 1);
 
     // Across starts too: ids of every state count.
     rig.service.reset();
-    QCOMPARE(rig.make(false).receive(chat({"hello"})), 0);
+    QCOMPARE(rig.make(false).receive(chatDelivery({"hello"})), 0);
 }
 
 QTEST_GUILESS_MAIN(TestFetchService)
