@@ -176,6 +176,7 @@ private Q_SLOTS:
             const QString journal = rig.dir.filePath(QStringLiteral("entries.json"));
             QFile::remove(journal);
             QVERIFY(QDir().mkpath(journal));
+            QTest::ignoreMessage(QtWarningMsg, "Could not save: Is a directory");
         }
         SheetRig::type(sheet, QStringLiteral("Edited words"));
         auto *picker = sheet.findChild<ProjectPicker *>();
@@ -211,6 +212,7 @@ private Q_SLOTS:
         QVERIFY(rig.service->error());
         QFile::remove(journal);
         QVERIFY(QDir().mkpath(journal));
+        QTest::ignoreMessage(QtWarningMsg, "Could not save: Is a directory");
         QVERIFY(!sheet.keep());
         QVERIFY(rig.store->error());
         QCOMPARE(SheetRig::error(sheet)->text(), *rig.service->error());

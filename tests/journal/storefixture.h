@@ -3,6 +3,7 @@
 #include "journal/journalcoding.h"
 #include "journal/store.h"
 #include "testsupport/tempfolder.h"
+#include "testsupport/warningsheard.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,11 +79,18 @@ public:
         if (m_hadFile)
             QFile::rename(m_aside, m_journal);
     }
+    QByteArray fileAside() const
+    {
+        QFile file(m_aside);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
 private:
     QString m_journal;
     QString m_aside;
     bool m_hadFile = false;
+    // The store says so of every save it could not make.
+    testsupport::ExpectedWarnings m_saveFailures{QRegularExpression(QStringLiteral("^Could not save: "))};
 };
 
 inline const QString savePrefix = QStringLiteral("Could not save: ");

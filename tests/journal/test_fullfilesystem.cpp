@@ -292,6 +292,8 @@ void TestFullFileSystem::failedWriteKeepsTheOldFile()
     const auto before = snapshot(watched);
     const QString filler = base + QStringLiteral("/filler");
     Outcome failed;
+    if (writer == Writer::journalSave)
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Could not save: ") + systemText));
     {
         Shortfall shortfall(shortage, filler);
         failed = call();

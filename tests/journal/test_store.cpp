@@ -381,6 +381,7 @@ void TestStore::failedSaveUndoesTheChangeAndKeepsTheFile()
     QSignalSpy errors(&store, &Store::errorChanged);
     QVERIFY(QFile::rename(store.url(), store.url() + QStringLiteral(".aside")));
     QVERIFY(QDir().mkpath(store.url()));
+    QTest::ignoreMessage(QtWarningMsg, "Could not save: Is a directory");
     QVERIFY(!store.addEntry(QStringLiteral("lost")));
     QVERIFY(store.error()->startsWith(savePrefix));
     QVERIFY(store.error()->size() > savePrefix.size());
@@ -529,6 +530,7 @@ void TestStore::nonFiniteNumbersAreRefusedNotWrittenAsNull()
     OpenStore store(tmp.path());
     QVERIFY(store.addEntry(QStringLiteral("fine")));
     const QByteArray before = readAll(store.url());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Could not save: .* not a finite number")));
     QVERIFY(!store.addEntry(QStringLiteral("broken"), std::nan("")));
     QVERIFY(store.error()->startsWith(savePrefix));
     QCOMPARE(store.entries().size(), 1);
@@ -564,6 +566,8 @@ void TestStore::everySaveWritesTheWholeJournal()
     const auto blockFile = [&store](bool blocked) {
         // A folder where the temporary file would go makes the write fail even as root.
         const QString aside = store.url() + QStringLiteral(".aside");
+        if (blocked)
+            QTest::ignoreMessage(QtWarningMsg, "Could not save: Is a directory");
         return blocked ? QFile::rename(store.url(), aside) && QDir().mkpath(store.url())
                        : QDir(store.url()).removeRecursively() && QFile::rename(aside, store.url());
     };
@@ -588,7 +592,11 @@ void TestStore::everySaveWritesTheWholeJournal()
         {"tick after the failure", [&] { return store.update(entry(2), tick); }},
         {"failed capture", [&] { return blockFile(true) && !store.add(QStringLiteral("lost"), Kind::note) && blockFile(false); }},
         {"capture after the failure", [&] { return store.add(QStringLiteral("found"), Kind::note, 10); }},
-        {"refused date", [&] { return !store.update(entry(0), [](Entry &e) { e.date = std::nan(""); }); }},
+        {"refused date",
+         [&] {
+             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not a finite number")));
+             return !store.update(entry(0), [](Entry &e) { e.date = std::nan(""); });
+         }},
         {"tick after the refusal", [&] { return store.update(entry(-1), tick); }},
     };
     for (const auto &step : steps) {

@@ -1,5 +1,6 @@
 #include "journal/journalcoding.h"
 #include "journal/store.h"
+#include "journal/storefixture.h"
 #include "journal/uuidtext.h"
 #include "journal/weekmarkdown.h"
 #include "testsupport/entrytexts.h"
@@ -23,8 +24,6 @@ using testsupport::texts;
 using testsupport::writeAll;
 
 namespace {
-
-const QString savePrefix = QStringLiteral("Could not save: ");
 
 QUuid fixedId(int n)
 {
@@ -53,32 +52,6 @@ void writeJournal(const QString &folder, const QList<Entry> &entries, const QLis
     QString error;
     QVERIFY(writeAll(folder + QStringLiteral("/entries.json"), *encodeJournal(journal, &error)));
 }
-
-// Makes the next save fail, even as root: a folder stands where the journal
-// file goes, so the finished temporary file cannot replace it.
-class BlockedSave
-{
-public:
-    explicit BlockedSave(const Store &store)
-        : m_path(store.url())
-    {
-        m_hadFile = QFile::exists(m_path);
-        if (m_hadFile)
-            QFile::rename(m_path, m_path + QStringLiteral(".aside"));
-        QDir().mkpath(m_path);
-    }
-    ~BlockedSave()
-    {
-        QDir(m_path).removeRecursively();
-        if (m_hadFile)
-            QFile::rename(m_path + QStringLiteral(".aside"), m_path);
-    }
-    QByteArray fileAside() const { return readAll(m_path + QStringLiteral(".aside")); }
-
-private:
-    QString m_path;
-    bool m_hadFile = false;
-};
 
 } // namespace
 
@@ -215,7 +188,7 @@ void TestStoreEntries::failedSaveLeavesEverythingAsBefore()
     QSignalSpy projects(&store, &Store::projectsChanged);
     QSignalSpy errors(&store, &Store::errorChanged);
     {
-        BlockedSave blocked(store);
+        WriteBlocker blocked(store.url());
         if (operation == QLatin1String("add")) {
             QVERIFY(!store.add(QStringLiteral("lost"), Kind::idea));
         } else if (operation == QLatin1String("update")) {

@@ -88,9 +88,6 @@ private Q_SLOTS:
         pages::settle();
         QCOMPARE(window.state().section(), section);
 
-        for (auto *i : shownControls(&window))
-            qWarning() << i->role() << i->text(QAccessible::Name) << i->text(QAccessible::Value)
-                       << i->text(QAccessible::Description);
         verifyNamesAndChoices(
             &window, [&j] { return j.bound(); }, isCard);
         verifyRoles(&window);
