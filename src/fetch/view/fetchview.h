@@ -22,9 +22,9 @@ class PlainLabel;
 class Store;
 class UrlOpener;
 
-// The window's "Fetch" section: the receiver's switches, the sources, the
-// pairing code and the coding agent's hook, then one card per pending
-// excerpt and the handled ones under "Earlier fetches". It keeps no Fetch
+// The window's "Fetch" section: the setup panel (the receiver's switches,
+// the sources, the pairing code and the coding agent's hook), then one card
+// per pending excerpt and the handled ones under "Earlier fetches". It keeps no Fetch
 // state of its own: it shows what the service publishes, on the next turn
 // of the event loop after a change (a Dismiss must not delete its own
 // button while it is being clicked), and changes it only through the
