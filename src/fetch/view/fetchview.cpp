@@ -2,29 +2,22 @@
 
 #include "fetch/fetchlists.h"
 #include "fetch/fetchservice.h"
+#include "fetch/view/excerptcard.h"
 #include "fetch/view/fetchedreview.h"
+#include "fetch/view/fetchparts.h"
+#include "fetch/view/fetchsetup.h"
 #include "journal/store.h"
 #include "platform/urlopener.h"
 #include "ui/accessibility.h"
 #include "ui/dogmark.h"
 #include "ui/focuskeeper.h"
 #include "ui/look.h"
-#include "ui/menubutton.h"
 #include "ui/plainlabel.h"
 #include "ui/sheetparts.h"
-#include "ui/symbols.h"
-#include "ui/symbolwidgets.h"
-#include "ui/textlines.h"
 #include "ui/widgets.h"
 
-#include <QCheckBox>
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QMenu>
-#include <QPainter>
-#include <QPushButton>
-#include <QTimer>
-#include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace kesu {
@@ -34,158 +27,14 @@ namespace {
 namespace Text {
 const QString title = QStringLiteral("Let Kesu fetch your thoughts.");
 const QString subtitle = QStringLiteral("From selected conversations to a draft you control.");
-const QString enable = QStringLiteral("Enable Fetch on this computer");
-const QString listening = QStringLiteral("Listening locally · 127.0.0.1 only");
-const QString paused = QStringLiteral("Fetch is paused or not connected");
-const QString help = QStringLiteral(
-    "Install the included Kesu Fetch browser extension, enable a source, then choose Fetch this conversation only "
-    "in a work or idea conversation. Other conversations are never collected. Fetches small excerpts: recent "
-    "submitted messages and the latest recognizable AI response, clearly labelled for review. Never reads your "
-    "unsent draft, passwords, other sites or full account history. Native chat apps are not connected.");
-const QString connect = QStringLiteral("Connect a Claude Code project…");
-const QString noProject = QStringLiteral("Create a Kesu project first");
-const QString copy = QStringLiteral("Copy pairing code");
-const QString reset = QStringLiteral("Reset connection codes");
-const QString aboutHook = QStringLiteral(
-    "Claude Code: use the included project hook instead of the browser extension. It sends only the final "
-    "session report from a project you configure, never the full transcript.");
-const QString aboutCode = QStringLiteral("Paste the code into the extension once. Keep it private: it authorizes "
-                                         "local delivery to Kesu. No conversations are sent to an AI server.");
-const QString lastDelivery = QStringLiteral("Last delivery: ");
 const QString aboutInbox = QStringLiteral(
     "Your messages are captured thoughts. AI responses and Claude Code outputs are reports, not verified "
     "achievements. The capture date may differ from the conversation date. Kesu does not turn an AI response into "
     "your accomplishment.");
 const QString empty = QStringLiteral("Nothing fetched yet. Once connected, continue a conversation in ChatGPT, "
                                      "Claude or Grok in your browser.");
-const QString captured = QStringLiteral("Captured ");
-const QString report = QStringLiteral("AI report · review before keeping");
-const QString review = QStringLiteral("Review & keep");
-const QString dismiss = QStringLiteral("Dismiss");
-const QString source = QStringLiteral("Source");
-// The card's buttons as a screen reader hears them, with the excerpt they act on.
-const QString reviewExcerpt = QStringLiteral("Review & keep “%1”");
-const QString dismissExcerpt = QStringLiteral("Dismiss “%1”");
-const QString sourceOfExcerpt = QStringLiteral("Source of “%1”");
 const QString earlier = QStringLiteral("Earlier fetches");
 } // namespace Text
-
-constexpr int excerptLines = 6;
-
-// An excerpt cut to its first lines at the width it is given, as every
-// line-limited label cuts them. Long words break anywhere, so an address
-// never runs out of the card. Selectable once the pointer comes near, as a
-// selectable label lays its text out through a whole document.
-class ExcerptText : public QLabel
-{
-public:
-    ExcerptText(const QString &text, const QFont &font, QWidget *parent)
-        : QLabel(parent)
-        , m_full(text)
-    {
-        setTextFormat(Qt::PlainText);
-        setFont(font);
-        setObjectName(QStringLiteral("excerptText"));
-        setProperty("fullText", text);
-        setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        // Measured as the label draws it, so the last line is never clipped.
-        const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, std::max(width, 20), 1 << 20),
-                                                        Qt::AlignLeft | Qt::AlignTop, lines(width).join(u'\n'));
-        return std::max(bounds.height(), fontMetrics().height());
-    }
-    QSize sizeHint() const override { return {200, heightForWidth(width() > 0 ? width() : 200)}; }
-    QSize minimumSizeHint() const override { return {60, fontMetrics().lineSpacing()}; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        const QString shown = lines(width()).join(u'\n');
-        if (shown != text())
-            setText(shown);
-    }
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::FontChange)
-            m_linesWidth = -1;
-        QLabel::changeEvent(event);
-    }
-    void enterEvent(QEnterEvent *event) override
-    {
-        if (!textInteractionFlags().testFlag(Qt::TextSelectableByMouse)) {
-            setTextInteractionFlags(Qt::TextSelectableByMouse);
-            setCursor(Qt::IBeamCursor);
-        }
-        QLabel::enterEvent(event);
-    }
-
-private:
-    // Laid out once per width: a page relayout asks every card again.
-    const QStringList &lines(int width) const
-    {
-        width = std::max(width, 20);
-        if (width != m_linesWidth) {
-            m_lines = TextLines::layout(m_full, font(), width, excerptLines).lines;
-            m_linesWidth = width;
-        }
-        return m_lines;
-    }
-
-    QString m_full;
-    mutable QStringList m_lines;
-    mutable int m_linesWidth = -1;
-};
-
-// One line of text, cut with "…" at whatever width it gets; text() keeps it whole.
-class OneLineText : public QLabel
-{
-public:
-    OneLineText(const QString &text, QWidget *parent)
-        : QLabel(text, parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    }
-
-    QSize minimumSizeHint() const override { return {40, fontMetrics().height()}; }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(flat()) + 2, fontMetrics().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(flat(), Qt::ElideRight, width()));
-    }
-
-private:
-    QString flat() const { return text().simplified(); }
-};
-
-PlainLabel *caption(const QString &text, QWidget *parent, bool wrap = true)
-{
-    auto *label = new PlainLabel(text, textFont(TextStyle::caption), Palette::secondary(), parent);
-    label->setWordWrap(wrap);
-    return label;
-}
-
-QPushButton *pushButton(const QString &text, ButtonStyle style, const QColor &tint, QWidget *parent)
-{
-    auto *button = new QPushButton(escapeMnemonic(text), parent);
-    button->setAccessibleName(text);
-    styleButton(button, style, tint);
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
-}
 
 } // namespace
 
@@ -226,7 +75,8 @@ void FetchView::build()
     header->addLayout(heading, 1);
     page->addLayout(header);
 
-    page->addWidget(buildSetup());
+    m_setup = new FetchSetupPanel(m_fetch, m_store, this);
+    page->addWidget(m_setup);
 
     m_title = new PlainLabel(QString(), serifFont(24), Palette::ink(), this);
     m_title->setObjectName(QStringLiteral("inboxTitle"));
@@ -271,97 +121,6 @@ void FetchView::build()
     page->addStretch();
 }
 
-QWidget *FetchView::buildSetup()
-{
-    auto *card = new RoundedBox(this);
-    card->setObjectName(QStringLiteral("setupCard"));
-    card->setFill(withOpacity(Qt::white, 0.65));
-    card->setRadius(18);
-    auto *rows = new QVBoxLayout(card);
-    rows->setContentsMargins(22, 22, 22, 22);
-    rows->setSpacing(14);
-
-    m_enable = new QCheckBox(Text::enable, card);
-    m_enable->setAccessibleName(Text::enable);
-    // Toggled, not clicked: an accessibility action toggles without a click.
-    // The page's own setChecked agrees with the service and changes nothing.
-    connect(m_enable, &QCheckBox::toggled, this, [this](bool on) {
-        if (on != m_fetch.enabled())
-            m_fetch.setEnabled(on);
-    });
-    rows->addWidget(m_enable);
-
-    m_status = caption(QString(), card);
-    m_status->setObjectName(QStringLiteral("fetchStatus"));
-    rows->addWidget(m_status);
-
-    auto *sources = new QHBoxLayout;
-    for (const QString &id : FetchLists::sourceOrder()) {
-        const QString label = FetchLists::toggleLabel(id);
-        auto *toggle = new QCheckBox(escapeMnemonic(label), card);
-        toggle->setAccessibleName(label);
-        toggle->setProperty("source", id);
-        connect(toggle, &QCheckBox::toggled, this, [this, id](bool on) {
-            if (on != m_fetch.sources().contains(id))
-                m_fetch.setSource(id, on);
-        });
-        sources->addWidget(toggle);
-        m_sourceToggles.append(toggle);
-    }
-    sources->addStretch();
-    rows->addLayout(sources);
-
-    auto *help = new PlainLabel(Text::help, textFont(TextStyle::callout), Palette::secondary(), card);
-    help->setWordWrap(true);
-    rows->addWidget(help);
-
-    m_connect = pushButton(Text::connect, ButtonStyle::bordered, Palette::ink(), card);
-    m_connect->setObjectName(QStringLiteral("connectProject"));
-    // The pull-down's arrow sits at the right inside the button, not under its corner.
-    m_connect->setStyleSheet(m_connect->styleSheet() +
-                             QStringLiteral("QPushButton { padding-right: 24px; }"
-                                            "QPushButton:focus { padding-right: 23px; }"
-                                            "QPushButton::menu-indicator { subcontrol-origin: padding;"
-                                            " subcontrol-position: center right; right: 8px; }"));
-    m_connectMenu = new QMenu(m_connect);
-    m_connect->setMenu(m_connectMenu);
-    opensMenus(m_connect);
-    rows->addWidget(m_connect, 0, Qt::AlignLeft);
-
-    auto *pairing = new QHBoxLayout;
-    m_copy = pushButton(Text::copy, ButtonStyle::plain, Palette::accent(), card);
-    connect(m_copy, &QPushButton::clicked, this, [this] {
-        m_fetch.copyPairingCode([page = QPointer<FetchView>(this)] {
-            if (page)
-                announceDone(page, QStringLiteral("Copied the pairing code"));
-        });
-    });
-    pairing->addWidget(m_copy);
-    m_reset = pushButton(Text::reset, ButtonStyle::plain, Palette::accent(), card);
-    connect(m_reset, &QPushButton::clicked, this, [this] {
-        m_fetch.resetPairing([page = QPointer<FetchView>(this)] {
-            if (page)
-                announceDone(page, QStringLiteral("Connection codes reset"));
-        });
-    });
-    pairing->addWidget(m_reset);
-    pairing->addStretch();
-    rows->addLayout(pairing);
-
-    rows->addWidget(caption(Text::aboutHook, card));
-    rows->addWidget(caption(Text::aboutCode, card));
-
-    m_lastDelivery = caption(QString(), card);
-    m_lastDelivery->setObjectName(QStringLiteral("lastDelivery"));
-    rows->addWidget(m_lastDelivery);
-
-    m_error = new PlainLabel(QString(), textFont(TextStyle::body), Palette::error(), card);
-    m_error->setObjectName(QStringLiteral("fetchError"));
-    m_error->setWordWrap(true);
-    rows->addWidget(m_error);
-    return card;
-}
-
 // ---- Refreshing ----
 
 void FetchView::queueRefresh(int parts)
@@ -378,46 +137,11 @@ void FetchView::refreshNow()
     m_queued = false;
     const int dirty = std::exchange(m_dirty, 0);
     if (dirty & RefreshSetup)
-        refreshSetup();
+        m_setup->refresh();
     if (dirty & RefreshMenu)
-        refreshMenu();
+        m_setup->refreshMenu();
     if (dirty & RefreshInbox)
         refreshInbox();
-}
-
-void FetchView::refreshSetup()
-{
-    m_enable->setChecked(m_fetch.enabled());
-    const bool running = m_fetch.running();
-    m_status->setText(running ? Text::listening : Text::paused);
-    m_status->setTextColor(running ? Palette::accent() : Palette::secondary());
-    const QStringList allowed = m_fetch.sources();
-    for (QCheckBox *toggle : std::as_const(m_sourceToggles))
-        toggle->setChecked(allowed.contains(toggle->property("source").toString()));
-    const auto last = m_fetch.lastReceived();
-    m_lastDelivery->setText(last ? Text::lastDelivery + FetchLists::dateText(*last) : QString());
-    m_lastDelivery->setVisible(last.has_value());
-    const auto &error = m_fetch.error();
-    showAnnounced(m_error, error);
-}
-
-void FetchView::refreshMenu()
-{
-    // Actions are replaced only here, on a turn of their own, never while one runs.
-    m_connectMenu->clear();
-    const QList<Project> projects = m_store.projects();
-    if (projects.isEmpty()) {
-        m_connectMenu->addAction(Text::noProject)->setEnabled(false);
-        return;
-    }
-    for (const Project &project : projects) {
-        QAction *action = m_connectMenu->addAction(escapeMnemonic(project.name));
-        action->setProperty("projectName", project.name);
-        // The installer runs its own panel and alerts: let the menu close first.
-        connect(action, &QAction::triggered, this, [this, project] {
-            QTimer::singleShot(0, this, [this, project] { m_fetch.connectCodeProject(project); });
-        });
-    }
 }
 
 void FetchView::refreshInbox()
@@ -574,7 +298,7 @@ void FetchView::orderFocus(const QList<QPointer<QWidget>> &order, qsizetype from
                 list.append(w);
         return list;
     };
-    QWidget *previous = m_reset;
+    QWidget *previous = m_setup->lastControl();
     for (qsizetype i = from - 1; i >= 0; --i) {
         if (!order.at(i))
             continue;
@@ -617,71 +341,16 @@ QList<QWidget *> FetchView::historyRows() const
 
 QWidget *FetchView::makeCard(const FetchedIdea &idea)
 {
-    auto *card = new RoundedBox(m_cardColumn);
-    card->setObjectName(QStringLiteral("fetchedCard"));
-    card->setProperty("ideaID", idea.id);
-    card->setFill(withOpacity(Qt::white, 0.8));
-    card->setRadius(16);
-    auto *rows = new QVBoxLayout(card);
-    rows->setContentsMargins(20, 20, 20, 20);
-    rows->setSpacing(12);
-
-    auto *top = new QHBoxLayout;
-    auto *source =
-        new SymbolLabel(QStringLiteral("bubble.left"), FetchLists::cardLabel(idea.source), TextStyle::body, card);
-    source->setObjectName(QStringLiteral("sourceLabel"));
-    source->setColor(Palette::ink());
-    top->addWidget(source);
-    top->addStretch();
-    top->addWidget(caption(Text::captured + FetchLists::dateText(idea.capturedAt), card, false));
-    rows->addLayout(top);
-
-    if (idea.role == QStringLiteral("report")) {
-        auto *report = new SymbolLabel(QStringLiteral("info.circle"), Text::report, TextStyle::caption, card);
-        report->setObjectName(QStringLiteral("reportLabel"));
-        report->setColor(Palette::secondary());
-        rows->addWidget(report);
-    }
-
-    auto *title = caption(idea.title, card);
-    title->setObjectName(QStringLiteral("ideaTitle"));
-    rows->addWidget(title);
-
-    auto *text = new ExcerptText(idea.text, textFont(TextStyle::body), card);
-    QPalette pal = text->palette();
-    pal.setColor(QPalette::WindowText, Palette::ink());
-    text->setPalette(pal);
-    rows->addWidget(text);
-
-    const QString quote = quotedForName(idea.text);
-    auto *buttons = new QHBoxLayout;
-    auto *keep = pushButton(Text::review, ButtonStyle::borderedProminent, Palette::accent(), card);
-    keep->setAccessibleName(Text::reviewExcerpt.arg(quote));
-    keep->setObjectName(QStringLiteral("reviewButton"));
-    connect(keep, &QPushButton::clicked, this, [this, idea] { review(idea); });
-    buttons->addWidget(keep);
-    auto *dismiss = pushButton(Text::dismiss, ButtonStyle::plain, Palette::ink(), card);
-    dismiss->setObjectName(QStringLiteral("dismissButton"));
-    dismiss->setAccessibleName(Text::dismissExcerpt.arg(quote));
-    connect(dismiss, &QPushButton::clicked, this, [this, idea] {
+    auto *card = new ExcerptCard(idea, m_cardColumn);
+    connect(card, &ExcerptCard::reviewRequested, this, [this, idea] { review(idea); });
+    connect(card, &ExcerptCard::dismissRequested, this, [this, idea] {
         const qsizetype before = FetchLists::pendingCount(m_fetch.ideas());
         m_fetch.dismiss(idea);
         // Refused, the excerpt stays pending and the setup card shows why.
         if (FetchLists::pendingCount(m_fetch.ideas()) < before)
             announceDone(this, QStringLiteral("Excerpt dismissed"));
     });
-    buttons->addWidget(dismiss);
-    if (const std::optional<QUrl> url = FetchLists::openableSource(idea.sourceURL)) {
-        auto *link = pushButton(Text::source, ButtonStyle::plain, Palette::accent(), card);
-        link->setObjectName(QStringLiteral("sourceLink"));
-        link->setAccessibleName(Text::sourceOfExcerpt.arg(quote));
-        link->setCursor(Qt::PointingHandCursor);
-        link->setToolTip(url->toDisplayString());
-        connect(link, &QPushButton::clicked, this, [this, url = *url] { m_opener.open(url); });
-        buttons->addWidget(link);
-    }
-    buttons->addStretch();
-    rows->addLayout(buttons);
+    connect(card, &ExcerptCard::sourceRequested, this, [this](const QUrl &url) { m_opener.open(url); });
     return card;
 }
 
@@ -695,7 +364,7 @@ QWidget *FetchView::makeHistoryRow(const FetchedIdea &idea, QWidget *parent)
     auto *text = new OneLineText(idea.text, row);
     text->setFont(textFont(TextStyle::body));
     layout->addWidget(text, 1);
-    auto *state = caption(FetchLists::capitalized(idea.state), row, false);
+    auto *state = FetchParts::caption(FetchLists::capitalized(idea.state), row, false);
     state->setObjectName(QStringLiteral("ideaState"));
     layout->addWidget(state);
     return row;

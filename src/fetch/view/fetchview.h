@@ -10,25 +10,21 @@
 
 #include <optional>
 
-class QCheckBox;
-class QMenu;
-class QPushButton;
-class QToolButton;
 class QVBoxLayout;
 
 namespace kesu {
 
 class DisclosureButton;
 class FetchService;
-template<typename Key>
-class FocusKeeper;
+class FetchSetupPanel;
+template <typename Key> class FocusKeeper;
 class PlainLabel;
 class Store;
 class UrlOpener;
 
-// The window's "Fetch" section: the receiver's switches, the sources, the
-// pairing code and the coding agent's hook, then one card per pending
-// excerpt and the handled ones under "Earlier fetches". It keeps no Fetch
+// The window's "Fetch" section: the setup panel (the receiver's switches,
+// the sources, the pairing code and the coding agent's hook), then one card
+// per pending excerpt and the handled ones under "Earlier fetches". It keeps no Fetch
 // state of its own: it shows what the service publishes, on the next turn
 // of the event loop after a change (a Dismiss must not delete its own
 // button while it is being clicked), and changes it only through the
@@ -67,10 +63,7 @@ private:
     enum Refresh { RefreshSetup = 1, RefreshInbox = 2, RefreshMenu = 4 };
 
     void build();
-    QWidget *buildSetup();
     void queueRefresh(int parts);
-    void refreshSetup();
-    void refreshMenu();
     void refreshInbox();
     void placeCards();
     // Keeps the focus on the cards by excerpt: the same button of the same
@@ -89,15 +82,7 @@ private:
     QPointer<FetchedReview> m_sheet;
     bool m_showHistory = false;
 
-    QCheckBox *m_enable = nullptr;
-    PlainLabel *m_status = nullptr;
-    QList<QCheckBox *> m_sourceToggles;
-    QPushButton *m_connect = nullptr;
-    QMenu *m_connectMenu = nullptr;
-    QPushButton *m_copy = nullptr;
-    QPushButton *m_reset = nullptr;
-    PlainLabel *m_lastDelivery = nullptr;
-    PlainLabel *m_error = nullptr;
+    FetchSetupPanel *m_setup = nullptr;
     PlainLabel *m_title = nullptr;
     PlainLabel *m_empty = nullptr;
     QWidget *m_cardColumn = nullptr;
