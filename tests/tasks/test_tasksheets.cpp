@@ -151,6 +151,76 @@ private Q_SLOTS:
         QCOMPARE(cards.first().details, QStringLiteral("rows of three"));
     }
 
+    // Return and Enter go to the sheet, never to the focused button, and
+    // confirm only where that sheet's rule says.
+    void returnConfirmsOnlyWhereTheSheetSays_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("control");
+        QTest::addColumn<bool>("saves");
+        const int ret = Qt::Key_Return;
+        const int enter = Qt::Key_Enter;
+        const auto row = [](const char *name, const char *sheet, const char *focus, int key, bool control, bool saves) {
+            QTest::newRow(name) << QString::fromLatin1(sheet) << QString::fromLatin1(focus) << key << control << saves;
+        };
+        row("task: Enter in the title", "task", "field", enter, false, true);
+        row("task: Return on Save task", "task", "confirm", ret, false, false);
+        row("task: Return on Cancel", "task", "cancel", ret, false, false);
+        row("task: Ctrl+Enter on Cancel", "task", "cancel", enter, true, true);
+        row("task: Ctrl+Return, blank title", "blank task", "cancel", ret, true, false);
+        row("list: Return on the switch", "list", "switch", ret, false, true);
+        row("list: Enter on Save list", "list", "confirm", enter, false, true);
+        row("list: Return on the switch, blank name", "blank list", "switch", ret, false, false);
+        row("removal: Enter on the picker", "removal", "picker", enter, false, false);
+        row("removal: Ctrl+Return on the button", "removal", "confirm", ret, true, false);
+    }
+
+    void returnConfirmsOnlyWhereTheSheetSays()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(bool, control);
+        QFETCH(bool, saves);
+        Board b;
+        const bool blank = sheet.startsWith(QLatin1String("blank"));
+        std::unique_ptr<QDialog> dialog;
+        QWidget *field = nullptr;
+        if (sheet.endsWith(QLatin1String("task"))) {
+            auto *editor = new TaskEditor(b.store, b.project, b.column(0), std::nullopt);
+            editor->titleField()->setText(blank ? QString() : QStringLiteral("Weed"));
+            field = editor->titleField();
+            dialog.reset(editor);
+        } else if (sheet.endsWith(QLatin1String("list"))) {
+            auto *editor = new TaskColumnEditor(b.store, b.project, std::nullopt);
+            editor->nameField()->setText(blank ? QString() : QStringLiteral("Someday"));
+            field =
+                focus == QLatin1String("switch") ? static_cast<QWidget *>(editor->doneSwitch()) : editor->nameField();
+            dialog.reset(editor);
+        } else {
+            auto *removal = new RemoveTaskColumn(b.store, b.project, b.board(), b.board().columns.first());
+            field = removal->targetPicker();
+            dialog.reset(removal);
+        }
+        if (focus == QLatin1String("confirm") || focus == QLatin1String("cancel"))
+            field = dialog->findChild<QPushButton *>(focus);
+        QVERIFY(field);
+        openSheet(*dialog);
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QSignalSpy changes(&b.store, &Store::boardsChanged);
+        QSignalSpy finished(dialog.get(), &QDialog::finished);
+        QTest::keyClick(field, Qt::Key(key), control ? Qt::ControlModifier : Qt::NoModifier);
+        QCOMPARE(changes.count(), saves ? 1 : 0);
+        QCOMPARE(finished.count(), saves ? 1 : 0);
+        QCOMPARE(dialog->isVisible(), !saves);
+        if (saves)
+            QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(b.board().columns.size(), sheet.endsWith(QLatin1String("list")) && saves ? 5 : 4);
+    }
+
     void escapeCancelsEverySheetWithoutSaving_data()
     {
         QTest::addColumn<QString>("sheet");

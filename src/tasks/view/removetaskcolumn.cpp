@@ -5,12 +5,10 @@
 #include "ui/fieldname.h"
 #include "ui/look.h"
 #include "ui/plainlabel.h"
-#include "ui/sheetparts.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,16 +16,13 @@ namespace kesu {
 
 RemoveTaskColumn::RemoveTaskColumn(Store &store, const QUuid &projectID, const TaskBoard &board,
                                    const TaskColumn &column, QWidget *parent)
-    : QDialog(parent)
-    , m_store(store)
+    : TaskSheet(store, parent)
     , m_projectID(projectID)
     , m_column(column)
     , m_heading(
           new PlainLabel(QStringLiteral("Remove ") + column.title + QLatin1Char('?'), serifFont(25), Palette::ink()))
     , m_target(new QComboBox)
-    , m_error(new PlainLabel({}, textFont(TextStyle::body), Palette::error()))
 {
-    setWindowModality(Qt::WindowModal);
     setWindowTitle(m_heading->text());
     constexpr int inner = 450 - 56;
     auto *layout = new QVBoxLayout(this);
@@ -58,21 +53,14 @@ RemoveTaskColumn::RemoveTaskColumn(Store &store, const QUuid &projectID, const T
     picker->addWidget(m_target, 1);
     layout->addLayout(picker);
 
-    const SheetButtons buttons = addSheetButtons(*this, layout, QStringLiteral("Move tasks & remove list"),
-                                                 ButtonStyle::bordered, Palette::accent());
-    m_cancel = buttons.cancel;
-    m_remove = buttons.confirm;
+    m_remove = addButtons(layout, QStringLiteral("Move tasks & remove list"), ButtonStyle::bordered);
     // Under the buttons in this sheet.
-    m_error->setWordWrap(true);
-    m_error->setFixedWidth(inner);
-    layout->addWidget(m_error);
+    addErrorLabel(layout, inner);
 
     connect(m_remove, &QPushButton::clicked, this, &RemoveTaskColumn::remove);
     const auto refreshRemove = [this] { m_remove->setEnabled(parseUuid(target()).has_value()); };
     connect(m_target, &QComboBox::currentIndexChanged, this, refreshRemove);
-    connect(&m_store, &Store::errorChanged, this, &RemoveTaskColumn::refreshError);
     refreshRemove();
-    refreshError();
 }
 
 QString RemoveTaskColumn::heading() const
@@ -85,31 +73,13 @@ QString RemoveTaskColumn::target() const
     return m_target->currentIndex() < 0 ? QString() : m_target->currentData().toString();
 }
 
-void RemoveTaskColumn::refreshError()
-{
-    const std::optional<QString> &error = m_store.error();
-    m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
-}
-
 void RemoveTaskColumn::remove()
 {
     const std::optional<QUuid> moveTo = parseUuid(target());
     if (!moveTo)
         return;
-    if (m_store.removeTaskColumn(m_projectID, m_column.id, *moveTo))
+    if (store().removeTaskColumn(m_projectID, m_column.id, *moveTo))
         accept();
-}
-
-void RemoveTaskColumn::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }
 
 } // namespace kesu

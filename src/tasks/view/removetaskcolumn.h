@@ -1,8 +1,8 @@
 #pragma once
 
 #include "journal/taskboard.h"
+#include "tasks/view/tasksheet.h"
 
-#include <QDialog>
 #include <QUuid>
 
 class QComboBox;
@@ -17,7 +17,7 @@ class Store;
 // too, to another list of the board. It offers the board's other lists as
 // they were when it opened and closes only when the removal is saved, or on
 // "Cancel" or Escape, which remove nothing. No key confirms it.
-class RemoveTaskColumn : public QDialog
+class RemoveTaskColumn : public TaskSheet
 {
     Q_OBJECT
 
@@ -30,24 +30,14 @@ public:
     // The chosen list's UUID text; "" when there is none to choose.
     QString target() const;
     QPushButton *removeButton() const { return m_remove; }
-    QPushButton *cancelButton() const { return m_cancel; }
-    PlainLabel *errorLabel() const { return m_error; }
 
     void remove();
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
-    void refreshError();
-
-    Store &m_store;
     QUuid m_projectID;
     TaskColumn m_column;
     PlainLabel *m_heading;
     QComboBox *m_target;
-    PlainLabel *m_error;
-    QPushButton *m_cancel = nullptr;
     QPushButton *m_remove = nullptr;
 };
 

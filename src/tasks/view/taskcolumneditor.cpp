@@ -3,11 +3,9 @@
 #include "journal/store.h"
 #include "ui/look.h"
 #include "ui/plainlabel.h"
-#include "ui/sheetparts.h"
 #include "ui/widgets.h"
 
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,17 +14,14 @@ namespace kesu {
 
 TaskColumnEditor::TaskColumnEditor(Store &store, const QUuid &projectID, const std::optional<TaskColumn> &column,
                                    QWidget *parent)
-    : QDialog(parent)
-    , m_store(store)
+    : TaskSheet(store, parent)
     , m_projectID(projectID)
     , m_column(column)
     , m_heading(new PlainLabel(column ? QStringLiteral("Make this list yours.") : QStringLiteral("Add a list."),
                                serifFont(26), Palette::ink()))
     , m_name(new QLineEdit(column ? column->title : QString()))
     , m_done(new QCheckBox(QStringLiteral("Tasks in this list count as done")))
-    , m_error(new PlainLabel({}, textFont(TextStyle::body), Palette::error()))
 {
-    setWindowModality(Qt::WindowModal);
     setWindowTitle(m_heading->text());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 28, 28, 28);
@@ -46,21 +41,13 @@ TaskColumnEditor::TaskColumnEditor(Store &store, const QUuid &projectID, const s
     explanation->setWordWrap(true);
     explanation->setFixedWidth(430 - 56);
     layout->addWidget(explanation);
-    m_error->setWordWrap(true);
-    m_error->setFixedWidth(430 - 56);
-    layout->addWidget(m_error);
-
-    const SheetButtons buttons =
-        addSheetButtons(*this, layout, QStringLiteral("Save list"), ButtonStyle::borderedProminent, Palette::accent());
-    m_cancel = buttons.cancel;
-    m_save = buttons.confirm;
+    addErrorLabel(layout, 430 - 56);
+    m_save = addButtons(layout, QStringLiteral("Save list"), ButtonStyle::borderedProminent);
 
     connect(m_save, &QPushButton::clicked, this, &TaskColumnEditor::save);
     const auto refreshSave = [this] { m_save->setEnabled(!m_name->text().trimmed().isEmpty()); };
     connect(m_name, &QLineEdit::textChanged, this, refreshSave);
-    connect(&m_store, &Store::errorChanged, this, &TaskColumnEditor::refreshError);
     refreshSave();
-    refreshError();
 }
 
 QString TaskColumnEditor::heading() const
@@ -68,33 +55,18 @@ QString TaskColumnEditor::heading() const
     return m_heading->text();
 }
 
-void TaskColumnEditor::refreshError()
-{
-    const std::optional<QString> &error = m_store.error();
-    m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
-}
-
 void TaskColumnEditor::save()
 {
-    const bool saved = m_column ? m_store.editTaskColumn(m_projectID, m_column->id, m_name->text(), m_done->isChecked())
-                                : m_store.addTaskColumn(m_projectID, m_name->text(), m_done->isChecked());
+    const bool saved = m_column ? store().editTaskColumn(m_projectID, m_column->id, m_name->text(), m_done->isChecked())
+                                : store().addTaskColumn(m_projectID, m_name->text(), m_done->isChecked());
     if (saved)
         accept();
 }
 
-void TaskColumnEditor::keyPressEvent(QKeyEvent *event)
+void TaskColumnEditor::returnPressed(const QKeyEvent &)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // One path for Return, wherever the focus is.
-        if (m_name->hasFocus() || m_save->isEnabled())
-            save();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
+    if (m_name->hasFocus() || m_save->isEnabled())
+        save();
 }
 
 } // namespace kesu

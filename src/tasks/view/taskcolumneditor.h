@@ -1,8 +1,8 @@
 #pragma once
 
 #include "journal/taskboard.h"
+#include "tasks/view/tasksheet.h"
 
-#include <QDialog>
 #include <QUuid>
 
 #include <optional>
@@ -21,7 +21,7 @@ class Store;
 // the store and the sheet stays), elsewhere while "Save list" is enabled.
 // Escape closes it as "Cancel" does, saving nothing; otherwise it closes only
 // on a saved change.
-class TaskColumnEditor : public QDialog
+class TaskColumnEditor : public TaskSheet
 {
     Q_OBJECT
 
@@ -33,25 +33,18 @@ public:
     QLineEdit *nameField() const { return m_name; }
     QCheckBox *doneSwitch() const { return m_done; }
     QPushButton *saveButton() const { return m_save; }
-    QPushButton *cancelButton() const { return m_cancel; }
-    PlainLabel *errorLabel() const { return m_error; }
 
     void save();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void returnPressed(const QKeyEvent &event) override;
 
 private:
-    void refreshError();
-
-    Store &m_store;
     QUuid m_projectID;
     std::optional<TaskColumn> m_column;
     PlainLabel *m_heading;
     QLineEdit *m_name;
     QCheckBox *m_done;
-    PlainLabel *m_error;
-    QPushButton *m_cancel = nullptr;
     QPushButton *m_save = nullptr;
 };
 

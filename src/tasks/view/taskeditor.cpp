@@ -3,7 +3,6 @@
 #include "journal/store.h"
 #include "ui/look.h"
 #include "ui/plainlabel.h"
-#include "ui/sheetparts.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
 
@@ -12,29 +11,22 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kesu {
 
 namespace {
 
-bool isReturn(const QKeyEvent *event)
+bool withCommand(const QKeyEvent &event)
 {
-    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-}
-
-bool withCommand(const QKeyEvent *event)
-{
-    return event->modifiers() & Qt::ControlModifier;
+    return event.modifiers() & Qt::ControlModifier;
 }
 
 } // namespace
 
 TaskEditor::TaskEditor(Store &store, const QUuid &projectID, const QUuid &columnID, const std::optional<TaskCard> &card,
                        QWidget *parent)
-    : QDialog(parent)
-    , m_store(store)
+    : TaskSheet(store, parent)
     , m_projectID(projectID)
     , m_columnID(columnID)
     , m_card(card)
@@ -44,9 +36,7 @@ TaskEditor::TaskEditor(Store &store, const QUuid &projectID, const QUuid &column
     , m_project(new PlainLabel({}, textFont(TextStyle::caption), Palette::secondary()))
     , m_title(new QLineEdit(card ? card->title : QString()))
     , m_details(new QPlainTextEdit)
-    , m_error(new PlainLabel({}, textFont(TextStyle::body), Palette::error()))
 {
-    setWindowModality(Qt::WindowModal);
     setFixedWidth(560);
     const std::optional<Project> project = store.project(projectID);
     m_project->setText(project ? project->name : QStringLiteral("Project"));
@@ -103,20 +93,13 @@ TaskEditor::TaskEditor(Store &store, const QUuid &projectID, const QUuid &column
         }
     }
 
-    m_error->setWordWrap(true);
-    layout->addWidget(m_error);
-
-    const SheetButtons buttons =
-        addSheetButtons(*this, layout, QStringLiteral("Save task"), ButtonStyle::borderedProminent, Palette::accent());
-    m_cancel = buttons.cancel;
-    m_save = buttons.confirm;
+    addErrorLabel(layout);
+    m_save = addButtons(layout, QStringLiteral("Save task"), ButtonStyle::borderedProminent);
     m_save->setToolTip(QStringLiteral("Ctrl+Return"));
 
     connect(m_save, &QPushButton::clicked, this, &TaskEditor::save);
     connect(m_title, &QLineEdit::textChanged, this, &TaskEditor::refreshSave);
-    connect(&m_store, &Store::errorChanged, this, &TaskEditor::refreshError);
     refreshSave();
-    refreshError();
 }
 
 QString TaskEditor::heading() const
@@ -134,20 +117,13 @@ void TaskEditor::refreshSave()
     m_save->setEnabled(!m_title->text().trimmed().isEmpty());
 }
 
-void TaskEditor::refreshError()
-{
-    const std::optional<QString> &error = m_store.error();
-    m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
-}
-
 void TaskEditor::save()
 {
     const std::optional<QUuid> saved =
-        m_card ? (m_store.editTask(m_projectID, m_card->id, m_title->text(), m_details->toPlainText())
+        m_card ? (store().editTask(m_projectID, m_card->id, m_title->text(), m_details->toPlainText())
                       ? std::optional(m_card->id)
                       : std::nullopt)
-               : m_store.addTask(m_projectID, m_columnID, m_title->text(), m_details->toPlainText());
+               : store().addTask(m_projectID, m_columnID, m_title->text(), m_details->toPlainText());
     if (!saved)
         return;
     m_saved = saved;
@@ -160,20 +136,14 @@ void TaskEditor::showEvent(QShowEvent *event)
     m_title->setFocus(Qt::OtherFocusReason);
 }
 
-void TaskEditor::keyPressEvent(QKeyEvent *event)
+void TaskEditor::returnPressed(const QKeyEvent &event)
 {
-    // Each key has one path: the title field and the buttons leave Return
-    // to the sheet, which is where it is handled.
-    if (isReturn(event)) {
-        if (withCommand(event)) {
-            if (m_save->isEnabled())
-                save();
-        } else if (m_title->hasFocus()) {
+    if (withCommand(event)) {
+        if (m_save->isEnabled())
             save();
-        }
-        return;
+    } else if (m_title->hasFocus()) {
+        save();
     }
-    QDialog::keyPressEvent(event);
 }
 
 bool TaskEditor::eventFilter(QObject *watched, QEvent *event)
@@ -181,7 +151,7 @@ bool TaskEditor::eventFilter(QObject *watched, QEvent *event)
     // Ctrl+Return in the details saves instead of breaking the line.
     if (watched == m_details && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (isReturn(key) && withCommand(key)) {
+        if (isReturn(*key) && withCommand(*key)) {
             if (m_save->isEnabled())
                 save();
             return true;

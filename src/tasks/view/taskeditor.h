@@ -1,8 +1,8 @@
 #pragma once
 
 #include "journal/taskboard.h"
+#include "tasks/view/tasksheet.h"
 
-#include <QDialog>
 #include <QUuid>
 
 #include <optional>
@@ -11,12 +11,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
-class QToolButton;
 
 namespace kesu {
 
 class DisclosureButton;
-
 class PlainLabel;
 class Store;
 
@@ -24,7 +22,7 @@ class Store;
 // the note a card was made from. Return in the title saves (even blank: the
 // store refuses and the sheet stays); Ctrl+Return saves from anywhere while
 // "Save task" is enabled; Escape cancels. It closes only on a saved change.
-class TaskEditor : public QDialog
+class TaskEditor : public TaskSheet
 {
     Q_OBJECT
 
@@ -35,11 +33,9 @@ public:
     QLineEdit *titleField() const { return m_title; }
     QPlainTextEdit *detailsField() const { return m_details; }
     QPushButton *saveButton() const { return m_save; }
-    QPushButton *cancelButton() const { return m_cancel; }
     // None when the card has no note that is still in the journal.
     DisclosureButton *noteToggle() const { return m_noteToggle; }
     QScrollArea *noteView() const { return m_note; }
-    PlainLabel *errorLabel() const { return m_error; }
     QString heading() const;
     QString projectLine() const;
     // The card the sheet wrote, once it has saved.
@@ -48,15 +44,13 @@ public:
     void save();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void returnPressed(const QKeyEvent &event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
-    void refreshError();
     void refreshSave();
 
-    Store &m_store;
     QUuid m_projectID;
     QUuid m_columnID;
     std::optional<TaskCard> m_card;
@@ -67,8 +61,6 @@ private:
     QPlainTextEdit *m_details;
     DisclosureButton *m_noteToggle = nullptr;
     QScrollArea *m_note = nullptr;
-    PlainLabel *m_error;
-    QPushButton *m_cancel = nullptr;
     QPushButton *m_save = nullptr;
 };
 

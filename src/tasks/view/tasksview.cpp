@@ -5,6 +5,7 @@
 #include "tasks/boardrules.h"
 #include "tasks/projectselection.h"
 #include "tasks/taskdrag.h"
+#include "tasks/view/archivedtasks.h"
 #include "tasks/view/boardscroller.h"
 #include "tasks/view/cardtravel.h"
 #include "tasks/view/dragedgescroll.h"
@@ -55,8 +56,7 @@ TasksView::TasksView(Store &store, ProjectSelection &selection, QWidget *parent)
     , m_scroll(new BoardScroller)
     , m_row(new QWidget)
     , m_rowLayout(new QHBoxLayout(m_row))
-    , m_archivedView(new QWidget)
-    , m_archivedLayout(new QVBoxLayout(m_archivedView))
+    , m_archived(new ArchivedTasksView(store, this))
     , m_error(new PlainLabel({}, textFont(TextStyle::body), Palette::error()))
     , m_travel(new CardTravel(m_row))
 {
@@ -134,10 +134,7 @@ TasksView::TasksView(Store &store, ProjectSelection &selection, QWidget *parent)
     layout->addWidget(m_boardView);
 
     // Archived cards, restored one by one.
-    m_archivedLayout->setContentsMargins(0, 0, 0, 0);
-    m_archivedLayout->setSpacing(12);
-    m_archivedLayout->addWidget(new PlainLabel(QStringLiteral("Archived tasks"), serifFont(24), Palette::ink()));
-    layout->addWidget(m_archivedView);
+    layout->addWidget(m_archived);
 
     m_error->setWordWrap(true);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -331,7 +328,7 @@ void TasksView::refresh()
     const bool archived = shown && m_showArchived;
     m_noProject->setVisible(!shown);
     m_boardView->setVisible(shown && !archived);
-    m_archivedView->setVisible(archived);
+    m_archived->setVisible(archived);
     if (shown && !archived) {
         const FocusKeeper<QUuid> keeper = cardFocus();
         const auto held = keeper.hold();
@@ -347,7 +344,7 @@ void TasksView::refresh()
             keeper.restore(held);
     }
     if (archived)
-        rebuildArchived(*shown);
+        m_archived->rebuild(*shown);
 
     const std::optional<QString> &error = m_store.error();
     m_error->setText(error.value_or(QString()));
@@ -384,30 +381,6 @@ FocusKeeper<QUuid> TasksView::cardFocus()
         return nullptr;
     };
     return FocusKeeper<QUuid>(m_row, std::move(items), this);
-}
-
-FocusKeeper<QString> TasksView::archivedFocus()
-{
-    FocusKeeper<QString>::Items items;
-    items.keyOf = [this](QWidget *w) -> std::optional<QString> {
-        if (!m_archivedRows || w->parentWidget() != m_archivedRows || w->objectName().isEmpty())
-            return std::nullopt;
-        return w->objectName();
-    };
-    items.order = [](QWidget *row) {
-        QStringList rows;
-        for (QObject *child : row->parentWidget()->children()) {
-            auto *other = qobject_cast<QWidget *>(child);
-            if (other && !other->objectName().isEmpty())
-                rows.append(other->objectName());
-        }
-        return rows;
-    };
-    items.shown = [this](const QString &row) -> QWidget * {
-        return m_archivedRows ? m_archivedRows->findChild<QWidget *>(row, Qt::FindDirectChildrenOnly) : nullptr;
-    };
-    items.controls = [](QWidget *row) { return QList<QWidget *>{row->findChild<QPushButton *>()}; };
-    return FocusKeeper<QString>(m_archivedView, std::move(items), this);
 }
 
 void TasksView::showEvent(QShowEvent *event)
@@ -544,53 +517,6 @@ void TasksView::applyLayers()
         list->raise();
     if (m_travel->travelling())
         m_travel->raise();
-}
-
-void TasksView::rebuildArchived(const TaskBoard &board)
-{
-    const FocusKeeper<QString> keeper = archivedFocus();
-    const auto held = keeper.hold();
-    if (m_archivedRows) {
-        m_archivedLayout->removeWidget(m_archivedRows);
-        m_holdingFocus = true;
-        m_archivedRows->hide();
-        m_holdingFocus = false;
-        m_archivedRows->deleteLater();
-    }
-    m_archivedRows = new QWidget;
-    auto *rows = new QVBoxLayout(m_archivedRows);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(12);
-    bool any = false;
-    const QUuid projectID = board.projectID;
-    for (const TaskCard &card : board.cards) {
-        if (!card.archived)
-            continue;
-        any = true;
-        auto *row = new RoundedBox;
-        row->setFill(QColor(255, 255, 255, 178));
-        row->setRadius(10);
-        row->setObjectName(uuidText(card.id));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(16, 16, 16, 16);
-        line->addWidget(new PlainLabel(card.title, textFont(TextStyle::body), Palette::ink()), 1);
-        auto *restore = new QPushButton(QStringLiteral("Restore"));
-        styleButton(restore, ButtonStyle::bordered);
-        // Each row's button says which task it brings back.
-        restore->setAccessibleName(QStringLiteral("Restore “%1”").arg(card.title));
-        const QUuid cardID = card.id;
-        connect(restore, &QPushButton::clicked, this,
-                [this, projectID, cardID] { m_store.archiveTask(projectID, cardID, false); });
-        line->addWidget(restore);
-        rows->addWidget(row);
-    }
-    if (!any)
-        rows->addWidget(
-            new PlainLabel(QStringLiteral("Nothing archived yet."), textFont(TextStyle::body), Palette::secondary()));
-    m_archivedLayout->addWidget(m_archivedRows);
-    m_archivedRows->show();
-
-    keeper.restore(held);
 }
 
 void TasksView::updateScrollerHeight()

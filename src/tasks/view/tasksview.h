@@ -2,6 +2,7 @@
 
 #include "journal/taskboard.h"
 #include "tasks/taskeditorrequest.h"
+#include "tasks/view/archivedtasks.h"
 #include "tasks/view/boardscroller.h"
 
 #include <QDialog>
@@ -18,7 +19,6 @@ class QComboBox;
 class QDialog;
 class QHBoxLayout;
 class QPushButton;
-class QVBoxLayout;
 
 namespace kesu {
 
@@ -76,7 +76,7 @@ public:
     QPushButton *addListButton() const { return m_addList; }
     QWidget *noProjectView() const { return m_noProject; }
     QWidget *boardView() const { return m_boardView; }
-    QWidget *archivedView() const { return m_archivedView; }
+    ArchivedTasksView *archivedView() const { return m_archived; }
     BoardScroller *boardScroller() const { return m_scroll; }
     PlainLabel *errorLabel() const { return m_error; }
     QList<TaskColumnView *> columnViews() const { return m_orderedLists; }
@@ -100,14 +100,10 @@ private:
     // went, else the next one of its list, else the one before, else the
     // board. A list's own control keeps it, followed into view.
     FocusKeeper<QUuid> cardFocus();
-    // Keeps the focus on the archived rows' "Restore": the same row's,
-    // else the next row's, else the one before's, else the board.
-    FocusKeeper<QString> archivedFocus();
     void presentSheets();
     void refresh();
     void refreshPicker();
     void syncBoard(const TaskBoard &board);
-    void rebuildArchived(const TaskBoard &board);
     void applyLayers();
     void updateScrollerHeight();
     TaskColumnView *makeList(const TaskBoard &board, const TaskColumn &column);
@@ -135,9 +131,7 @@ private:
     BoardScroller *m_scroll;
     QWidget *m_row;
     QHBoxLayout *m_rowLayout;
-    QWidget *m_archivedView;
-    QVBoxLayout *m_archivedLayout;
-    QPointer<QWidget> m_archivedRows;
+    ArchivedTasksView *m_archived;
     PlainLabel *m_error;
     CardTravel *m_travel;
     // Scrolls the page around the board while a card is dragged near its top or bottom.
