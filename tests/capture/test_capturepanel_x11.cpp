@@ -4,6 +4,7 @@
 #include "platform/x11/x11windows.h"
 
 #include "placeholdercapture.h"
+#include "testsupport/screenshots.h"
 #include "testsupport/x11input.h"
 
 #include <QApplication>
@@ -85,6 +86,8 @@ void dragWithMouse(QWidget *target, QPoint from, int dx, int dy)
 } // namespace
 
 // The panel on a real X server with openbox, driven as a user would.
+// KESU_SCREENSHOT=/some/folder keeps a picture of its corners against the
+// window behind as capture-panel-corners.png.
 class TestCapturePanelX11 : public QObject
 {
     Q_OBJECT
@@ -230,12 +233,10 @@ void TestCapturePanelX11::cornersShowWhatLiesBehind()
         QVERIFY2(c.lightness() > 200 && c.saturation() < 40, qPrintable(c.name()));
     }
 
-    if (const QByteArray path = qgetenv("KESU_SCREENSHOT"); !path.isEmpty()) {
-        const QImage around =
-            QGuiApplication::primaryScreen()
-                ->grabWindow(0, frame.x() - 30, frame.y() - 30, frame.width() + 60, frame.height() + 60)
-                .toImage();
-        QVERIFY(around.save(QString::fromLocal8Bit(path)));
+    if (testsupport::screenshotsWanted()) {
+        testsupport::keepScreenshot(QGuiApplication::primaryScreen()->grabWindow(
+                                        0, frame.x() - 30, frame.y() - 30, frame.width() + 60, frame.height() + 60),
+                                    QStringLiteral("capture-panel-corners"));
     }
 }
 
