@@ -16,6 +16,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
+#include <xcb/xcb.h>
+
 using namespace kesu;
 
 namespace {
@@ -25,6 +28,17 @@ namespace {
 void xdotool(const QStringList &args)
 {
     testsupport::xdotoolTakenIn(args);
+}
+
+// The window the X server sends key presses to.
+quint32 keyboardFocus()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11->connection();
+    xcb_get_input_focus_reply_t *reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const quint32 focus = reply ? reply->focus : 0;
+    std::free(reply);
+    return focus;
 }
 
 } // namespace
@@ -71,6 +85,11 @@ void TestQuickCaptureX11::initTestCase()
 
     m_peer.start(QStringLiteral(KESU_X11_PEER), {});
     QVERIFY(m_peer.waitForStarted());
+    // A loaded machine may map the peer's window late, and the manager need
+    // not focus a window that asks for the focus itself: ask on its behalf.
+    xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--pid"),
+             QString::number(m_peer.processId()), QStringLiteral("--name"), QStringLiteral("kesu-peer"),
+             QStringLiteral("windowactivate"), QStringLiteral("--sync")});
     QTRY_VERIFY_WITH_TIMEOUT(m_windows->frontmost() && m_windows->frontmost()->pid == m_peer.processId(), 10000);
     m_peerWindow = *m_windows->frontmost();
 }
@@ -141,14 +160,21 @@ void TestQuickCaptureX11::calledBackAtOnceTakesTheKeyboard()
     CapturePanel *panel = m_capture->panel();
     for (int round = 0; round < 3; ++round) {
         QSignalSpy presses(m_hotKeys.get(), &HotKeyBackend::pressed);
-        xdotool({QStringLiteral("key"), QStringLiteral("alt+f"), QStringLiteral("alt+f")});
-        // Both toggles have run: hidden, and shown again or about to be.
+        xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+        QCOMPARE(presses.count(), 1);
+        QVERIFY(!panel->showing());
+        // Back as soon as the window manager has let go of the panel, while
+        // Qt may still count it as its focus window.
+        QTRY_COMPARE(x11::managerState(panel->windowHandle()), x11::ManagerState::withdrawn);
+        xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
         QCOMPARE(presses.count(), 2);
         QVERIFY(panel->showing());
         // What held before the hide proves nothing: wait for this show's own opening.
         ++opened;
         QTRY_COMPARE_WITH_TIMEOUT(openedCount(), opened, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_windows->frontmost() && m_windows->frontmost()->window == panel->winId(), 10000);
+        // The server's focus, not only the manager's word or Qt's: Escape must reach the panel.
+        QTRY_COMPARE_WITH_TIMEOUT(keyboardFocus(), quint32(panel->winId()), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(editorFocused(), 10000);
     }
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
