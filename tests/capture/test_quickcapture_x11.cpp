@@ -147,8 +147,9 @@ void TestQuickCaptureX11::shortcutShowsAndHidesOverAnotherClient()
     QTRY_VERIFY_WITH_TIMEOUT(m_windows->frontmost() == m_peerWindow, 5000);
 }
 
-// Away and back in one breath: Qt still counts the panel as its focus window
-// when the focus returns, and the editor must hear of it all the same.
+// Away and back the moment the window manager lets go: Qt still counts the
+// panel as its focus window when the focus returns, and the editor must hear
+// of it all the same.
 void TestQuickCaptureX11::calledBackAtOnceTakesTheKeyboard()
 {
     const auto editorFocused = [] { return qobject_cast<CaptureNativeTextView *>(QApplication::focusWidget()); };
