@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace kesu {
 
 namespace {
@@ -91,7 +93,7 @@ void CaptureCoordinator::registerShortcut()
 
 void CaptureCoordinator::toggle()
 {
-    if (m_panel && m_panel->isVisible())
+    if (m_panel && m_panel->showing())
         dismiss();
     else
         show();
@@ -107,8 +109,17 @@ void CaptureCoordinator::show()
 
     build();
     m_panel->placeOnScreen();
+    m_openedDue = true;
     m_panel->orderFrontAsKey();
+    // Already up before: no shown() comes.
+    if (m_panel->isVisible())
+        announceOpened();
+}
 
+void CaptureCoordinator::announceOpened()
+{
+    if (!std::exchange(m_openedDue, false))
+        return;
     // After this turn, so the panel's content is in place; a panel hidden
     // again meanwhile announces nothing.
     QTimer::singleShot(0, m_panel.get(), [this, panel = QPointer(m_panel.get())] {
@@ -128,6 +139,7 @@ void CaptureCoordinator::build()
     connect(view, &FloatingCapture::dismissRequested, this, &CaptureCoordinator::dismiss);
     connect(this, &CaptureCoordinator::opened, view, &FloatingCapture::panelOpened);
     m_panel = std::make_unique<CapturePanel>(m_settings, view);
+    connect(m_panel.get(), &CapturePanel::shown, this, &CaptureCoordinator::announceOpened);
     m_panel->onEscape = [self = QPointer(this)] {
         if (self)
             self->dismiss();
@@ -142,6 +154,7 @@ void CaptureCoordinator::prepare()
 
 void CaptureCoordinator::dismiss()
 {
+    m_openedDue = false;
     if (m_panel)
         m_panel->rememberOrigin();
     m_voice.stop();

@@ -40,8 +40,9 @@ public:
     void registerShortcut();
 
     // Shows the panel at its place over the window in front, building it on
-    // first use; one event-loop turn later focuses its editor and announces
-    // opened().
+    // first use; one event-loop turn after the panel is up (at once, or once
+    // the window manager has let go of the last hide) focuses its editor and
+    // announces opened().
     void show();
     // Builds the panel hidden, with everything its first show would do
     // before it can paint, so that show is as quick as later ones.
@@ -76,13 +77,16 @@ public:
 Q_SIGNALS:
     void shortcutLabelChanged();
     void shortcutErrorChanged();
-    // One turn after each show, while the panel is still visible.
+    // One turn after each show has put the panel up, while it is still visible.
     void opened();
 
 private:
     void build();
-    // The shortcut's task: a visible panel hides, anything else shows.
+    // The shortcut's task: a visible panel, or one about to show, hides;
+    // anything else shows.
     void toggle();
+    // Focuses the editor and announces opened() a turn later, once per show.
+    void announceOpened();
     void setShortcutLabel(const QString &label);
     void setShortcutError(const std::optional<QString> &error);
 
@@ -93,6 +97,7 @@ private:
     ActiveWindowTracker &m_windows;
     std::unique_ptr<CapturePanel> m_panel;
     std::optional<ActiveWindow> m_previous;
+    bool m_openedDue = false;
     QString m_shortcutLabel = QStringLiteral("Alt+F");
     std::optional<QString> m_shortcutError;
 };

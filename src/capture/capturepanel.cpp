@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 namespace kesu {
 
@@ -138,7 +139,16 @@ void CapturePanel::prepare()
 
 void CapturePanel::orderFrontAsKey()
 {
+    if (isVisible()) {
+        takeKeyboard();
+        return;
+    }
+    m_keyOnShow = true;
     show();
+}
+
+void CapturePanel::takeKeyboard()
+{
     raise();
     activateWindow();
     x11::activateForUser(windowHandle());
@@ -161,16 +171,36 @@ bool CapturePanel::nativeEvent(const QByteArray &eventType, void *message, qintp
 
 void CapturePanel::setVisible(bool visible)
 {
-    if (visible && !isVisible()) {
-        // Window-manager hints go on before the window is mapped, and after
-        // the manager has finished with the last hide, which drops them.
-        winId();
-        x11::awaitWithdrawal(windowHandle());
-        x11::keepOnAllWorkspaces(windowHandle());
-        m_compositing = x11::compositingActive(windowHandle());
-        updateShape();
+    if (!visible) {
+        m_showDue = false;
+        m_keyOnShow = false;
+        QWidget::setVisible(false);
+        return;
     }
-    QWidget::setVisible(visible);
+    if (showing())
+        return;
+    // Window-manager hints go on before the window is mapped, and after the
+    // manager has finished with the last hide, which drops them. The wait
+    // runs from the event loop: the caller goes on meanwhile.
+    winId();
+    m_showDue = true;
+    const quint64 request = ++m_showRequests;
+    x11::awaitWithdrawal(windowHandle(), this, [this, request] {
+        if (m_showDue && request == m_showRequests)
+            finishShow();
+    });
+}
+
+void CapturePanel::finishShow()
+{
+    m_showDue = false;
+    x11::keepOnAllWorkspaces(windowHandle());
+    m_compositing = x11::compositingActive(windowHandle());
+    updateShape();
+    QWidget::setVisible(true);
+    if (std::exchange(m_keyOnShow, false))
+        takeKeyboard();
+    Q_EMIT shown();
 }
 
 void CapturePanel::updateShape()

@@ -72,13 +72,23 @@ public:
     // glyphs and pictures of a first paint.
     void prepare();
     // Shows the panel in front of other windows with the keyboard focus.
+    // Like show(), it may complete on a later turn of the event loop.
     void orderFrontAsKey();
+    // Shown, or asked to show and waiting for the window manager to let go
+    // of the last hide. A hide meanwhile calls the show off.
+    bool showing() const { return isVisible() || m_showDue; }
 
     // Whether a compositor shows the panel's translucent pixels; checked each
     // time the panel is shown.
     bool compositing() const { return m_compositing; }
 
+    // A show happens at once unless the window manager still holds the
+    // panel from the last hide; then it happens once the manager lets go.
+    // Either way, shown() follows the moment the panel is visible.
     void setVisible(bool visible) override;
+
+Q_SIGNALS:
+    void shown();
 
 protected:
     void moveEvent(QMoveEvent *event) override;
@@ -93,10 +103,15 @@ protected:
 private:
     void updateShape();
     void rememberFrame(bool size);
+    void finishShow();
+    void takeKeyboard();
 
     Settings &m_settings;
     CaptureHostingView *m_hosting;
     bool m_compositing = false;
+    bool m_showDue = false;
+    bool m_keyOnShow = false;
+    quint64 m_showRequests = 0;
     WindowDrag m_drag;
 };
 

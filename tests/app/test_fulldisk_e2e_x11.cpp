@@ -2,6 +2,7 @@
 // when it was not, the draft waits in the open panel, and once there is
 // room again the same Enter saves it.
 #include "testsupport/fulldisk.h"
+#include "testsupport/screenshots.h"
 #include "testsupport/tempfolder.h"
 #include "testsupport/x11tools.h"
 
@@ -134,11 +135,8 @@ void TestFullDiskEndToEnd::captureOnAFullDiskKeepsTheDraft()
 
     runXdotool({QStringLiteral("key"), QStringLiteral("Return")});
     (void)QTest::qWaitFor([&] { return readLog().contains(QStringLiteral("Could not save: ")); }, 10000);
-    if (const QByteArray shots = qgetenv("KESU_SCREENSHOT"); !shots.isEmpty()) {
-        QDir().mkpath(QString::fromLocal8Bit(shots));
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        QVERIFY(shot.save(QString::fromLocal8Bit(shots) + QStringLiteral("/full-disk-capture.png")));
-    }
+    if (testsupport::screenshotsWanted())
+        testsupport::keepScreenshot(QGuiApplication::primaryScreen()->grabWindow(0), QStringLiteral("full-disk-capture"));
     QVERIFY2(log.contains(QStringLiteral("Could not save: No space left on device")), qPrintable(log));
     // Still open, with its draft; the journal as it was.
     QVERIFY(panelShown());

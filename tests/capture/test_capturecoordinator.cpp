@@ -1,17 +1,11 @@
 #include "capture/capturecoordinator.h"
 #include "capture/capturepanel.h"
-#include "capture/voicecapture.h"
-#include "journal/store.h"
-#include "platform/settings.h"
-#include "testsupport/fakeplatform.h"
+#include "capturerig.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kesu;
-using testsupport::FakeActiveWindowTracker;
-using testsupport::FakeHotKeyBackend;
 
 class TestCaptureCoordinator : public QObject
 {
@@ -31,27 +25,17 @@ private Q_SLOTS:
     void windowManagerCloseIsADismissal();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Store> m_store;
-    std::unique_ptr<VoiceCapture> m_voice;
-    std::unique_ptr<Settings> m_settings;
-    FakeHotKeyBackend m_hotKeys;
-    FakeActiveWindowTracker m_windows;
+    std::unique_ptr<CaptureRig> m_rig;
 };
 
 void TestCaptureCoordinator::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_store = std::make_unique<Store>(m_dir->path());
-    m_voice = std::make_unique<VoiceCapture>();
-    m_settings = std::make_unique<Settings>();
-    m_hotKeys.refusals.clear();
+    m_rig = std::make_unique<CaptureRig>();
 }
 
 void TestCaptureCoordinator::cleanup()
 {
-    m_store.reset();
-    m_voice.reset();
+    m_rig.reset();
 }
 
 void TestCaptureCoordinator::storedShortcutIsRegisteredAndLabelled_data()
@@ -79,40 +63,40 @@ void TestCaptureCoordinator::storedShortcutIsRegisteredAndLabelled()
     QFETCH(int, keyCode);
     QFETCH(int, mask);
     if (!key.isEmpty())
-        m_settings->setText(QStringLiteral("shortcutKey"), key);
+        m_rig->settings->setText(QStringLiteral("shortcutKey"), key);
     if (!modifier.isEmpty())
-        m_settings->setText(QStringLiteral("shortcutModifier"), modifier);
+        m_rig->settings->setText(QStringLiteral("shortcutModifier"), modifier);
 
-    CaptureCoordinator capture(*m_store, *m_voice, *m_settings, m_hotKeys, m_windows);
+    CaptureCoordinator &capture = m_rig->make();
     QCOMPARE(capture.shortcutLabel(), label);
     QVERIFY(!capture.shortcutError());
-    QVERIFY(m_hotKeys.registered);
-    QCOMPARE(m_hotKeys.registered->keyCode, keyCode);
-    QCOMPARE(m_hotKeys.registered->modifierMask, mask);
+    QVERIFY(m_rig->hotKeys.registered);
+    QCOMPARE(m_rig->hotKeys.registered->keyCode, keyCode);
+    QCOMPARE(m_rig->hotKeys.registered->modifierMask, mask);
 }
 
 void TestCaptureCoordinator::refusalIsPublishedAndAcceptanceClearsIt()
 {
-    m_hotKeys.refusals.insert({2, 256}, 10);
-    m_hotKeys.refusals.insert({1, 256}, -1);
-    CaptureCoordinator capture(*m_store, *m_voice, *m_settings, m_hotKeys, m_windows);
+    m_rig->hotKeys.refusals.insert({2, 256}, 10);
+    m_rig->hotKeys.refusals.insert({1, 256}, -1);
+    CaptureCoordinator &capture = m_rig->make();
     QSignalSpy errors(&capture, &CaptureCoordinator::shortcutErrorChanged);
     QSignalSpy labels(&capture, &CaptureCoordinator::shortcutLabelChanged);
 
-    m_settings->setText(QStringLiteral("shortcutModifier"), QStringLiteral("Command"));
-    m_settings->setText(QStringLiteral("shortcutKey"), QStringLiteral("D"));
+    m_rig->settings->setText(QStringLiteral("shortcutModifier"), QStringLiteral("Command"));
+    m_rig->settings->setText(QStringLiteral("shortcutKey"), QStringLiteral("D"));
     capture.registerShortcut();
     QCOMPARE(capture.shortcutLabel(), QStringLiteral("Super+D"));
     QCOMPARE(*capture.shortcutError(),
              QStringLiteral("This shortcut could not be registered (10). Choose another combination."));
-    QVERIFY(!m_hotKeys.registered); // the old shortcut is gone too
+    QVERIFY(!m_rig->hotKeys.registered); // the old shortcut is gone too
 
-    m_settings->setText(QStringLiteral("shortcutKey"), QStringLiteral("S"));
+    m_rig->settings->setText(QStringLiteral("shortcutKey"), QStringLiteral("S"));
     capture.registerShortcut();
     QCOMPARE(*capture.shortcutError(),
              QStringLiteral("This shortcut could not be registered (-1). Choose another combination."));
 
-    m_settings->setText(QStringLiteral("shortcutKey"), QStringLiteral("A"));
+    m_rig->settings->setText(QStringLiteral("shortcutKey"), QStringLiteral("A"));
     capture.registerShortcut();
     QVERIFY(!capture.shortcutError());
     QCOMPARE(capture.shortcutLabel(), QStringLiteral("Super+A"));
@@ -122,13 +106,12 @@ void TestCaptureCoordinator::refusalIsPublishedAndAcceptanceClearsIt()
 
 void TestCaptureCoordinator::dismissBeforeAnyShowTouchesNothing()
 {
-    m_windows.front = ActiveWindow{7, 4242};
-    m_windows.activated.clear();
-    CaptureCoordinator capture(*m_store, *m_voice, *m_settings, m_hotKeys, m_windows);
+    m_rig->windows.front = ActiveWindow{7, 4242};
+    CaptureCoordinator &capture = m_rig->make();
     capture.dismiss();
     QVERIFY(!capture.panel());
-    QVERIFY(!m_settings->contains(QStringLiteral("captureX")));
-    QVERIFY(m_windows.activated.isEmpty());
+    QVERIFY(!m_rig->settings->contains(QStringLiteral("captureX")));
+    QVERIFY(m_rig->windows.activated.isEmpty());
 }
 
 void TestCaptureCoordinator::focusGoesBackOnlyToAnotherProgram_data()
@@ -147,59 +130,55 @@ void TestCaptureCoordinator::focusGoesBackOnlyToAnotherProgram()
     QFETCH(bool, anyFront);
     QFETCH(qint64, pid);
     QFETCH(bool, activated);
-    m_windows.activated.clear();
-    m_windows.front.reset();
     if (anyFront)
-        m_windows.front = ActiveWindow{7, pid < 0 ? std::nullopt : std::optional(pid)};
+        m_rig->windows.front = ActiveWindow{7, pid < 0 ? std::nullopt : std::optional(pid)};
 
-    CaptureCoordinator capture(*m_store, *m_voice, *m_settings, m_hotKeys, m_windows);
+    CaptureCoordinator &capture = m_rig->make();
     capture.show();
     QVERIFY(capture.panel()->isVisible());
     capture.dismiss();
     QVERIFY(!capture.panel()->isVisible());
-    QVERIFY(m_settings->number(QStringLiteral("captureX")));
-    QCOMPARE(m_windows.activated.size(), activated ? 1 : 0);
+    QVERIFY(m_rig->settings->number(QStringLiteral("captureX")));
+    QCOMPARE(m_rig->windows.activated.size(), activated ? 1 : 0);
     if (activated)
-        QCOMPARE(m_windows.activated.at(0), *m_windows.front);
+        QCOMPARE(m_rig->windows.activated.at(0), *m_rig->windows.front);
 }
 
 void TestCaptureCoordinator::ownPanelInFrontIsNotRecorded()
 {
-    m_windows.activated.clear();
     const ActiveWindow other{7, 4242};
-    m_windows.front = other;
-    CaptureCoordinator capture(*m_store, *m_voice, *m_settings, m_hotKeys, m_windows);
+    m_rig->windows.front = other;
+    CaptureCoordinator &capture = m_rig->make();
     capture.show();
     // Shown again while it has the focus itself: the other program stays the
     // one that gets the focus back.
-    m_windows.front = ActiveWindow{quint32(capture.panel()->winId()), QCoreApplication::applicationPid()};
+    m_rig->windows.front = ActiveWindow{quint32(capture.panel()->winId()), QCoreApplication::applicationPid()};
     capture.show();
     capture.dismiss();
-    QCOMPARE(m_windows.activated, QList<ActiveWindow>{other});
+    QCOMPARE(m_rig->windows.activated, QList<ActiveWindow>{other});
 }
 
 void TestCaptureCoordinator::shortcutTogglesByVisibility()
 {
-    CaptureCoordinator capture(*m_store, *m_voice, *m_settings, m_hotKeys, m_windows);
-    m_hotKeys.press();
+    CaptureCoordinator &capture = m_rig->make();
+    m_rig->hotKeys.press();
     QTRY_VERIFY(capture.panel() && capture.panel()->isVisible());
-    m_hotKeys.press();
+    m_rig->hotKeys.press();
     QTRY_VERIFY(!capture.panel()->isVisible());
-    m_hotKeys.press();
+    m_rig->hotKeys.press();
     QTRY_VERIFY(capture.panel()->isVisible());
     capture.dismiss();
 }
 
 void TestCaptureCoordinator::windowManagerCloseIsADismissal()
 {
-    m_windows.activated.clear();
-    m_windows.front = ActiveWindow{7, 4242};
-    CaptureCoordinator capture(*m_store, *m_voice, *m_settings, m_hotKeys, m_windows);
+    m_rig->windows.front = ActiveWindow{7, 4242};
+    CaptureCoordinator &capture = m_rig->make();
     capture.show();
     QVERIFY(capture.panel()->close() == false); // refused as a close, carried out as a dismissal
     QVERIFY(!capture.panel()->isVisible());
-    QVERIFY(m_settings->number(QStringLiteral("captureX")));
-    QCOMPARE(m_windows.activated.size(), 1);
+    QVERIFY(m_rig->settings->number(QStringLiteral("captureX")));
+    QCOMPARE(m_rig->windows.activated.size(), 1);
     capture.show();
     QVERIFY(capture.panel()->isVisible());
 }

@@ -4,17 +4,23 @@
 #include "platform/x11/x11windows.h"
 
 #include "placeholdercapture.h"
+#include "testsupport/screenshots.h"
 #include "testsupport/x11input.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <unistd.h>
 
 using namespace kesu;
 
@@ -45,6 +51,62 @@ x11::ManagerState managerState(const QWidget &w)
 {
     return x11::managerState(w.windowHandle());
 }
+
+// The window manager tests/run-x11.sh starts with the test, stopped while
+// this lives, so that it answers nothing the panel does meanwhile. The shell
+// that starts both hands its process over to the test, so the manager is
+// the test's child, or its sibling where the shell stays.
+class FrozenWindowManager
+{
+public:
+    FrozenWindowManager()
+        : m_pid(sibling("openbox"))
+    {
+        if (m_pid > 0 && ::kill(m_pid, SIGSTOP) == 0)
+            m_stopped = QTest::qWaitFor([this] { return state() == 'T'; }, 5000);
+    }
+    ~FrozenWindowManager()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGCONT);
+    }
+    FrozenWindowManager(const FrozenWindowManager &) = delete;
+    FrozenWindowManager &operator=(const FrozenWindowManager &) = delete;
+
+    bool stopped() const { return m_stopped; }
+
+private:
+    // /proc/<pid>/stat: "pid (name) state ppid …"
+    static QByteArray stat(const QString &pid)
+    {
+        QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static pid_t sibling(const QByteArray &name)
+    {
+        const QList<QByteArray> parents{QByteArray::number(getpid()), QByteArray::number(getppid())};
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QByteArray line = stat(pid);
+            const int open = line.indexOf('(');
+            const int close = line.lastIndexOf(')');
+            if (open < 0 || close < open)
+                continue;
+            const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+            if (line.mid(open + 1, close - open - 1) == name && rest.size() > 1 && parents.contains(rest.at(1)))
+                return pid.toInt();
+        }
+        return 0;
+    }
+    char state() const
+    {
+        const QByteArray line = stat(QString::number(m_pid));
+        const int close = line.lastIndexOf(')');
+        return close > 0 && line.size() > close + 2 ? line.at(close + 2) : '?';
+    }
+
+    pid_t m_pid;
+    bool m_stopped = false;
+};
 
 bool viewable(const QWidget &w)
 {
@@ -85,6 +147,8 @@ void dragWithMouse(QWidget *target, QPoint from, int dx, int dy)
 } // namespace
 
 // The panel on a real X server with openbox, driven as a user would.
+// KESU_SCREENSHOT=/some/folder keeps a picture of its corners against the
+// window behind as capture-panel-corners.png.
 class TestCapturePanelX11 : public QObject
 {
     Q_OBJECT
@@ -98,6 +162,8 @@ private Q_SLOTS:
     void aCompositorIsNoticed();
     void dragHandleMovesThePanel();
     void cornerGripResizesThePanel();
+    void showWaitsForTheManagerToLetGo_data();
+    void showWaitsForTheManagerToLetGo();
 
 private:
     void activatePanel();
@@ -126,6 +192,9 @@ void TestCapturePanelX11::initTestCase()
 void TestCapturePanelX11::activatePanel()
 {
     m_panel->orderFrontAsKey();
+    // Until the manager has let go of a hide just before, the show waits,
+    // and the manager's state is still that of the last show.
+    QTRY_VERIFY(m_panel->isVisible());
     QTRY_COMPARE(managerState(*m_panel), x11::ManagerState::normal);
     QVERIFY(QTest::qWaitForWindowActive(m_panel.get()));
     QTRY_VERIFY(m_root->editor->textView()->hasFocus());
@@ -230,12 +299,10 @@ void TestCapturePanelX11::cornersShowWhatLiesBehind()
         QVERIFY2(c.lightness() > 200 && c.saturation() < 40, qPrintable(c.name()));
     }
 
-    if (const QByteArray path = qgetenv("KESU_SCREENSHOT"); !path.isEmpty()) {
-        const QImage around =
-            QGuiApplication::primaryScreen()
-                ->grabWindow(0, frame.x() - 30, frame.y() - 30, frame.width() + 60, frame.height() + 60)
-                .toImage();
-        QVERIFY(around.save(QString::fromLocal8Bit(path)));
+    if (testsupport::screenshotsWanted()) {
+        testsupport::keepScreenshot(QGuiApplication::primaryScreen()->grabWindow(
+                                        0, frame.x() - 30, frame.y() - 30, frame.width() + 60, frame.height() + 60),
+                                    QStringLiteral("capture-panel-corners"));
     }
 }
 
@@ -266,6 +333,7 @@ void TestCapturePanelX11::aCompositorIsNoticed()
     // Shown again at once: the panel itself waits for the manager to let go.
     m_panel->hide();
     m_panel->orderFrontAsKey();
+    QTRY_VERIFY(m_panel->isVisible());
     QTRY_COMPARE(managerState(*m_panel), x11::ManagerState::normal);
     QVERIFY(m_panel->compositing());
     QVERIFY(m_panel->mask().isEmpty());
@@ -307,6 +375,65 @@ void TestCapturePanelX11::cornerGripResizesThePanel()
     // The rounded shape follows the new size.
     QVERIFY(!m_panel->mask().contains(QPoint(669, 449)));
     QVERIFY(m_panel->mask().contains(QPoint(600, 440)));
+}
+
+void TestCapturePanelX11::showWaitsForTheManagerToLetGo_data()
+{
+    QTest::addColumn<QStringList>("steps"); // after a hide the manager has not answered yet: front, hide
+    QTest::addColumn<bool>("managerHung");  // never answers while the panel waits
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("shown again at once") << QStringList{"front"} << false << true;
+    QTest::newRow("shown twice") << QStringList{"front", "front"} << false << true;
+    QTest::newRow("hidden again meanwhile") << QStringList{"front", "hide"} << false << false;
+    QTest::newRow("hidden and shown again meanwhile") << QStringList{"front", "hide", "front"} << false << true;
+    QTest::newRow("manager hung") << QStringList{"front"} << true << true;
+}
+
+// Shown again before the window manager has let go of the last hide, the
+// panel waits for it without holding up the caller, then shows once, with
+// the hints the manager would otherwise drop, or not at all when hidden
+// meanwhile.
+void TestCapturePanelX11::showWaitsForTheManagerToLetGo()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, managerHung);
+    QFETCH(bool, visible);
+    activatePanel();
+    QSignalSpy shown(m_panel.get(), &CapturePanel::shown);
+    {
+        FrozenWindowManager manager;
+        QVERIFY(manager.stopped());
+        m_panel->hide();
+        for (const QString &step : steps) {
+            if (step == QLatin1String("front"))
+                m_panel->orderFrontAsKey();
+            else
+                m_panel->hide();
+            QVERIFY(!m_panel->isVisible());
+            QCOMPARE(m_panel->showing(), step == QLatin1String("front"));
+        }
+        // A manager that never answers keeps the panel away only a moment.
+        if (managerHung)
+            QTRY_VERIFY(m_panel->isVisible());
+    }
+    // Every wait has ended once its poll is gone.
+    QTRY_VERIFY(m_panel->findChildren<QTimer *>(Qt::FindDirectChildrenOnly).isEmpty());
+    QCOMPARE(m_panel->isVisible(), visible);
+    QCOMPARE(shown.count(), visible ? 1 : 0);
+    if (!visible) {
+        QTRY_COMPARE(managerState(*m_panel), x11::ManagerState::withdrawn);
+        QVERIFY(!m_panel->showing());
+        return;
+    }
+    QTRY_COMPARE(managerState(*m_panel), x11::ManagerState::normal);
+    QVERIFY(QTest::qWaitForWindowActive(m_panel.get()));
+    QTRY_VERIFY(m_root->editor->textView()->hasFocus());
+    if (!managerHung) {
+        const QString props = run(QStringLiteral("xprop"), {QStringLiteral("-id"), windowId(*m_panel),
+                                                            QStringLiteral("_NET_WM_STATE"), QStringLiteral("_NET_WM_DESKTOP")});
+        QVERIFY2(props.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")), qPrintable(props));
+        QVERIFY2(props.contains(QStringLiteral("_NET_WM_DESKTOP(CARDINAL) = 4294967295")), qPrintable(props));
+    }
 }
 
 QTEST_MAIN(TestCapturePanelX11)

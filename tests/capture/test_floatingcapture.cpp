@@ -10,9 +10,8 @@
 #include "ui/plainlabel.h"
 #include "ui/projectsuggestions.h"
 
+#include "capturerig.h"
 #include "journal/storefixture.h"
-#include "testsupport/fakedictation.h"
-#include "testsupport/fakeplatform.h"
 #include "ui/symbolwidgets.h"
 
 #include <QAbstractButton>
@@ -23,7 +22,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(kesu::Kind)
@@ -77,26 +75,18 @@ private Q_SLOTS:
     void glassLook();
 
 private:
-    void makeCapture();
     void open();
     // Steps, each "verb:argument": type, enter, tab, backspace, kind (menu
     // item), project (menu item), close, open.
     void run(const QStringList &steps);
     FloatingCapture *view() const
     {
-        return qobject_cast<FloatingCapture *>(m_capture->panel()->hostingView()->rootView());
+        return qobject_cast<FloatingCapture *>(m_rig->capture->panel()->hostingView()->rootView());
     }
     QWidget *textView() const { return view()->editor()->textView(); }
     QString id(const QString &projectName) const;
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Store> m_store;
-    std::unique_ptr<Settings> m_settings;
-    std::unique_ptr<testsupport::FakeDictation> m_dictation;
-    std::unique_ptr<VoiceCapture> m_voice;
-    testsupport::FakeHotKeyBackend m_hotKeys;
-    testsupport::FakeActiveWindowTracker m_windows;
-    std::unique_ptr<CaptureCoordinator> m_capture;
+    std::unique_ptr<CaptureRig> m_rig;
     QDateTime m_now = at(6); // a Wednesday
     // The window the focus goes back to when the panel closes, as another
     // application's would.
@@ -105,36 +95,24 @@ private:
 
 void TestFloatingCapture::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_store = std::make_unique<Store>(m_dir->path());
-    m_store->addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"), {QStringLiteral("gd")});
-    m_settings = std::make_unique<Settings>(m_dir->path() + QStringLiteral("/settings.json"));
-    m_dictation = std::make_unique<testsupport::FakeDictation>();
-    m_voice = std::make_unique<VoiceCapture>(m_dictation->backends());
+    m_rig = std::make_unique<CaptureRig>(CaptureRig::Dictation::fake);
+    m_rig->store->addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"), {QStringLiteral("gd")});
     m_now = at(6);
     m_elsewhere.show();
-    makeCapture();
+    m_rig->make();
     open();
 }
 
 void TestFloatingCapture::cleanup()
 {
-    m_capture.reset();
-    m_voice.reset();
-    m_settings.reset();
-    m_store.reset();
-}
-
-void TestFloatingCapture::makeCapture()
-{
-    m_capture = std::make_unique<CaptureCoordinator>(*m_store, *m_voice, *m_settings, m_hotKeys, m_windows);
+    m_rig.reset();
 }
 
 void TestFloatingCapture::open()
 {
-    QSignalSpy opened(m_capture.get(), &CaptureCoordinator::opened);
-    m_capture->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_capture->panel()));
+    QSignalSpy opened(m_rig->capture.get(), &CaptureCoordinator::opened);
+    m_rig->capture->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_rig->capture->panel()));
     QTRY_COMPARE(opened.count(), 1);
     view()->setClock([this] { return m_now; });
     QTRY_VERIFY(textView()->hasFocus());
@@ -143,7 +121,7 @@ void TestFloatingCapture::open()
 
 QString TestFloatingCapture::id(const QString &projectName) const
 {
-    for (const Project &p : m_store->projects()) {
+    for (const Project &p : m_rig->store->projects()) {
         if (p.name == projectName)
             return uuidText(p.id);
     }
@@ -174,7 +152,7 @@ void TestFloatingCapture::run(const QStringList &steps)
             item->trigger();
         } else if (verb == QLatin1String("close")) {
             QTest::keyClick(textView(), Qt::Key_Escape);
-            QVERIFY(!m_capture->panel()->isVisible());
+            QVERIFY(!m_rig->capture->panel()->isVisible());
             m_elsewhere.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&m_elsewhere));
         } else if (verb == QLatin1String("open")) {
@@ -253,7 +231,7 @@ void TestFloatingCapture::capturesAsTyped()
     QFETCH(QString, message);
 
     for (const QString &p : more)
-        m_store->addProject(p.section(QLatin1Char(':'), 0, 0), 1, QStringLiteral("book"),
+        m_rig->store->addProject(p.section(QLatin1Char(':'), 0, 0), 1, QStringLiteral("book"),
                             {p.section(QLatin1Char(':'), 1)});
     const QString draftBefore = steps.filter(QStringLiteral("type:")).join(QString()).remove(QStringLiteral("type:"));
     run(steps);
@@ -262,27 +240,27 @@ void TestFloatingCapture::capturesAsTyped()
     QCOMPARE(card->routingError().value_or(QString()), message);
     QCOMPARE(card->routingErrorLabel()->isVisible(), !message.isEmpty());
     if (!saved) {
-        QVERIFY(m_store->entries().isEmpty());
-        QVERIFY(m_capture->panel()->isVisible());
+        QVERIFY(m_rig->store->entries().isEmpty());
+        QVERIFY(m_rig->capture->panel()->isVisible());
         QCOMPARE(card->draft(), draftBefore);
         QCOMPARE(card->saveButton()->isEnabled(), !draftBefore.trimmed().isEmpty());
         QVERIFY(card->storeErrorLabel()->isHidden()); // a refusal has no message
         return;
     }
-    QCOMPARE(m_store->entries().size(), 1);
-    const Entry entry = m_store->entries().first();
+    QCOMPARE(m_rig->store->entries().size(), 1);
+    const Entry entry = m_rig->store->entries().first();
     QCOMPARE(entry.text, text);
     QCOMPARE(entry.kind, kind);
     QCOMPARE(uuidText(entry.projectID), id(project));
     QCOMPARE(entry.date, dateStampFrom(m_now));
     // Saved: the panel closes and starts afresh.
-    QVERIFY(!m_capture->panel()->isVisible());
+    QVERIFY(!m_rig->capture->panel()->isVisible());
     QVERIFY(card->draft().isEmpty());
     QCOMPARE(card->kind(), Kind::note);
     QVERIFY(!card->manuallySelectedProject());
     QVERIFY(card->project().isEmpty());
     QVERIFY(!card->routingError());
-    QCOMPARE(m_settings->text(QStringLiteral("captureDraft")), std::optional<QString>(QString()));
+    QCOMPARE(m_rig->settings->text(QStringLiteral("captureDraft")), std::optional<QString>(QString()));
 }
 
 void TestFloatingCapture::typeFollowsFlagsAndMenu_data()
@@ -386,7 +364,7 @@ void TestFloatingCapture::continuationIsDated()
     QFETCH(QDateTime, date);
 
     m_now = now;
-    m_settings->setFlag(QStringLiteral("threadIncludeWeekends"), includeWeekends);
+    m_rig->settings->setFlag(QStringLiteral("threadIncludeWeekends"), includeWeekends);
     FloatingCapture *card = view();
     for (const QString &step : steps) {
         run({step});
@@ -400,9 +378,9 @@ void TestFloatingCapture::continuationIsDated()
     }
     QCOMPARE(card->continueRow()->isVisible(), kind == Kind::resume);
     run({QStringLiteral("enter")});
-    QCOMPARE(m_store->entries().size(), 1);
-    QCOMPARE(m_store->entries().first().kind, kind);
-    QCOMPARE(dateTimeFrom(m_store->entries().first().date, QTimeZone::utc()), date);
+    QCOMPARE(m_rig->store->entries().size(), 1);
+    QCOMPARE(m_rig->store->entries().first().kind, kind);
+    QCOMPARE(dateTimeFrom(m_rig->store->entries().first().date, QTimeZone::utc()), date);
     QVERIFY(!card->continueDate());
 }
 
@@ -411,26 +389,26 @@ void TestFloatingCapture::failedSaveKeepsEverything()
     run({QStringLiteral("type:gd -i plant roses")});
     FloatingCapture *card = view();
     {
-        WriteBlocker blocker(m_store->url());
+        WriteBlocker blocker(m_rig->store->url());
         run({QStringLiteral("enter")});
-        QVERIFY(m_store->entries().isEmpty());
-        QVERIFY(m_capture->panel()->isVisible());
+        QVERIFY(m_rig->store->entries().isEmpty());
+        QVERIFY(m_rig->capture->panel()->isVisible());
         QCOMPARE(card->draft(), QStringLiteral("gd -i plant roses"));
         QCOMPARE(card->kind(), Kind::idea);
         QCOMPARE(card->projectMenu()->title(), QStringLiteral("Garden"));
         QVERIFY(card->storeErrorLabel()->isVisible());
         QVERIFY(card->storeErrorLabel()->text().startsWith(savePrefix));
-        QCOMPARE(card->storeErrorLabel()->text(), *m_store->error());
+        QCOMPARE(card->storeErrorLabel()->text(), *m_rig->store->error());
     }
     // Once the journal can be written again, the same Enter saves and the error goes.
     run({QStringLiteral("enter")});
-    QCOMPARE(m_store->entries().size(), 1);
+    QCOMPARE(m_rig->store->entries().size(), 1);
     QVERIFY(card->storeErrorLabel()->isHidden());
 }
 
 void TestFloatingCapture::choicesSurviveClosingAndReopening()
 {
-    m_store->addProject(QStringLiteral("Greenhouse"), 1, QStringLiteral("book"), {QStringLiteral("gd")});
+    m_rig->store->addProject(QStringLiteral("Greenhouse"), 1, QStringLiteral("book"), {QStringLiteral("gd")});
     FloatingCapture *card = view();
     run({QStringLiteral("type:fix the fence"), QStringLiteral("kind:Continue from here"),
          QStringLiteral("project:Greenhouse")});
@@ -441,7 +419,7 @@ void TestFloatingCapture::choicesSurviveClosingAndReopening()
     // Escape and the close button both close and keep everything.
     run({QStringLiteral("close"), QStringLiteral("open")});
     QTest::mouseClick(card->closeButton(), Qt::LeftButton);
-    QVERIFY(!m_capture->panel()->isVisible());
+    QVERIFY(!m_rig->capture->panel()->isVisible());
     m_elsewhere.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&m_elsewhere));
     run({QStringLiteral("open")});
@@ -463,8 +441,8 @@ void TestFloatingCapture::choicesSurviveClosingAndReopening()
 
     // A save resets all but the look.
     run({QStringLiteral("type:plane the door"), QStringLiteral("enter")});
-    QCOMPARE(m_store->entries().size(), 1);
-    QCOMPARE(dateTimeFrom(m_store->entries().first().date, QTimeZone::utc()), at(22, 0));
+    QCOMPARE(m_rig->store->entries().size(), 1);
+    QCOMPARE(dateTimeFrom(m_rig->store->entries().first().date, QTimeZone::utc()), at(22, 0));
     QCOMPARE(card->kind(), Kind::note);
     QVERIFY(!card->continueDate());
     QVERIFY(card->glass());
@@ -474,11 +452,11 @@ void TestFloatingCapture::draftAndLookSurviveARestart()
 {
     run({QStringLiteral("type:gd plant"), QStringLiteral("kind:Idea"), QStringLiteral("project:Unsorted")});
     view()->setGlass(true);
-    const QString path = m_settings->filePath();
+    const QString path = m_rig->settings->filePath();
 
-    m_capture.reset();
-    m_settings = std::make_unique<Settings>(path);
-    makeCapture();
+    m_rig->capture.reset();
+    m_rig->settings = std::make_unique<Settings>(path);
+    m_rig->make();
     open();
     FloatingCapture *card = view();
     QCOMPARE(card->draft(), QStringLiteral("gd plant"));
@@ -492,22 +470,22 @@ void TestFloatingCapture::draftAndLookSurviveARestart()
 void TestFloatingCapture::typingAndMovingReachTheFileOnHide()
 {
     const auto onDisk = [this](const QString &key) {
-        QFile file(m_settings->filePath());
+        QFile file(m_rig->settings->filePath());
         if (!file.open(QIODevice::ReadOnly))
             return QJsonValue(QJsonValue::Undefined);
         return QJsonDocument::fromJson(file.readAll()).object().value(key);
     };
     // Key by key and move by move, the file is not rewritten each time.
     run({QStringLiteral("type:gd plant")});
-    CapturePanel *panel = m_capture->panel();
+    CapturePanel *panel = m_rig->capture->panel();
     panel->move(panel->pos() + QPoint(15, 10));
     panel->move(panel->pos() + QPoint(15, 10));
-    QVERIFY(m_settings->pending());
+    QVERIFY(m_rig->settings->pending());
     QVERIFY(onDisk(QStringLiteral("captureDraft")) != QJsonValue(QStringLiteral("gd plant")));
 
     // Hiding writes at once what waited.
-    m_capture->dismiss();
-    QVERIFY(!m_settings->pending());
+    m_rig->capture->dismiss();
+    QVERIFY(!m_rig->settings->pending());
     QCOMPARE(onDisk(QStringLiteral("captureDraft")), QJsonValue(QStringLiteral("gd plant")));
     QCOMPARE(onDisk(QStringLiteral("captureX")), QJsonValue(panel->frameOrigin().x()));
     QCOMPARE(onDisk(QStringLiteral("captureY")), QJsonValue(panel->frameOrigin().y()));
@@ -523,17 +501,17 @@ void TestFloatingCapture::dictationLocksEditingAndChoosing_data()
 void TestFloatingCapture::dictationLocksEditingAndChoosing()
 {
     QFETCH(bool, recording);
-    m_store->addProject(QStringLiteral("Greenhouse"), 1, QStringLiteral("book"), {QStringLiteral("gd")});
+    m_rig->store->addProject(QStringLiteral("Greenhouse"), 1, QStringLiteral("book"), {QStringLiteral("gd")});
     run({QStringLiteral("type:gd roses -i")});
     FloatingCapture *card = view();
     QVERIFY(card->suggestions()->acceptsTab());
 
-    m_dictation->speech->holdAnswers = true;
-    m_voice->start(QStringLiteral("en-US"), QUuid::createUuid());
+    m_rig->dictation->speech->holdAnswers = true;
+    m_rig->voice->start(QStringLiteral("en-US"), QUuid::createUuid());
     if (recording)
-        m_dictation->speech->answer(SpeechAuthorization::grant());
-    QTRY_COMPARE(m_voice->isRecording(), recording);
-    QCOMPARE(m_voice->isPreparing(), !recording);
+        m_rig->dictation->speech->answer(SpeechAuthorization::grant());
+    QTRY_COMPARE(m_rig->voice->isRecording(), recording);
+    QCOMPARE(m_rig->voice->isPreparing(), !recording);
 
     QVERIFY(!card->editor()->isEditingEnabled());
     QVERIFY(!card->saveButton()->isEnabled());
@@ -547,22 +525,22 @@ void TestFloatingCapture::dictationLocksEditingAndChoosing()
     QCOMPARE(card->draft(), QStringLiteral("gd roses -i"));
     QCOMPARE(card->effectiveKind(), Kind::idea);
     QVERIFY(!card->manuallySelectedProject());
-    QVERIFY(m_store->entries().isEmpty());
+    QVERIFY(m_rig->store->entries().isEmpty());
     QVERIFY(!card->routingError());
 
     // Dictation writes the draft meanwhile; the type follows it.
     card->setDraft(QStringLiteral("gd roses -e"));
     QCOMPARE(card->typeMenu()->title(), QStringLiteral("Experiment"));
 
-    m_voice->stop();
+    m_rig->voice->stop();
     QVERIFY(card->editor()->isEditingEnabled());
     QVERIFY(card->saveButton()->isEnabled());
     QVERIFY(card->projectMenu()->isEnabled());
     QVERIFY(card->typeMenu()->isEnabled());
     QVERIFY(card->suggestions()->acceptsTab());
     run({QStringLiteral("tab"), QStringLiteral("enter")});
-    QCOMPARE(m_store->entries().size(), 1);
-    QCOMPARE(m_store->entries().first().kind, Kind::experiment);
+    QCOMPARE(m_rig->store->entries().size(), 1);
+    QCOMPARE(m_rig->store->entries().first().kind, Kind::experiment);
 }
 
 void TestFloatingCapture::controlsFollowTheSize_data()
@@ -583,7 +561,7 @@ void TestFloatingCapture::controlsFollowTheSize()
     QFETCH(bool, stacked);
     QFETCH(int, editorHeight);
     FloatingCapture *card = view();
-    m_capture->panel()->resize(size);
+    m_rig->capture->panel()->resize(size);
     QCOMPARE(card->size(), size);
     QTRY_COMPARE(card->editor()->height(), editorHeight);
     QTRY_COMPARE(card->typeMenu()->y() > card->projectMenu()->y(), stacked);
@@ -636,7 +614,7 @@ void TestFloatingCapture::glassLook()
     FloatingCapture *card = view();
     if (glass)
         QTest::mouseClick(card->glassButton(), Qt::LeftButton);
-    QCOMPARE(m_settings->flag(QStringLiteral("captureGlass"), false), glass);
+    QCOMPARE(m_rig->settings->flag(QStringLiteral("captureGlass"), false), glass);
     QCOMPARE(card->glassButton()->symbolName(), symbol);
     QCOMPARE(card->glassButton()->toolTip(), tooltip);
     QCOMPARE(card->glassButton()->accessibleName(), accessible);
@@ -644,21 +622,21 @@ void TestFloatingCapture::glassLook()
 
 void TestFloatingCapture::dictatedTextJoinsTheDraftAndIsSaved()
 {
-    m_dictation->recognizers->locales.insert(QStringLiteral("fi-FI"), {});
+    m_rig->dictation->recognizers->locales.insert(QStringLiteral("fi-FI"), {});
     run({QStringLiteral("type:gd -i")});
     auto *button = view()->findChild<QAbstractButton *>(QStringLiteral("dictationButton"));
     QVERIFY(button);
     button->click();
-    QTRY_VERIFY(m_voice->isRecording());
-    m_dictation->lastTask().deliver(QStringLiteral("plant"), false);
+    QTRY_VERIFY(m_rig->voice->isRecording());
+    m_rig->dictation->lastTask().deliver(QStringLiteral("plant"), false);
     QTRY_COMPARE(view()->draft(), QStringLiteral("gd -i plant"));
-    m_dictation->lastTask().deliver(QStringLiteral("plant roses"), true);
+    m_rig->dictation->lastTask().deliver(QStringLiteral("plant roses"), true);
     QTRY_COMPARE(view()->draft(), QStringLiteral("gd -i plant roses"));
-    QTRY_VERIFY(!m_voice->isRecording());
+    QTRY_VERIFY(!m_rig->voice->isRecording());
 
     QTest::keyClick(textView(), Qt::Key_Return);
-    QTRY_VERIFY(!m_capture->panel()->isVisible());
-    const Entry &saved = m_store->entries().constLast();
+    QTRY_VERIFY(!m_rig->capture->panel()->isVisible());
+    const Entry &saved = m_rig->store->entries().constLast();
     QCOMPARE(saved.text, QStringLiteral("plant roses"));
     QCOMPARE(saved.kind, Kind::idea);
     QCOMPARE(uuidText(saved.projectID), id(QStringLiteral("Garden")));

@@ -6,17 +6,42 @@
 #include "platform/settings.h"
 #include "platform/x11/x11activewindow.h"
 #include "platform/x11/x11hotkeybackend.h"
-#include "testsupport/x11tools.h"
+#include "platform/x11/x11windows.h"
+#include "testsupport/x11input.h"
 
 #include <QApplication>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 using namespace kesu;
-using testsupport::xdotool;
+
+namespace {
+
+// Each step is taken in before the test looks on; the shortcut's toggle is
+// queued from the key event, so it has run by then too.
+void xdotool(const QStringList &args)
+{
+    testsupport::xdotoolTakenIn(args);
+}
+
+// The window the X server sends key presses to.
+quint32 keyboardFocus()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11->connection();
+    xcb_get_input_focus_reply_t *reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const quint32 focus = reply ? reply->focus : 0;
+    std::free(reply);
+    return focus;
+}
+
+} // namespace
 
 // The shortcut over another application, on a real X server with a window
 // manager: the real grab, the real panel, the real focus hand-back.
@@ -60,6 +85,11 @@ void TestQuickCaptureX11::initTestCase()
 
     m_peer.start(QStringLiteral(KESU_X11_PEER), {});
     QVERIFY(m_peer.waitForStarted());
+    // A loaded machine may map the peer's window late, and the manager need
+    // not focus a window that asks for the focus itself: ask on its behalf.
+    xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--pid"),
+             QString::number(m_peer.processId()), QStringLiteral("--name"), QStringLiteral("kesu-peer"),
+             QStringLiteral("windowactivate"), QStringLiteral("--sync")});
     QTRY_VERIFY_WITH_TIMEOUT(m_windows->frontmost() && m_windows->frontmost()->pid == m_peer.processId(), 10000);
     m_peerWindow = *m_windows->frontmost();
 }
@@ -91,16 +121,22 @@ void TestQuickCaptureX11::shortcutShowsAndHidesOverAnotherClient()
     QVERIFY(m_settings->number(QStringLiteral("captureY")));
     QTRY_VERIFY_WITH_TIMEOUT(m_windows->frontmost() == m_peerWindow, 5000);
 
-    // Holding the keys toggles once; NumLock does not stop the shortcut.
+    // Holding the keys toggles once, however often the server repeats
+    // them; NumLock does not stop the shortcut.
+    QSignalSpy presses(m_hotKeys.get(), &HotKeyBackend::pressed);
     xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")});
-    xdotool({QStringLiteral("keydown"), QStringLiteral("alt+f")});
-    QTest::qWait(1200);
+    {
+        testsupport::KeyPressWatch keys;
+        xdotool({QStringLiteral("keydown"), QStringLiteral("alt+f")});
+        QTRY_VERIFY_WITH_TIMEOUT(keys.repeated(2), 10000);
+    }
     xdotool({QStringLiteral("keyup"), QStringLiteral("f")});
     xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
     xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")});
+    // Every key event is in and every toggle it caused has run.
+    QCOMPARE(presses.count(), 1);
+    QVERIFY(panel->showing());
     QTRY_VERIFY(panel->isVisible());
-    QTest::qWait(300);
-    QVERIFY(panel->isVisible());
     QCOMPARE(m_capture->panel(), panel); // built once
     QCOMPARE(editor->text(), QStringLiteral("hi there"));
 
@@ -111,17 +147,35 @@ void TestQuickCaptureX11::shortcutShowsAndHidesOverAnotherClient()
     QTRY_VERIFY_WITH_TIMEOUT(m_windows->frontmost() == m_peerWindow, 5000);
 }
 
-// Away and back in one breath: Qt still counts the panel as its focus window
-// when the focus returns, and the editor must hear of it all the same.
+// Away and back the moment the window manager lets go: Qt still counts the
+// panel as its focus window when the focus returns, and the editor must hear
+// of it all the same.
 void TestQuickCaptureX11::calledBackAtOnceTakesTheKeyboard()
 {
     const auto editorFocused = [] { return qobject_cast<CaptureNativeTextView *>(QApplication::focusWidget()); };
+    int opened = openedCount();
     xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+    ++opened;
+    QTRY_COMPARE_WITH_TIMEOUT(openedCount(), opened, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(editorFocused(), 10000);
     CapturePanel *panel = m_capture->panel();
     for (int round = 0; round < 3; ++round) {
-        xdotool({QStringLiteral("key"), QStringLiteral("alt+f"), QStringLiteral("alt+f")});
+        QSignalSpy presses(m_hotKeys.get(), &HotKeyBackend::pressed);
+        xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+        QCOMPARE(presses.count(), 1);
+        QVERIFY(!panel->showing());
+        // Back as soon as the window manager has let go of the panel, while
+        // Qt may still count it as its focus window.
+        QTRY_COMPARE(x11::managerState(panel->windowHandle()), x11::ManagerState::withdrawn);
+        xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+        QCOMPARE(presses.count(), 2);
+        QVERIFY(panel->showing());
+        // What held before the hide proves nothing: wait for this show's own opening.
+        ++opened;
+        QTRY_COMPARE_WITH_TIMEOUT(openedCount(), opened, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_windows->frontmost() && m_windows->frontmost()->window == panel->winId(), 10000);
+        // The server's focus, not only the manager's word or Qt's: Escape must reach the panel.
+        QTRY_COMPARE_WITH_TIMEOUT(keyboardFocus(), quint32(panel->winId()), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(editorFocused(), 10000);
     }
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
@@ -130,10 +184,18 @@ void TestQuickCaptureX11::calledBackAtOnceTakesTheKeyboard()
 
 void TestQuickCaptureX11::captureOpenedOnlyForAPanelStillShown()
 {
+    // Let go of by the window manager, the panel shows at once and its
+    // opening is announced from a call queued behind the show.
+    m_capture->dismiss();
+    QTRY_COMPARE(x11::managerState(m_capture->panel()->windowHandle()), x11::ManagerState::withdrawn);
     const int before = openedCount();
     m_capture->show();
+    QVERIFY(m_capture->panel()->isVisible());
     m_capture->dismiss();
-    QTest::qWait(100);
+    // Queued after the announcement, so run after it.
+    bool passed = false;
+    QTimer::singleShot(0, m_capture->panel(), [&passed] { passed = true; });
+    QTRY_VERIFY(passed);
     QCOMPARE(openedCount(), before);
 
     m_capture->show();

@@ -2,31 +2,13 @@
 
 // Shared by the tests that look at real widgets: pictures kept for a person
 // to check, and the states a picture must wait for.
-#include <QByteArray>
-#include <QDir>
+#include "testsupport/screenshots.h"
+
 #include <QLabel>
-#include <QPixmap>
-#include <QString>
 #include <QWidget>
 #include <QtTest>
 
 namespace testsupport {
-
-// True when pictures are asked for, so a test grabs the screen only then.
-inline bool screenshotsWanted()
-{
-    return !qEnvironmentVariableIsEmpty("KESU_SCREENSHOT");
-}
-
-// KESU_SCREENSHOT=/some/folder keeps the picture there as <name>.png.
-inline void keepScreenshot(const QPixmap &picture, const QString &name)
-{
-    const QByteArray folder = qgetenv("KESU_SCREENSHOT");
-    if (folder.isEmpty())
-        return;
-    QVERIFY(QDir().mkpath(QString::fromLocal8Bit(folder)));
-    QVERIFY(picture.save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
 
 inline void keepScreenshot(QWidget *widget, const QString &name)
 {

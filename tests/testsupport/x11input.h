@@ -9,6 +9,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 // Input sent to the application through the X server, and the moments a
@@ -123,9 +124,9 @@ public:
     KeyPressWatch(const KeyPressWatch &) = delete;
     KeyPressWatch &operator=(const KeyPressWatch &) = delete;
 
-    // True once some key has come down twice: the server repeats a held key
-    // as further presses.
-    bool repeated() const { return m_repeated; }
+    // True once some key has come down again `times` times after its first
+    // press: the server repeats a held key as further presses.
+    bool repeated(int times = 1) const { return m_most > times; }
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
@@ -134,14 +135,14 @@ public:
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
         if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
             const auto code = static_cast<const xcb_key_press_event_t *>(message)->detail;
-            m_repeated = m_repeated || ++m_presses[code] >= 2;
+            m_most = std::max(m_most, ++m_presses[code]);
         }
         return false;
     }
 
 private:
     int m_presses[256] = {};
-    bool m_repeated = false;
+    int m_most = 0;
 };
 
 } // namespace testsupport

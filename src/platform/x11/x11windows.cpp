@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -118,14 +117,27 @@ ManagerState managerState(const QWindow *window)
     }
 }
 
-void awaitWithdrawal(const QWindow *window)
+void awaitWithdrawal(const QWindow *window, QObject *context, std::function<void()> then)
 {
-    if (!connection() || !window || !window->handle() || window->isVisible())
+    if (!connection() || !window || !window->handle() || window->isVisible() ||
+        managerState(window) == ManagerState::withdrawn) {
+        then();
         return;
+    }
+    auto *poll = new QTimer(context);
+    poll->setInterval(5);
     QElapsedTimer waited;
     waited.start();
-    while (managerState(window) != ManagerState::withdrawn && waited.elapsed() < 500)
-        QThread::msleep(2);
+    QObject::connect(poll, &QTimer::timeout, poll,
+                     [poll, waited, window = QPointer<const QWindow>(window), then = std::move(then)] {
+                         if (window && managerState(window) != ManagerState::withdrawn && waited.elapsed() < 500)
+                             return;
+                         // Once only, even if then() runs an event loop of its own.
+                         poll->stop();
+                         poll->deleteLater();
+                         then();
+                     });
+    poll->start();
 }
 
 void activateForUser(QWindow *window)

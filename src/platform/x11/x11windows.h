@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+
 class QByteArray;
+class QObject;
 class QWindow;
 
 namespace kesu::x11 {
@@ -26,9 +29,13 @@ ManagerState managerState(const QWindow *window);
 
 // A window that was hidden may only be shown again once the window manager
 // has let go of it: shown earlier, the manager finishes the old withdrawal
-// after the new map and drops what was set for the new show. Waits for that,
-// a short while at most (a manager that has hung must not freeze the caller).
-void awaitWithdrawal(const QWindow *window);
+// after the new map and drops what was set for the new show. Calls then once
+// the manager has let go: at once when it already has (or off X11, or for a
+// window still shown), else from a timer asking its state, half a second
+// later at most (a manager that has hung must not keep the window away).
+// Never blocks the caller. The wait belongs to context and ends uncalled
+// when context is deleted.
+void awaitWithdrawal(const QWindow *window, QObject *context, std::function<void()> then);
 
 // Gives the keyboard to a window the user has just called up (a global
 // shortcut is the user's own request), once the window manager has taken the

@@ -4,6 +4,7 @@
 // KESU_SCREENSHOT=/some/folder keeps a picture of each look.
 #include "fetch/fetchrecords.h"
 #include "pagetesthelpers.h"
+#include "testsupport/looks.h"
 #include "ui/look.h"
 #include "window/cards/cardstack.h"
 #include "window/model/daygroups.h"
@@ -162,20 +163,17 @@ private Q_SLOTS:
             QVERIFY2(button->focusPolicy() & Qt::TabFocus, qPrintable(button->accessibleName()));
         }
 
-        if (const QByteArray folder = qgetenv("KESU_SCREENSHOT"); !folder.isEmpty()) {
-            QVERIFY(QDir().mkpath(QString::fromLocal8Bit(folder)));
+        if (testsupport::screenshotsWanted()) {
             bar->setValue(0);
             settle();
-            const QString name = QStringLiteral("%1-%2-%3.png")
+            const QString name = QStringLiteral("%1-%2-%3")
                                      .arg(section == Section::day ? "day" : "week", full ? "full" : "empty")
                                      .arg(width);
-            QVERIFY(window.screen()->grabWindow(window.winId()).save(QString::fromLocal8Bit(folder) + '/' + name));
+            testsupport::keepScreenshot(window.screen()->grabWindow(window.winId()), name);
             // A second picture further down the page.
             bar->setValue(bar->maximum());
             settle();
-            QVERIFY(window.screen()
-                        ->grabWindow(window.winId())
-                        .save(QString::fromLocal8Bit(folder) + '/' + name.chopped(4) + "-end.png"));
+            testsupport::keepScreenshot(window.screen()->grabWindow(window.winId()), name + QStringLiteral("-end"));
         }
     }
 

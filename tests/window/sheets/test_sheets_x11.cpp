@@ -3,6 +3,7 @@
 // for a person to check.
 #include "journal/store.h"
 #include "platform/settings.h"
+#include "testsupport/looks.h"
 #include "ui/dogmark.h"
 #include "ui/look.h"
 #include "window/pages/welcomeview.h"
@@ -24,17 +25,14 @@ namespace {
 
 void keepScreenshot(QWidget *widget, const QString &name)
 {
-    const QByteArray folder = qgetenv("KESU_SCREENSHOT");
-    if (folder.isEmpty())
+    if (!testsupport::screenshotsWanted())
         return;
-    QVERIFY(QDir().mkpath(QString::fromLocal8Bit(folder)));
-    const QString base = QString::fromLocal8Bit(folder) + QLatin1Char('/') + name;
-    QVERIFY(widget->grab().save(base + QStringLiteral(".png")));
+    testsupport::keepScreenshot(widget->grab(), name);
     // A long page also in slices, each small enough to read at full size.
     constexpr int slice = 1000;
     for (int top = 0, part = 1; widget->height() > slice && top < widget->height(); top += slice, ++part)
-        QVERIFY(
-            widget->grab(QRect(0, top, widget->width(), slice)).save(base + QStringLiteral("-part%1.png").arg(part)));
+        testsupport::keepScreenshot(widget->grab(QRect(0, top, widget->width(), slice)),
+                                    name + QStringLiteral("-part%1").arg(part));
 }
 
 void type(QWidget *target, const QString &text)

@@ -14,6 +14,7 @@
 #include "tasks/view/taskcardview.h"
 #include "tasks/view/taskcolumnview.h"
 #include "tasks/view/tasksview.h"
+#include "testsupport/looks.h"
 #include "window/cards/entrycard.h"
 #include "window/cards/lazycolumn.h"
 #include "window/sheets/entryeditor.h"
@@ -82,9 +83,7 @@ QUuid nextCard(EntryCard *card)
 
 void keep(ContentView &window, const QString &name)
 {
-    const QString folder = qEnvironmentVariable("KESU_SCREENSHOT");
-    if (!folder.isEmpty())
-        window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    testsupport::keepScreenshot(&window, name);
 }
 
 QString longText(int i)
