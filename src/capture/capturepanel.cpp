@@ -156,6 +156,8 @@ void CapturePanel::takeKeyboard()
 
 bool CapturePanel::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {
+    if (const auto mapped = x11::mapNotice(eventType, message, quint32(winId())))
+        m_mapped = *mapped;
     // Shown again soon after it was hidden, the panel is still Qt's focus window
     // (Qt waits a moment for a FocusIn before it lets go), so the FocusIn that
     // comes now changes nothing and the widgets never hear they are active.
@@ -185,7 +187,7 @@ void CapturePanel::setVisible(bool visible)
     winId();
     m_showDue = true;
     const quint64 request = ++m_showRequests;
-    x11::awaitWithdrawal(windowHandle(), this, [this, request] {
+    x11::awaitWithdrawal(windowHandle(), this, [this] { return !m_mapped; }, [this, request] {
         if (m_showDue && request == m_showRequests)
             finishShow();
     });

@@ -110,6 +110,9 @@ private:
     CaptureHostingView *m_hosting;
     bool m_compositing = false;
     bool m_showDue = false;
+    // Qt's own idea of whether the window is mapped, which it takes from the
+    // same Map and UnmapNotify events, a moment after the server's.
+    bool m_mapped = false;
     bool m_keyOnShow = false;
     quint64 m_showRequests = 0;
     WindowDrag m_drag;

@@ -8,11 +8,13 @@
 #include "testsupport/x11input.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTest>
 #include <QTimer>
 
@@ -164,6 +166,7 @@ private Q_SLOTS:
     void cornerGripResizesThePanel();
     void showWaitsForTheManagerToLetGo_data();
     void showWaitsForTheManagerToLetGo();
+    void showWaitsForTheHideToBeHandled();
 
 private:
     void activatePanel();
@@ -434,6 +437,30 @@ void TestCapturePanelX11::showWaitsForTheManagerToLetGo()
         QVERIFY2(props.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")), qPrintable(props));
         QVERIFY2(props.contains(QStringLiteral("_NET_WM_DESKTOP(CARDINAL) = 4294967295")), qPrintable(props));
     }
+}
+
+// The manager may let go before the application has handled the hide's
+// UnmapNotify; Qt counts the window mapped until then and would skip the
+// window state it sets before a map (and warn).
+void TestCapturePanelX11::showWaitsForTheHideToBeHandled()
+{
+    activatePanel();
+    m_panel->hide();
+    // Without a turn of the event loop, so the UnmapNotify stays unhandled.
+    QDeadlineTimer deadline(10000);
+    while (managerState(*m_panel) != x11::ManagerState::withdrawn && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    QCOMPARE(managerState(*m_panel), x11::ManagerState::withdrawn);
+    m_panel->orderFrontAsKey();
+    QVERIFY(!m_panel->isVisible());
+    QVERIFY(m_panel->showing());
+    QTRY_VERIFY(m_panel->isVisible());
+    QTRY_COMPARE(managerState(*m_panel), x11::ManagerState::normal);
+    QVERIFY(QTest::qWaitForWindowActive(m_panel.get()));
+    const QString props = run(QStringLiteral("xprop"), {QStringLiteral("-id"), windowId(*m_panel),
+                                                        QStringLiteral("_NET_WM_STATE"), QStringLiteral("_NET_WM_DESKTOP")});
+    QVERIFY2(props.contains(QStringLiteral("_NET_WM_STATE_ABOVE")), qPrintable(props));
+    QVERIFY2(props.contains(QStringLiteral("_NET_WM_DESKTOP(CARDINAL) = 4294967295")), qPrintable(props));
 }
 
 QTEST_MAIN(TestCapturePanelX11)

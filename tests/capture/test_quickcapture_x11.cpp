@@ -53,6 +53,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void shortcutShowsAndHidesOverAnotherClient();
+    void calledBackAtOnceTakesTheKeyboard_data();
     void calledBackAtOnceTakesTheKeyboard();
     void captureOpenedOnlyForAPanelStillShown();
     void combinationTakenElsewhereShowsItsNumber();
@@ -147,11 +148,19 @@ void TestQuickCaptureX11::shortcutShowsAndHidesOverAnotherClient()
     QTRY_VERIFY_WITH_TIMEOUT(m_windows->frontmost() == m_peerWindow, 5000);
 }
 
-// Away and back the moment the window manager lets go: Qt still counts the
-// panel as its focus window when the focus returns, and the editor must hear
-// of it all the same.
+// Away and back in one breath, or the moment the window manager lets go: Qt
+// still counts the panel as its focus window when the focus returns, and the
+// panel must get the keyboard and the editor hear of it all the same.
+void TestQuickCaptureX11::calledBackAtOnceTakesTheKeyboard_data()
+{
+    QTest::addColumn<bool>("oneBreath");
+    QTest::newRow("in one breath") << true;
+    QTest::newRow("once the manager lets go") << false;
+}
+
 void TestQuickCaptureX11::calledBackAtOnceTakesTheKeyboard()
 {
+    QFETCH(bool, oneBreath);
     const auto editorFocused = [] { return qobject_cast<CaptureNativeTextView *>(QApplication::focusWidget()); };
     int opened = openedCount();
     xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
@@ -161,13 +170,15 @@ void TestQuickCaptureX11::calledBackAtOnceTakesTheKeyboard()
     CapturePanel *panel = m_capture->panel();
     for (int round = 0; round < 3; ++round) {
         QSignalSpy presses(m_hotKeys.get(), &HotKeyBackend::pressed);
-        xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
-        QCOMPARE(presses.count(), 1);
-        QVERIFY(!panel->showing());
-        // Back as soon as the window manager has let go of the panel, while
-        // Qt may still count it as its focus window.
-        QTRY_COMPARE(x11::managerState(panel->windowHandle()), x11::ManagerState::withdrawn);
-        xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+        if (oneBreath) {
+            xdotool({QStringLiteral("key"), QStringLiteral("alt+f"), QStringLiteral("alt+f")});
+        } else {
+            xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+            QCOMPARE(presses.count(), 1);
+            QVERIFY(!panel->showing());
+            QTRY_COMPARE(x11::managerState(panel->windowHandle()), x11::ManagerState::withdrawn);
+            xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+        }
         QCOMPARE(presses.count(), 2);
         QVERIFY(panel->showing());
         // What held before the hide proves nothing: wait for this show's own opening.

@@ -117,10 +117,11 @@ ManagerState managerState(const QWindow *window)
     }
 }
 
-void awaitWithdrawal(const QWindow *window, QObject *context, std::function<void()> then)
+void awaitWithdrawal(const QWindow *window, QObject *context, std::function<bool()> unmapHandled,
+                     std::function<void()> then)
 {
     if (!connection() || !window || !window->handle() || window->isVisible() ||
-        managerState(window) == ManagerState::withdrawn) {
+        (unmapHandled() && managerState(window) == ManagerState::withdrawn)) {
         then();
         return;
     }
@@ -129,8 +130,11 @@ void awaitWithdrawal(const QWindow *window, QObject *context, std::function<void
     QElapsedTimer waited;
     waited.start();
     QObject::connect(poll, &QTimer::timeout, poll,
-                     [poll, waited, window = QPointer<const QWindow>(window), then = std::move(then)] {
-                         if (window && managerState(window) != ManagerState::withdrawn && waited.elapsed() < 500)
+                     [poll, waited, window = QPointer<const QWindow>(window), unmapHandled = std::move(unmapHandled),
+                      then = std::move(then)] {
+                         const bool letGo =
+                             !window || (unmapHandled() && managerState(window) == ManagerState::withdrawn);
+                         if (!letGo && waited.elapsed() < 500)
                              return;
                          // Once only, even if then() runs an event loop of its own.
                          poll->stop();
@@ -173,6 +177,26 @@ bool isFocusIn(const QByteArray &eventType, void *message)
     if ((event->response_type & 0x7f) != XCB_FOCUS_IN)
         return false;
     return reinterpret_cast<const xcb_focus_in_event_t *>(event)->detail != XCB_NOTIFY_DETAIL_POINTER;
+}
+
+std::optional<bool> mapNotice(const QByteArray &eventType, void *message, quint32 window)
+{
+    if (eventType != "xcb_generic_event_t" || !message)
+        return std::nullopt;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    switch (event->response_type & 0x7f) {
+    case XCB_MAP_NOTIFY:
+        if (reinterpret_cast<const xcb_map_notify_event_t *>(event)->window == window)
+            return true;
+        break;
+    case XCB_UNMAP_NOTIFY:
+        if (reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window == window)
+            return false;
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace kesu::x11

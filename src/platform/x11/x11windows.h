@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <functional>
+#include <optional>
 
 class QByteArray;
 class QObject;
@@ -29,13 +32,17 @@ ManagerState managerState(const QWindow *window);
 
 // A window that was hidden may only be shown again once the window manager
 // has let go of it: shown earlier, the manager finishes the old withdrawal
-// after the new map and drops what was set for the new show. Calls then once
-// the manager has let go: at once when it already has (or off X11, or for a
-// window still shown), else from a timer asking its state, half a second
-// later at most (a manager that has hung must not keep the window away).
-// Never blocks the caller. The wait belongs to context and ends uncalled
-// when context is deleted.
-void awaitWithdrawal(const QWindow *window, QObject *context, std::function<void()> then);
+// after the new map and drops what was set for the new show. Nor may it be
+// shown before the application has handled its UnmapNotify: Qt still counts
+// it mapped until then and skips the window state it sets before a map.
+// Calls then once both hold: at once when they do (or off X11, or for a
+// window still shown), else from a timer asking again, half a second later
+// at most (a manager that has hung must not keep the window away).
+// unmapHandled tells whether the application has handled the UnmapNotify of
+// the last hide (see mapNotice). Never blocks the caller. The wait belongs
+// to context and ends uncalled when context is deleted.
+void awaitWithdrawal(const QWindow *window, QObject *context, std::function<bool()> unmapHandled,
+                     std::function<void()> then);
 
 // Gives the keyboard to a window the user has just called up (a global
 // shortcut is the user's own request), once the window manager has taken the
@@ -48,5 +55,9 @@ void activateForUser(QWindow *window);
 // Whether a native event a window received says that it got the keyboard
 // focus (not merely that the pointer lies over it).
 bool isFocusIn(const QByteArray &eventType, void *message);
+
+// For a native event: true on a MapNotify of window, false on an UnmapNotify
+// of it, nothing otherwise. Seen in nativeEvent, just before Qt handles it.
+std::optional<bool> mapNotice(const QByteArray &eventType, void *message, quint32 window);
 
 } // namespace kesu::x11
