@@ -90,7 +90,9 @@ void TestDictationAudio::dictatesWhatIsSpoken()
 
     voice.stop();
     QVERIFY(!voice.isRecording());
-    QTest::qWait(300); // anything still on its way is discarded
+    // Negative wait: words the recogniser still had on its way must not reach
+    // the transcript after the stop, and nothing signals that none came.
+    QTest::qWait(300);
     QCOMPARE(voice.transcript(), whole);
     QCOMPARE(voice.error(), std::nullopt);
     QCOMPARE(voice.owner(), owner);
