@@ -228,7 +228,7 @@ void ContentView::runRefresh()
         return;
     const Section section = m_state.section();
     if (dirty & RefreshProjectRows)
-        m_sidebar->rebuildProjects();
+        m_sidebar->rebuildProjects(std::exchange(m_focusProject, std::nullopt));
     if (dirty & (RefreshSidebarLook | RefreshProjectRows))
         m_sidebar->refresh();
     if (dirty & RefreshHeader)
@@ -247,16 +247,6 @@ void ContentView::runRefresh()
     else if (dirty & (RefreshPage | RefreshSection))
         refreshPage();
     orderFocus();
-    if (const std::optional<QUuid> made = std::exchange(m_focusProject, std::nullopt)) {
-        // Rows made just now show on the next turn.
-        QMetaObject::invokeMethod(
-            this,
-            [this, id = *made] {
-                if (QWidget *row = m_sidebar->projectRow(id); row && row->isVisible())
-                    focuskeeping::landOn(row, m_sidebar);
-            },
-            Qt::QueuedConnection);
-    }
 }
 
 void ContentView::noteIdeas()

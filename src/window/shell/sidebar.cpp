@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "ui/accessibility.h"
 #include "ui/dogmark.h"
+#include "ui/focuskeeper.h"
 #include "ui/focushelpers.h"
 #include "ui/menubutton.h"
 #include "ui/plainlabel.h"
@@ -398,8 +399,29 @@ QPushButton *Sidebar::rowButton(const QString &text, const QString &accessibleNa
     return row;
 }
 
-void Sidebar::rebuildProjects()
+namespace {
+
+// What a project-list row stands for, the same for the row made again.
+QString rowKey(const QWidget *row)
 {
+    const QString id = row->property("projectID").toString();
+    return id.isEmpty() ? row->objectName() : id;
+}
+
+} // namespace
+
+void Sidebar::rebuildProjects(const std::optional<QUuid> &made)
+{
+    // A row that goes with the focus must not let Qt walk it through the
+    // window: the focus waits, and lands on the row made again, or on the
+    // project just made, once the new rows show.
+    std::optional<QString> land = made ? std::optional(uuidText(*made)) : std::nullopt;
+    if (QWidget *focus = QApplication::focusWidget(); focus && m_rows->isAncestorOf(focus)) {
+        if (!land)
+            land = rowKey(focus);
+        focus->clearFocus();
+    }
+
     // Rows may be in the middle of their own signal: dispose of them later.
     while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
@@ -462,6 +484,26 @@ void Sidebar::rebuildProjects()
     updateStops();
     elideRows();
     fitList();
+
+    if (land) {
+        // Rows made just now show on the next turn.
+        QMetaObject::invokeMethod(
+            this,
+            [this, key = *land, made = made.has_value()] {
+                // A restored row yields to a focus the user has put elsewhere meanwhile.
+                if (!made && window()->focusWidget())
+                    return;
+                const QList<QPushButton *> rows = projectListRows();
+                for (QPushButton *row : rows) {
+                    if (rowKey(row) == key && row->isVisible()) {
+                        setCurrent(rows, row);
+                        focuskeeping::landOn(row, this);
+                        return;
+                    }
+                }
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void Sidebar::elideRows()

@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 
 class QLabel;
@@ -52,7 +53,9 @@ public:
     Sidebar(WindowState &state, const WindowServices &services, SheetPresenter &sheets, QWidget *parent = nullptr);
 
     // Remakes the project rows from the store's projects.
-    void rebuildProjects();
+    // Makes the project rows again; the focus on a row, or made, when given
+    // (a project just created), lands on its row once it shows.
+    void rebuildProjects(const std::optional<QUuid> &made = std::nullopt);
     // Shows the window's section, project filter and the profile settings.
     void refresh();
     // Gives the keyboard focus to the navigation item of a section.

@@ -11,6 +11,7 @@
 #include "ui/look.h"
 #include "windowfixture.h"
 
+#include <optional>
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
@@ -322,6 +323,8 @@ private Q_SLOTS:
         QTRY_VERIFY(window.isActiveWindow());
         settle();
         AccessibleEventSpy spy;
+        // From the confirming key on, where the focus passes on its way.
+        std::optional<qsizetype> saved;
 
         const bool board = journey.contains(QLatin1String("list")) || journey.contains(QLatin1String("card")) ||
                            journey == QLatin1String("add task");
@@ -429,6 +432,7 @@ private Q_SLOTS:
                 press(Qt::Key_Escape);
             } else {
                 type(QStringLiteral("Orchard"));
+                saved = spy.events.size();
                 press(Qt::Key_Return);
             }
         } else if (journey.endsWith(QLatin1String("new entry"))) {
@@ -482,6 +486,16 @@ private Q_SLOTS:
             QVERIFY2(nameOf(QApplication::focusWidget()).startsWith(lands),
                      qPrintable(describe(QApplication::focusWidget())));
         QCOMPARE(announced(spy), heard.isEmpty() ? QStringList() : QStringList{heard});
+        // Back from the sheet to its opener, then where the step lands:
+        // nothing else is heard in between.
+        if (saved) {
+            QStringList passed;
+            for (qsizetype i = *saved; i < spy.events.size(); ++i)
+                if (spy.events.at(i).type == QAccessible::Focus)
+                    passed.append(spy.events.at(i).name);
+            passed.removeAll(QStringLiteral("New project"));
+            QCOMPARE(passed, QStringList{lands});
+        }
     }
 };
 
