@@ -163,7 +163,10 @@ void PlainLabel::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment() & Qt::AlignHorizontal_Mask);
-    if (lines != m_paintedLines || font() != m_paintedFont) {
+    // Shaped lines lose their strike-out (and underline) on the way to the
+    // screen: a decorated label draws its lines as text.
+    const bool decorated = font().strikeOut() || font().underline() || font().overline();
+    if (!decorated && (lines != m_paintedLines || font() != m_paintedFont)) {
         m_paintedLines = lines;
         m_paintedFont = font();
         m_paintedStatics.clear();
@@ -176,11 +179,11 @@ void PlainLabel::paintEvent(QPaintEvent *event)
     }
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
-        const QStaticText &shaped = m_paintedStatics.at(i);
         // A line that starts at the left edge and fits is drawn as shaped
         // before; any other as the text, which aligns and clips it.
-        if ((horizontal & Qt::AlignLeft) && shaped.size().width() <= box.width() && !line.contains(QLatin1Char('\t')))
-            painter.drawStaticText(QPointF(box.left(), y), shaped);
+        if (!decorated && (horizontal & Qt::AlignLeft) && m_paintedStatics.at(i).size().width() <= box.width() &&
+            !line.contains(QLatin1Char('\t')))
+            painter.drawStaticText(QPointF(box.left(), y), m_paintedStatics.at(i));
         else
             painter.drawText(QRect(box.left(), y, box.width(), lineHeight), int(horizontal | Qt::AlignTop), line);
         y += lineHeight;

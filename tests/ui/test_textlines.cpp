@@ -163,6 +163,12 @@ void TestTextLines::labelDrawsItsLinesAsText_data()
     const QString sentence = QStringLiteral("Sow the beans along the south fence, then <b>water</b> & wait: Café Straße");
     QTest::newRow("body") << sentence << body() << int(Qt::AlignLeft) << 20;
     QTest::newRow("struck through") << sentence << struck << int(Qt::AlignLeft) << 20;
+    QTest::newRow("struck through, long lines")
+        << QStringLiteral("Entry 297 about Donaudampfschifffahrtsgesellschaftskapitänswitwe and more words here")
+        << struck << int(Qt::AlignLeft) << 120;
+    QTest::newRow("struck through, long lines")
+        << QStringLiteral("Entry 297 about Donaudampfschifffahrtsgesellschaftskapitänswitwe and more words here")
+        << struck << int(Qt::AlignLeft) << 120;
     QTest::newRow("serif") << sentence << serif << int(Qt::AlignLeft) << 30;
     QTest::newRow("centred") << sentence << body() << int(Qt::AlignHCenter) << 20;
     QTest::newRow("one long word") << QString(90, QLatin1Char('w')) << body() << int(Qt::AlignLeft) << 15;
@@ -208,6 +214,13 @@ void TestTextLines::labelDrawsItsLinesAsText()
     }
     QCOMPARE(painted(), expected);
     QCOMPARE(painted(), expected);
+
+    // A repaint of part of it, as when a card grows: the same pixels there.
+    const QRect right(width / 2, 0, width - width / 2, label.height());
+    QImage part(label.size(), QImage::Format_ARGB32_Premultiplied);
+    part.fill(Qt::white);
+    label.render(&part, right.topLeft(), QRegion(right), QWidget::DrawChildren);
+    QCOMPARE(part.copy(right), expected.copy(right));
 }
 
 // A wrapped label asks for little width and grows in height instead.

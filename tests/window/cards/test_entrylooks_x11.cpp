@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -126,6 +127,68 @@ private Q_SLOTS:
         QCOMPARE(cards.at(4)->linkButton()->accessibleName(), QStringLiteral("plan.pdf"));
         QVERIFY(cards.at(5)->dateLabel()->isVisible());
         keepScreenshot(&page, QStringLiteral("entry-cards"));
+    }
+
+    // What the X server shows of a done plan: its text struck through from
+    // the first letter of each line to the last, however long the line.
+    void doneTextIsStruckThrough_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::newRow("short") << QStringLiteral("Fix the leaking tap in the shed") << 680;
+        QTest::newRow("long words, one line")
+            << QStringLiteral("Entry 297 about Donaudampfschifffahrtsgesellschaftskapitänswitwe and more words here") << 900;
+        QTest::newRow("an address, wrapped")
+            << QStringLiteral("Entry 105 about https://example.com/a/very/long/path/without/any/breaks/at/all/whatsoever "
+                              "and more words here")
+            << 420;
+    }
+
+    void doneTextIsStruckThrough()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QVERIFY(m_store->add(text, Kind::task));
+        const Entry added = m_store->entries().constLast();
+        QVERIFY(m_store->update(added, [](Entry &e) { e.completed = true; }));
+
+        QWidget page;
+        page.setAutoFillBackground(true);
+        auto *column = new QVBoxLayout(&page);
+        auto *card = new EntryCard(*m_store, m_store->entries().constLast(), false, &page);
+        column->addWidget(card);
+        column->addStretch(1);
+        page.resize(width, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(allShown(&page) && wrappedTextFits(&page));
+
+        PlainLabel *label = card->textLabel();
+        const QStringList lines = label->shownLines();
+        QVERIFY(!lines.isEmpty());
+        const QFontMetrics metrics(label->font());
+        QVERIFY(metrics.strikeOutPos() > 0);
+        const QImage screen = page.screen()->grabWindow(page.winId()).toImage();
+        const QColor background = screen.pixelColor(label->mapTo(&page, QPoint(label->width() - 1, 0)));
+        const QPoint origin = label->mapTo(&page, label->contentsRect().topLeft());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const int baseline = origin.y() + int(i) * metrics.lineSpacing() + metrics.ascent();
+            const int advance = metrics.horizontalAdvance(lines.at(i));
+            // The strike runs on one of the rows around its place; letters alone
+            // leave gaps in every row.
+            int best = 0;
+            for (int y = baseline - metrics.strikeOutPos() - 1; y <= baseline - metrics.strikeOutPos() + 1; ++y) {
+                int marked = 0;
+                for (int x = origin.x() + 1; x < origin.x() + advance - 1; ++x)
+                    marked += screen.pixelColor(x, y) != background;
+                best = qMax(best, marked);
+            }
+            QVERIFY2(best >= advance - 4, qPrintable(QStringLiteral("line %1 “%2”: %3 of %4 pixels struck")
+                                                         .arg(i)
+                                                         .arg(lines.at(i))
+                                                         .arg(best)
+                                                         .arg(advance)));
+        }
     }
 
     void sheets_data()
