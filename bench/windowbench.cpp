@@ -141,6 +141,42 @@ struct Timing
     double paint;
 };
 
+// A journal written to a folder of its own and everything a window needs
+// around its store, with the welcome already seen.
+struct WindowRig
+{
+    explicit WindowRig(const Journal &journal)
+        : written(write(dir, journal))
+        , store(dir.path())
+    {
+        settings.setFlag(QStringLiteral("hasSeenWelcome"), true);
+    }
+
+    static bool write(const QTemporaryDir &dir, const Journal &journal)
+    {
+        QString error;
+        QFile file(dir.filePath(QStringLiteral("entries.json")));
+        return file.open(QIODevice::WriteOnly) && file.write(*encodeJournal(journal, &error)) >= 0;
+    }
+
+    std::unique_ptr<ContentView> window()
+    {
+        return std::make_unique<ContentView>(store, voice, capture, fetch, settings, files);
+    }
+
+    QTemporaryDir dir;
+    bool written;
+    Store store;
+    VoiceCapture voice;
+    Settings settings;
+    testsupport::FakeHotKeyBackend hotKeys;
+    testsupport::FakeActiveWindowTracker windows;
+    FakeFilePicker files;
+    CaptureCoordinator capture{store, voice, settings, hotKeys, windows};
+    FakeCredentialStore credentials;
+    FetchService fetch{store, settings, credentials, false};
+};
+
 Timing timed(ContentView &window, const std::function<void()> &change)
 {
     // Pages replaced earlier go first, as the event loop would have done.
@@ -174,24 +210,12 @@ int ideasAndProjects()
 {
     std::printf("\n%-58s %10s %10s %10s\n", "ideas and projects (median of 7)", "entries", "ms", "paint ms");
     for (int count : {10000, 100000}) {
-        QTemporaryDir dir;
-        QString error;
-        const Journal journal = ideasJournalOf(count);
-        QFile file(dir.filePath(QStringLiteral("entries.json")));
-        if (!file.open(QIODevice::WriteOnly) || file.write(*encodeJournal(journal, &error)) < 0)
+        WindowRig rig(ideasJournalOf(count));
+        if (!rig.written)
             return 1;
-        file.close();
-        Store store(dir.path());
-        VoiceCapture voice;
-        Settings settings;
-        settings.setFlag(QStringLiteral("hasSeenWelcome"), true);
-        testsupport::FakeHotKeyBackend hotKeys;
-        testsupport::FakeActiveWindowTracker windows;
-        FakeFilePicker files;
-        CaptureCoordinator capture(store, voice, settings, hotKeys, windows);
-        FakeCredentialStore credentials;
-        FetchService fetch(store, settings, credentials, false);
-        ContentView window(store, voice, capture, fetch, settings, files);
+        Store &store = rig.store;
+        const std::unique_ptr<ContentView> made = rig.window();
+        ContentView &window = *made;
         window.resize(1150, 800);
         window.show();
         settle();
@@ -213,11 +237,11 @@ int ideasAndProjects()
         };
         // A window of its own each time, so the page is made, not shown again.
         report(QStringLiteral("first visit of \"Ideas\" (the page made)"), medianTiming(5, [&] {
-                   ContentView fresh(store, voice, capture, fetch, settings, files);
-                   fresh.resize(1150, 800);
-                   fresh.show();
+                   const std::unique_ptr<ContentView> fresh = rig.window();
+                   fresh->resize(1150, 800);
+                   fresh->show();
                    settle();
-                   return timed(fresh, [&] { fresh.state().setSection(Section::ideas); });
+                   return timed(*fresh, [&] { fresh->state().setSection(Section::ideas); });
                }));
         report(QStringLiteral("switch to \"Ideas\" (%1 ideas, 40 folders)").arg(ideas), medianTiming(7, [&] {
                    away();
@@ -280,26 +304,12 @@ int profile(const QString &which, int count, int runs)
         std::fputs("usage: kesu_window_bench --profile day-search|ideas|switch [entries] [runs]\n", stderr);
         return 2;
     }
-    QTemporaryDir dir;
-    QString error;
-    QFile file(dir.filePath(QStringLiteral("entries.json")));
-    const Journal journal = which == QLatin1String("ideas") ? ideasJournalOf(count) : journalOf(count);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*encodeJournal(journal, &error)) < 0)
+    WindowRig rig(which == QLatin1String("ideas") ? ideasJournalOf(count) : journalOf(count));
+    if (!rig.written)
         return 1;
-    file.close();
-    Store store(dir.path());
-    VoiceCapture voice;
-    Settings settings;
-    settings.setFlag(QStringLiteral("hasSeenWelcome"), true);
-    testsupport::FakeHotKeyBackend hotKeys;
-    testsupport::FakeActiveWindowTracker windows;
-    FakeFilePicker files;
-    CaptureCoordinator capture(store, voice, settings, hotKeys, windows);
-    FakeCredentialStore credentials;
-    FetchService fetch(store, settings, credentials, false);
     std::vector<double> times;
     const auto made = [&] {
-        auto window = std::make_unique<ContentView>(store, voice, capture, fetch, settings, files);
+        auto window = rig.window();
         window->state().setDate(dateStampNow() - 7 * 86400);
         window->resize(1150, 800);
         window->show();
@@ -388,23 +398,12 @@ int main(int argc, char *argv[])
 
     std::printf("\n%-46s %8s %10s %10s %10s\n", "window (median of 7)", "entries", "wall ms", "cpu ms", "paint ms");
     for (int count : {10000, 100000}) {
-        QTemporaryDir dir;
-        QString error;
-        QFile file(dir.filePath(QStringLiteral("entries.json")));
-        if (!file.open(QIODevice::WriteOnly) || file.write(*encodeJournal(journalOf(count), &error)) < 0)
+        WindowRig rig(journalOf(count));
+        if (!rig.written)
             return 1;
-        file.close();
-        Store store(dir.path());
-        VoiceCapture voice;
-        Settings settings;
-        settings.setFlag(QStringLiteral("hasSeenWelcome"), true);
-        testsupport::FakeHotKeyBackend hotKeys;
-        testsupport::FakeActiveWindowTracker windows;
-        FakeFilePicker files;
-        CaptureCoordinator capture(store, voice, settings, hotKeys, windows);
-        FakeCredentialStore credentials;
-        FetchService fetch(store, settings, credentials, false);
-        ContentView window(store, voice, capture, fetch, settings, files);
+        Store &store = rig.store;
+        const std::unique_ptr<ContentView> made = rig.window();
+        ContentView &window = *made;
         // Last week: a whole week and a whole day lived, not the part of today's.
         window.state().setDate(dateStampNow() - 7 * 86400);
         window.resize(1150, 800);
