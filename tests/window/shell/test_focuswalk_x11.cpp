@@ -325,6 +325,7 @@ private Q_SLOTS:
         AccessibleEventSpy spy;
         // From the confirming key on, where the focus passes on its way.
         std::optional<qsizetype> saved;
+        QString opener; // the sheet's opener, when the step leaves it in place
 
         const bool board = journey.contains(QLatin1String("list")) || journey.contains(QLatin1String("card")) ||
                            journey == QLatin1String("add task");
@@ -417,6 +418,7 @@ private Q_SLOTS:
                     press(Qt::Key_Escape);
                 } else {
                     tabTo(QStringLiteral("Keep in today's journal"));
+                    saved = spy.events.size();
                     press(Qt::Key_Space);
                 }
             }
@@ -433,6 +435,7 @@ private Q_SLOTS:
             } else {
                 type(QStringLiteral("Orchard"));
                 saved = spy.events.size();
+                opener = QStringLiteral("New project");
                 press(Qt::Key_Return);
             }
         } else if (journey.endsWith(QLatin1String("new entry"))) {
@@ -486,15 +489,16 @@ private Q_SLOTS:
             QVERIFY2(nameOf(QApplication::focusWidget()).startsWith(lands),
                      qPrintable(describe(QApplication::focusWidget())));
         QCOMPARE(announced(spy), heard.isEmpty() ? QStringList() : QStringList{heard});
-        // Back from the sheet to its opener, then where the step lands:
-        // nothing else is heard in between.
+        // Back from the sheet to its opener where it stays, then where the
+        // step lands: nothing else is heard in between, nothing gone.
         if (saved) {
             QStringList passed;
             for (qsizetype i = *saved; i < spy.events.size(); ++i)
                 if (spy.events.at(i).type == QAccessible::Focus)
                     passed.append(spy.events.at(i).name);
-            passed.removeAll(QStringLiteral("New project"));
-            QCOMPARE(passed, QStringList{lands});
+            if (!opener.isEmpty())
+                passed.removeAll(opener);
+            QCOMPARE(passed, QStringList{nameOf(QApplication::focusWidget())});
         }
     }
 };
