@@ -205,7 +205,7 @@ private Q_SLOTS:
         showActive(window, QSize(1150, 800));
         if (QTest::currentTestFailed())
             return;
-        auto *page = qobject_cast<FetchView *>(window.page());
+        auto *page = window.page()->findChild<FetchView *>();
         QVERIFY(page);
         QScrollArea *scroll = pageScroll(window);
         const QList<QWidget *> cards = page->cards();
