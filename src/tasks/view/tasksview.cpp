@@ -180,6 +180,26 @@ void TasksView::prepare()
     m_store.ensureTaskBoard(*id);
 }
 
+void TasksView::startAfresh()
+{
+    m_liftedCard.reset();
+    m_liftedSource.reset();
+    m_liftedDestination.reset();
+    m_addingColumn = false;
+    m_editingColumn.reset();
+    m_removingColumn.reset();
+    m_taskEditor.reset();
+    m_focusCard.reset();
+    m_focusList.reset();
+    if (m_sheet)
+        m_sheet->reject();
+    applyLayers();
+    setShowArchived(false);
+    m_scroll->horizontalScrollBar()->setValue(0);
+    // The lists hear that nothing is lifted.
+    scheduleRefresh();
+}
+
 std::optional<QUuid> TasksView::projectID() const
 {
     return m_selection ? ProjectFilter::fromText(m_selection->text()).projectID() : std::nullopt;
@@ -289,13 +309,14 @@ void TasksView::scheduleRefresh()
     m_refreshPending = true;
     // Never within the call that changed the store: that call may come from
     // a menu or a button the refresh replaces.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_refreshPending = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TasksView::refreshNow, Qt::QueuedConnection);
+}
+
+void TasksView::refreshNow()
+{
+    if (!std::exchange(m_refreshPending, false))
+        return;
+    refresh();
 }
 
 void TasksView::refreshPicker()

@@ -389,8 +389,6 @@ private Q_SLOTS:
         window.state().setSection(Section::tasks);
         waitForLayout(&window);
         auto *tasks = window.page()->findChild<TasksView *>();
-        if (!tasks)
-            tasks = qobject_cast<TasksView *>(window.page());
         QVERIFY(tasks);
         QTRY_COMPARE(tasks->columnViews().size(), 20);
         tasks->addListButton()->click();

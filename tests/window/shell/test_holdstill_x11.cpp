@@ -249,7 +249,7 @@ private Q_SLOTS:
         showActive(window, size);
         if (QTest::currentTestFailed())
             return;
-        auto *board = qobject_cast<TasksView *>(window.page());
+        auto *board = window.page()->findChild<TasksView *>();
         QVERIFY(board);
         QTRY_VERIFY(board->columnView(columns.at(0).id) && board->columnView(columns.at(0).id)->cardView(cards.at(1)));
         QScrollBar *sideways = board->boardScroller()->horizontalScrollBar();

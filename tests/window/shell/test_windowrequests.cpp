@@ -164,7 +164,7 @@ private Q_SLOTS:
         QTRY_COMPARE(window.page()->objectName(),
                      section == Section::tasks ? QStringLiteral("tasksPage") : QStringLiteral("weekPage"));
         if (section == Section::tasks) {
-            auto *board = qobject_cast<TasksView *>(window.page());
+            auto *board = window.page()->findChild<TasksView *>();
             QVERIFY(board);
             // The board takes the request's project; a filter that names none
             // goes back to "all" once the board has looked at it.
