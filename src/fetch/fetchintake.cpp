@@ -89,7 +89,7 @@ std::optional<int> FetchService::receive(const FetchPayload &payload)
         idea.sourceURL = *url;
         idea.title = payload.title;
         idea.text = text;
-        idea.capturedAt = dateStampNow();
+        idea.capturedAt = m_store.now();
         idea.projectID = projectID;
         idea.role = message.role;
         records.append(std::move(idea));
@@ -98,7 +98,7 @@ std::optional<int> FetchService::receive(const FetchPayload &payload)
     const std::optional<int> added = m_inbox.add(records);
     if (!added)
         return std::nullopt;
-    m_lastReceived = dateStampNow();
+    m_lastReceived = m_store.now();
     Q_EMIT lastReceivedChanged();
     return *added;
 }
