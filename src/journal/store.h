@@ -48,7 +48,8 @@ public:
     static QString defaultFolder();
 
     // Where "now" comes from for the dates the store gives (a new entry's, a
-    // card's created, updated and completed dates); the wall clock unless set.
+    // card's created, updated and completed dates) and for whatever else asks
+    // what day it is (the pages, the sheets, Fetch); the wall clock unless set.
     void setClock(StampClock clock) { m_clock = std::move(clock); }
     DateStamp now() const { return m_clock(); }
 

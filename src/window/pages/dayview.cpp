@@ -176,7 +176,7 @@ void DayView::refresh()
         delete p.fox.data();
     }
 
-    const bool today = EntryFilters::dayInterval(date).contains(dateStampNow());
+    const bool today = EntryFilters::dayInterval(date).contains(host().services().store.now());
     p.threadsTitle->setText(today ? DayTexts::todaysThread : DayTexts::threadsOfDay);
     p.threadsDate->setText(completeDate(dateTimeFrom(date)));
     p.noThread->setVisible(groups.threads.isEmpty());

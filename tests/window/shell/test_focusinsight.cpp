@@ -141,9 +141,10 @@ private Q_SLOTS:
     {
         QFETCH(double, share);
         QFETCH(bool, moves);
-        const QDate today = QDate::currentDate();
-        const DateStamp noon = dateStampFrom(QDateTime(today, QTime(12, 0)));
+        // The excerpt is stamped by the store's clock, which no midnight moves here.
+        const DateStamp noon = dateStampFrom(QDateTime({2026, 6, 12}, {12, 0}));
         FetchWindowFixture b({});
+        b.f.store.setClock([noon] { return noon + 60; });
         for (int i = 0; i < 30; ++i)
             b.f.store.add(QStringLiteral("Plan %1 of a long day").arg(i), Kind::task, noon + i);
         ContentView &window = b.make();
@@ -167,8 +168,6 @@ private Q_SLOTS:
         focused->setFocus(Qt::TabFocusReason);
 
         QCOMPARE(b.fetch.receive(liveDelivery()).value_or(-1), 1);
-        if (QDate::currentDate() != today)
-            QSKIP("the day turned during the test; the excerpt belongs to the next");
         QAbstractButton *banner = page->findChild<QAbstractButton *>(QStringLiteral("fetchedBanner"));
         QTRY_VERIFY(banner->isVisibleTo(page));
         settle();

@@ -301,7 +301,7 @@ private Q_SLOTS:
         f.capture.prepare();
         auto *capture = qobject_cast<FloatingCapture *>(f.capture.panel()->hostingView()->rootView());
         QVERIFY(capture);
-        capture->setClock([] { return QDateTime::fromString(QStringLiteral("2026-06-12T18:30"), Qt::ISODate); });
+        f.store.setClock([] { return at("2026-06-12T18:30"); });
         ContentView &window = f.make();
         window.state().setDate(at("2026-06-12T12:00"));
         showActive(window, size);
