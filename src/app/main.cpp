@@ -47,8 +47,9 @@ void raiseOpenFileLimit()
 // the window stays black. The X event reader starts with the application and
 // the desktop bus's thread (accessibility, the tray) right after it; the
 // painter splits large fills across Qt's thread pool and waits for every
-// piece, and the pool starts its threads only when a fill asks for them,
-// after Kesu's own have taken what the system gives.
+// piece, and the pool would start its threads only when a fill asks for
+// them, after Kesu's own have taken what the system gives. So all of these
+// are made sure of first, and Kesu's own take what is left or do without.
 constexpr int toolkitThreads = 2;
 // Reading the journal while the toolkit starts: the reader and its helpers.
 constexpr int journalReadThreads = 1 + kesu::HelperThreads::limit;
