@@ -3,7 +3,7 @@
 // Prints the first build and paint, one "Move to" with its save (median of
 // 10) and the board's redraw after it, and the same for a dropped card.
 // Run a Release build: QT_QPA_PLATFORM=offscreen ./build/bench/kesu_board_bench
-#include "../tests/tasks/boardhost.h"
+#include "../tests/tasks/view/boardhost.h"
 #include "journal/journalcoding.h"
 #include "tasks/taskdrag.h"
 #include "tasks/view/taskcardsarea.h"

@@ -9,8 +9,8 @@
 #include "window/cards/cardstack.h"
 #include "window/cards/lazycolumn.h"
 #include "window/model/daygroups.h"
+#include "window/model/fetchpending.h"
 #include "window/model/windowstate.h"
-#include "window/pages/fetchinbox.h"
 #include "window/pagekit/sheetpresenter.h"
 
 #include <QAbstractButton>

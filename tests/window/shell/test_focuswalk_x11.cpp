@@ -105,11 +105,11 @@ void tabToList(const QString &list)
 QMenu *openMenu()
 {
     QMenu *menu = nullptr;
-    QTest::qWaitFor([&menu] {
+    const bool shown = QTest::qWaitFor([&menu] {
         menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         return menu && menu->isVisible();
     });
-    return menu && menu->isVisible() ? menu : nullptr;
+    return shown ? menu : nullptr;
 }
 
 QString itemText(QAction *action)
@@ -149,8 +149,11 @@ void choose(const QString &item)
 QDialog *sheet()
 {
     QDialog *shown = nullptr;
-    QTest::qWaitFor([&shown] { return (shown = qobject_cast<QDialog *>(QApplication::activeWindow())) != nullptr; });
-    return shown;
+    const bool took = QTest::qWaitFor([&shown] {
+        shown = qobject_cast<QDialog *>(QApplication::activeWindow());
+        return shown != nullptr;
+    });
+    return took ? shown : nullptr;
 }
 
 // Off the sheet, back in the window, with nothing pending.
