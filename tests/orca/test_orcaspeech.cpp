@@ -184,6 +184,14 @@ void TestOrcaSpeech::speaks_data()
     // The window opens with the focus on the sidebar's "Your day".
     QTest::newRow("sidebar rows are read as the focus moves")
         << Steps{{"Down", {"Your week"}}, {"Down", {"Fetch"}}, {"Up", {"Your week"}}};
+
+    // Settings, through the journal menu at the sidebar's foot; its Key field shows F.
+    const Steps toKeyField{{"Tab Tab Tab space", {"Export backup"}}, {"Up Return", {"Your name"}},
+                           {"Tab Tab", {"Key combo box", "F."}}};
+    QTest::newRow("a closed list field says each new value")
+        << toKeyField + Steps{{"Down", {"Q."}}, {"Down", {"W."}}, {"Up", {"Q."}}};
+    QTest::newRow("an opened list field starts on its value, and says the value it closes on")
+        << toKeyField + Steps{{"space", {"Key", "List with", "F."}}, {"Down", {"Q."}}, {"Return", {"Key combo box", "Q."}}};
 }
 
 QStringList TestOrcaSpeech::settle(qint64 offset)
@@ -213,7 +221,8 @@ void TestOrcaSpeech::startKesu(const QString &home)
     m_kesu.setProcessEnvironment(env);
     m_kesu.setProcessChannelMode(QProcess::ForwardedChannels);
     const qint64 before = m_log.end();
-    m_kesu.start(QStringLiteral(KESU_BINARY), {});
+    // KESU_ORCA_PROGRAM runs the rows against another build, an older one.
+    m_kesu.start(qEnvironmentVariable("KESU_ORCA_PROGRAM", QStringLiteral(KESU_BINARY)), {});
     QVERIFY(m_kesu.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(testsupport::activeWindowPid(), m_kesu.processId(), 20000);
     // Orca has met the window once it names it.
