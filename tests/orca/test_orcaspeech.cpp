@@ -186,12 +186,31 @@ void TestOrcaSpeech::speaks_data()
         << Steps{{"Down", {"Your week"}}, {"Down", {"Fetch"}}, {"Up", {"Your week"}}};
 
     // Settings, through the journal menu at the sidebar's foot; its Key field shows F.
-    const Steps toKeyField{{"Tab Tab Tab space", {"Export backup"}}, {"Up Return", {"Your name"}},
-                           {"Tab Tab", {"Key combo box", "F."}}};
+    const Steps toKeyField{{"Tab", {"All projects"}},       {"Tab", {"Meet Kesu"}},
+                           {"Tab", {"Journal & settings"}}, {"space", {"Export backup"}},
+                           {"Up", {"Settings…"}},           {"Return", {"Your name"}},
+                           {"Tab", {"Shortcut combo box"}}, {"Tab", {"Key combo box", "F."}}};
     QTest::newRow("a closed list field says each new value")
         << toKeyField + Steps{{"Down", {"Q."}}, {"Down", {"W."}}, {"Up", {"Q."}}};
     QTest::newRow("an opened list field starts on its value, and says the value it closes on")
         << toKeyField + Steps{{"space", {"Key", "List with", "F."}}, {"Down", {"Q."}}, {"Return", {"Key combo box", "Q."}}};
+
+    // The guide ("Meet Kesu" at the sidebar's foot): its "How Fetch works" starts closed.
+    QTest::newRow("a disclosure is read expanded as it opens and collapsed as it closes")
+        << Steps{{"Tab", {"All projects"}},
+                 {"Tab", {"Meet Kesu"}},
+                 {"space", {}},
+                 {"Tab", {"Journal & settings"}},
+                 {"Tab", {"English"}},
+                 {"Tab", {"Try quick capture"}},
+                 {"Tab", {"Create a project"}},
+                 {"Tab", {"Save to a project by typing", "expanded"}},
+                 // Closed, the first section's controls are out of the way.
+                 {"space", {"collapsed"}, {"expanded"}},
+                 {"Tab", {"How Fetch works", "collapsed"}},
+                 {"space", {"expanded"}, {"collapsed"}},
+                 {"space", {"collapsed"}, {"expanded"}},
+                 {"space", {"expanded"}, {"collapsed"}}};
 }
 
 QStringList TestOrcaSpeech::settle(qint64 offset)
