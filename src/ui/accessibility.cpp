@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QVariant>
+#include <QWidget>
 #include <private/qguiapplication_p.h>
 #include <private/qspiaccessiblebridge_p.h>
 #include <qpa/qplatformintegration.h>
@@ -158,7 +159,27 @@ void tell(QWidget *within, const QString &text)
     status->show();
 }
 
+void sendShownFocus(QAccessibleEvent *event)
+{
+    if (!reachesScreenReader(event))
+        return;
+    QPlatformIntegration *integration = QGuiApplicationPrivate::platformIntegration();
+    if (QPlatformAccessibility *platform = integration ? integration->accessibility() : nullptr)
+        platform->notifyAccessibilityUpdate(event);
+}
+
 } // namespace
+
+bool reachesScreenReader(QAccessibleEvent *event)
+{
+    auto *widget = qobject_cast<QWidget *>(event->object());
+    return event->type() != QAccessible::Focus || !widget || widget->isVisible();
+}
+
+void sendNoFocusToHiddenWidgets()
+{
+    QAccessible::installUpdateHandler(sendShownFocus);
+}
 
 void renewAccessibleInterface(QObject *object)
 {
@@ -208,6 +229,15 @@ void setExpanded(QAbstractButton *disclosure, bool expanded)
     // disclosure that opened would still be read as collapsed.
     tellBridgeState(disclosure, QStringLiteral("expanded"), expanded);
     tellBridgeState(disclosure, QStringLiteral("collapsed"), !expanded);
+}
+
+void retellState(QWidget *control)
+{
+    QAccessible::State changed;
+    changed.pressed = true;
+    QAccessibleStateChangeEvent event(control, changed);
+    QAccessible::updateAccessibility(&event);
+    tellBridgeState(control, QStringLiteral("pressed"), false);
 }
 
 bool isExpanded(const QAbstractButton *disclosure)

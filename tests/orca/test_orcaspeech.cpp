@@ -184,6 +184,20 @@ void TestOrcaSpeech::speaks_data()
     // The window opens with the focus on the sidebar's "Your day".
     QTest::newRow("sidebar rows are read as the focus moves")
         << Steps{{"Down", {"Your week"}}, {"Down", {"Fetch"}}, {"Up", {"Your week"}}};
+    // "selected" is also a part of "not selected".
+    QTest::newRow("a section row says whether it is the one chosen as the focus arrives")
+        << Steps{{"Down", {"Your week", "not selected"}}, {"Up", {"Your day", "selected"}, {"not selected"}}};
+    QTest::newRow("Return opens a section as Space does, and both say it is selected")
+        << Steps{{"Down", {"Your week"}},
+                 {"Return", {"selected"}, {"not selected"}},
+                 {"Down", {"Fetch", "not selected"}},
+                 {"space", {"selected"}, {"not selected"}},
+                 {"Up", {"Your week", "not selected"}}};
+    QTest::newRow("the Projects list is heard as the sections are")
+        << Steps{{"Tab", {"All projects", "selected"}, {"not selected"}},
+                 {"Down", {"Unsorted", "not selected"}},
+                 {"Return", {"selected"}, {"not selected"}},
+                 {"shift+Tab", {"Your day", "selected"}, {"not selected"}}};
 
     // Settings, through the journal menu at the sidebar's foot; its Key field shows F.
     const Steps toKeyField{{"Tab", {"All projects"}},       {"Tab", {"Meet Kesu"}},
@@ -246,6 +260,13 @@ void TestOrcaSpeech::startKesu(const QString &home)
     QTRY_COMPARE_WITH_TIMEOUT(testsupport::activeWindowPid(), m_kesu.processId(), 20000);
     // Orca has met the window once it names it.
     QTRY_VERIFY_WITH_TIMEOUT(firstSpoken(m_log.spokenSince(before), QStringLiteral("Kesu")) >= 0, 20000);
+    // The quick capture panel is made, hidden, once the window has shown;
+    // its parts tell the screen reader of themselves as they are made, and
+    // told after the first step, they would take Orca's attention from it.
+    QTRY_VERIFY_WITH_TIMEOUT(!testsupport::runXdotool({QStringLiteral("search"), QStringLiteral("--name"),
+                                                       QStringLiteral("Kesu quick capture")})
+                                  .isEmpty(),
+                             20000);
     m_heard = settle(before);
 }
 
