@@ -15,6 +15,7 @@ fuzz_packages=(clang-14 libclang-rt-14-dev)
 test_packages=(
   xvfb xauth xdotool x11-utils openbox xclip pulseaudio espeak-ng sox curl python3
   dbus gnome-keyring gcr libheif-examples xcompmgr desktop-file-utils qt6-base-private-dev
+  orca speech-dispatcher speech-dispatcher-espeak-ng at-spi2-core python3-pyatspi
   "${fuzz_packages[@]}"
 )
 # What only the benchmarks link (kesu_appbench drives and watches X).

@@ -6,6 +6,7 @@
 #include "journal/store.h"
 #include "platform/qt/messageboxalerts.h"
 #include "platform/threadgate.h"
+#include "ui/accessibility.h"
 #include "ui/look.h"
 
 #include <QAccessible>
@@ -186,6 +187,7 @@ int main(int argc, char *argv[])
     // where they leave the journal's reading its threads.
     PainterThreads painting(tight ? std::clamp(headroom - toolkitThreads - journalReadThreads, 1, painters)
                                   : painters);
+    kesu::sendNoFocusToHiddenWidgets();
     kesu::installLook(app);
 
     const auto paintersOrEnd = [&painting] {

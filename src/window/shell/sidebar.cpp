@@ -137,14 +137,22 @@ public:
     QSize minimumSizeHint() const override { return {QScrollArea::minimumSizeHint().width(), minimumHeight()}; }
 };
 
-// A list row as a screen reader meets it: an item of its list, named by its
-// text, selectable, selected while chosen, pressed to choose it.
+// A list row as a screen reader meets it: one choice of its list, named by
+// its text, selected while chosen, pressed to choose it. Orca says whether a
+// row is the chosen one as it arrives on it only for a radio button (of a
+// list item it says so only through a selection interface, which Qt's Linux
+// bridge lacks), so that is the role a choice takes.
 class RowInterface : public QAccessibleWidget
 {
 public:
     explicit RowInterface(SidebarRow *row)
-        : QAccessibleWidget(row, QAccessible::ListItem)
+        : QAccessibleWidget(row, QAccessible::RadioButton)
     {
+    }
+
+    QAccessible::Role role() const override
+    {
+        return row()->isChoice() ? QAccessible::RadioButton : QAccessible::Button;
     }
 
     SidebarRow *row() const { return static_cast<SidebarRow *>(object()); }
@@ -159,8 +167,8 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        s.selectable = true;
-        s.selected = row()->isChosen();
+        s.checkable = row()->isChoice();
+        s.checked = row()->isChoice() && row()->isChosen();
         s.pressed = row()->isDown();
         return s;
     }
@@ -196,6 +204,11 @@ bool isListKey(int key)
     return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End;
 }
 
+bool isEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 } // namespace
 
 SidebarRow::SidebarRow(QWidget *parent)
@@ -214,7 +227,7 @@ void SidebarRow::setChosen(bool chosen)
         return;
     m_chosen = chosen;
     QAccessible::State changed;
-    changed.selected = true;
+    changed.checked = true;
     QAccessibleStateChangeEvent event(this, changed);
     QAccessible::updateAccessibility(&event);
 }
@@ -386,7 +399,7 @@ QPushButton *Sidebar::navItem(Section section, const QString &symbol, QWidget *p
     return item;
 }
 
-QPushButton *Sidebar::rowButton(const QString &text, const QString &accessibleName)
+SidebarRow *Sidebar::rowButton(const QString &text, const QString &accessibleName)
 {
     auto *row = new SidebarRow(m_rows);
     row->setText(text);
@@ -463,8 +476,9 @@ void Sidebar::rebuildProjects(const std::optional<QUuid> &made)
         m_projectRows.append({id, row});
     }
 
-    QPushButton *create = rowButton(QStringLiteral("New project"), QStringLiteral("New project"));
+    SidebarRow *create = rowButton(QStringLiteral("New project"), QStringLiteral("New project"));
     create->setObjectName(QStringLiteral("newProject"));
+    create->setChoice(false);
     create->setIcon(Symbols::icon(QStringLiteral("plus"), Palette::secondary()));
     create->setProperty("symbolName", QStringLiteral("plus"));
     create->setStyleSheet(plainRowStyle(Palette::secondary()));
@@ -656,6 +670,14 @@ bool Sidebar::eventFilter(QObject *watched, QEvent *event)
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
         if (modifiers == Qt::NoModifier && isListKey(key->key()) && !listOf(watched).isEmpty())
             return moveInList(static_cast<QPushButton *>(watched), key->key());
+        // Return opens a row as Space does.
+        if (modifiers == Qt::NoModifier && isEnterKey(key->key()) && !listOf(watched).isEmpty()) {
+            auto *row = static_cast<SidebarRow *>(watched);
+            row->click();
+            if (row->isChoice() && row->hasFocus())
+                retellState(row);
+            return true;
+        }
     }
     if (event->type() == QEvent::FocusIn) {
         // The row the focus comes to is its list's stop from now on.
