@@ -1,6 +1,7 @@
 #include "imagefixture.h"
 #include "storefixture.h"
 
+#include "journal/taskboards.h"
 #include "journal/uuidtext.h"
 #include "platform/qt/dialogfilepicker.h"
 #include "platform/qt/qtimageconverter.h"
@@ -85,7 +86,7 @@ struct Filled
         image = store.attachImageFile(base + QStringLiteral("/in.png")).value_or(QString());
         store.addEntry(QStringLiteral("first"), image);
         store.addEntry(QStringLiteral("second"));
-        store.addTask(p, std::nullopt, QStringLiteral("card"));
+        TaskBoards(store).addTask(p, std::nullopt, QStringLiteral("card"));
     }
 };
 
@@ -321,8 +322,8 @@ void TestStoreBackup::importMergesWhatIsNew()
     OpenStore store(tmp.path() + QStringLiteral("/data"));
     const QUuid kept = store.addEntry(QStringLiteral("mine"));
     const QUuid home = store.addProject(QStringLiteral("Home"));
-    QVERIFY(store.ensureTaskBoard(home));
-    const QUuid homeBoard = store.taskBoard(home)->id;
+    QVERIFY(TaskBoards(store).ensureTaskBoard(home));
+    const QUuid homeBoard = TaskBoards(store).taskBoard(home)->id;
     QVERIFY(writeAll(store.images() + QStringLiteral("/present.png"), "mine"));
 
     const QUuid twice = QUuid::createUuid();
@@ -457,7 +458,7 @@ void TestStoreBackup::importFailsAndChangesNothing()
     OpenStore store(tmp.path() + QStringLiteral("/data"));
     store.addEntry(QStringLiteral("mine"));
     const QUuid p = store.addProject();
-    store.addTask(p, std::nullopt, QStringLiteral("card"));
+    TaskBoards(store).addTask(p, std::nullopt, QStringLiteral("card"));
 
     // A good backup with two new pictured entries, a project and a board,
     // and a copy of it outside for links to point at.
