@@ -19,7 +19,6 @@
 
 namespace kesu {
 
-class FilePicker;
 class ImageConverter;
 class ThreadGate;
 
@@ -56,6 +55,9 @@ public:
     const QList<Project> &projects() const { return m_journal.projects; }
     const QList<TaskBoard> &boards() const { return m_journal.boards; }
     const std::optional<QString> &error() const { return m_error; }
+    // The last failure shown to the user; operations of their own (a backup)
+    // set theirs here too.
+    void setError(std::optional<QString> error);
     bool readOnly() const { return m_readOnly; }
 
     QString folder() const { return m_folder; }
@@ -138,27 +140,21 @@ public:
     QString markdown(const QList<Entry> &entries, const QLocale &locale = QLocale(),
                      const QTimeZone &zone = QTimeZone::systemTimeZone()) const;
 
-    // ---- Images and backups (storebackup.cpp) ----
-    // None of these consults readOnly except through the import's save.
-    // The panels come from the picker and pictures are decoded by the
-    // converter; both are the caller's and must outlive the store. Without a
-    // picker the panel operations do nothing.
-    void setFilePicker(FilePicker *picker) { m_filePicker = picker; }
+    // ---- Images (storeimages.cpp) ----
+    // Attaching consults no read-only state. Pictures are decoded by the
+    // converter, which is the caller's and must outlive the store.
     void setImageConverter(const ImageConverter *converter) { m_imageConverter = converter; }
 
-    // Asks for a picture and attaches it: the new file name in Images, or
-    // none (cancelled, or failed with "Could not attach image: …").
-    std::optional<QString> attachImage();
+    // Attaches the picture at path: the new file name in Images, or none
+    // (failed with "Could not attach image: …").
     std::optional<QString> attachImageFile(const QString &path);
     // The file of an entry's image name; none for any name that is not one
     // plain file name inside Images.
     std::optional<QString> imageURL(const QString &name) const;
-    // Asks for a place and writes a backup folder there ("Backup failed: …").
-    void exportBackup();
-    bool exportBackupTo(const QString &location);
-    // Asks for a backup folder and merges what is new in it ("Import failed: …").
-    void importBackup();
-    bool importBackupFrom(const QString &backupFolder);
+    // The Images folder, opened through the folder held; not valid (and
+    // *description says why) when the data folder was replaced or Images
+    // is not a folder of its own.
+    Descriptor openImages(QString *description) const;
 
 Q_SIGNALS:
     void entriesChanged();
@@ -188,15 +184,8 @@ private:
     // `changed`, the journal differs from the last save only in the entry at
     // that place, changed or appended.
     Saved write(QString *description, std::optional<qsizetype> changed = std::nullopt) const;
-    void setError(std::optional<QString> error);
     void publish(const Lists &before, const std::optional<QString> &errorBefore);
 
-    // ---- Images and backups (storebackup.cpp) ----
-    // The Images folder, opened through the folder held; not valid (and
-    // *description says why) when the data folder was replaced or Images
-    // is not a folder of its own.
-    Descriptor openImages(QString *description) const;
-    FilePicker *m_filePicker = nullptr;
     const ImageConverter *m_imageConverter = nullptr;
 
     QString m_folder;
