@@ -109,7 +109,7 @@ void BackupBar::showProgress(qsizetype done, qsizetype total)
     m_bar->setValue(int(total > 0 ? done : 1));
     const QString count = total == 1 ? QStringLiteral("%1 of 1 picture").arg(done)
                                      : QStringLiteral("%1 of %2 pictures").arg(done).arg(total);
-    m_status->setText(m_doing + QLatin1Char(' ') + count);
+    m_status->setText(m_doing + QLatin1Char('\n') + count);
     m_bar->setAccessibleDescription(count);
 }
 

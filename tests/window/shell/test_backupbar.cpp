@@ -162,7 +162,7 @@ void TestBackupBar::copiesWhileTheWindowAnswers()
 
     // Each picture counts as it lands.
     latch.release(writesBefore + 3);
-    QTRY_COMPARE(rig.status(), doing + QStringLiteral(" 3 of %1 pictures").arg(pictures));
+    QTRY_COMPARE(rig.status(), doing + QStringLiteral("\n3 of %1 pictures").arg(pictures));
     QCOMPARE(rig.bar->maximum(), pictures);
     QCOMPARE(rig.bar->value(), 3);
     QCOMPARE(entries.count(), 0);
@@ -206,7 +206,7 @@ void TestBackupBar::cancelLeavesNothingHalfWritten()
     QVERIFY2(rig.bar && rig.bar->isVisible(), "no progress while the backup runs");
     latch.release(writesBefore + 4);
     QTRY_COMPARE(latch.held(), 1);
-    QTRY_VERIFY(rig.status().endsWith(QStringLiteral(" 4 of %1 pictures").arg(pictures)));
+    QTRY_VERIFY(rig.status().endsWith(QStringLiteral("\n4 of %1 pictures").arg(pictures)));
 
     // Cancelled from the keyboard, with the fifth picture on its way.
     QAbstractButton *cancel = button(rig.window, what == QLatin1String("export") ? QStringLiteral("Cancel the export")
