@@ -220,9 +220,10 @@ void JournalBackup::cancel()
         m_thread->request_stop();
 }
 
-void JournalBackup::fail(const QString &prefix, const QString &description)
+bool JournalBackup::fail(const QString &prefix, const QString &description)
 {
     m_store.setError(prefix + description);
+    return false;
 }
 
 void JournalBackup::end(Outcome outcome)
@@ -238,22 +239,20 @@ bool JournalBackup::startExport(const QString &location)
 {
     if (m_running)
         return false;
-    const auto refuse = [this](const QString &description) {
-        fail(backupFailurePrefix, description);
-        return false;
-    };
     if (m_store.folder().isEmpty())
-        return refuse(noFolder);
+        return fail(backupFailurePrefix, noFolder);
     const QString name = QFileInfo(location).fileName();
     if (somethingAt(location))
-        return refuse(
-            QStringLiteral("The file “%1” couldn’t be saved because a file with the same name already exists.")
-                .arg(name));
+        return fail(backupFailurePrefix,
+                    QStringLiteral("The file “%1” couldn’t be saved because a file with the same name already exists.")
+                        .arg(name));
     // Copying Images into a folder inside Images would never end.
     if (liesWithin(QFileInfo(location).absolutePath(), m_store.images()))
-        return refuse(QStringLiteral("The backup “%1” can’t be saved inside the journal’s Images folder.").arg(name));
+        return fail(backupFailurePrefix,
+                    QStringLiteral("The backup “%1” can’t be saved inside the journal’s Images folder.").arg(name));
     if (::mkdir(QFile::encodeName(location).constData(), newFolderMode) != 0)
-        return refuse(QStringLiteral("The folder “%1” couldn’t be created (%2).").arg(name, systemError(errno)));
+        return fail(backupFailurePrefix,
+                    QStringLiteral("The folder “%1” couldn’t be created (%2).").arg(name, systemError(errno)));
 
     // The journal as it stands now; copies of the lists share their data.
     std::optional<QString> preserved;
@@ -327,22 +326,18 @@ bool JournalBackup::startImport(const QString &backupFolder)
 {
     if (m_running)
         return false;
-    const auto refuse = [this](const QString &description) {
-        fail(importFailurePrefix, description);
-        return false;
-    };
     if (m_store.folder().isEmpty())
-        return refuse(noFolder);
+        return fail(importFailurePrefix, noFolder);
     if (auto replaced = m_store.folderReplaced())
-        return refuse(*replaced);
+        return fail(importFailurePrefix, *replaced);
 
     // Everything is read relative to the chosen folder, and nothing in it is
     // followed: only regular files that lie inside the backup are copied.
     auto job = std::make_shared<ImportJob>();
     job->root = Descriptor(::open(QFile::encodeName(backupFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!job->root.valid())
-        return refuse(QStringLiteral("The folder “%1” couldn’t be opened (%2).")
-                          .arg(QFileInfo(backupFolder).fileName(), systemError(errno)));
+        return fail(importFailurePrefix, QStringLiteral("The folder “%1” couldn’t be opened (%2).")
+                                             .arg(QFileInfo(backupFolder).fileName(), systemError(errno)));
 
     run(
         [job](std::stop_token, const Report &) {

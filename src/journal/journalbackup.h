@@ -83,7 +83,8 @@ private:
     // Runs the work off the main thread (on it when no thread starts) and
     // hands its result to `then` on the main thread.
     void run(Work work, std::function<void(Result)> then);
-    void fail(const QString &prefix, const QString &description);
+    // Shows the failure as the store's error; false, for a start refused.
+    bool fail(const QString &prefix, const QString &description);
     void end(Outcome outcome);
     // After the backup's journal is read: the pictures it needs, then the merge.
     void copyPictures(const std::shared_ptr<ImportJob> &job);
