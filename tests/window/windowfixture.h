@@ -34,7 +34,6 @@ struct WindowFixture
                   (inbox.isEmpty() || writeAll(dir.filePath(QStringLiteral("fetched-ideas.json")), inbox)))
         , settings(settingsPath)
     {
-        store.setFilePicker(&files);
         if (seenWelcome)
             settings.setFlag(QStringLiteral("hasSeenWelcome"), true);
     }

@@ -1,6 +1,7 @@
 #include "tasks/view/taskcolumnview.h"
 
 #include "journal/store.h"
+#include "journal/taskboards.h"
 #include "tasks/boardrules.h"
 #include "tasks/taskdrag.h"
 #include "tasks/view/taskcardsarea.h"
@@ -232,7 +233,7 @@ bool TaskColumnView::move(const QStringList &texts, const std::optional<QUuid> &
     }
     if (m_callbacks.lift)
         m_callbacks.lift(*cardID, m_column.id);
-    return m_store.moveTask(m_board.projectID, *cardID, m_column.id, before);
+    return TaskBoards(m_store).moveTask(m_board.projectID, *cardID, m_column.id, before);
 }
 
 void TaskColumnView::dragEnterEvent(QDragEnterEvent *event)
@@ -274,7 +275,7 @@ QMenu *TaskColumnView::openListMenu()
     // was opened: the board then follows the list wherever it went.
     QPointer<QWidget> button = m_menuButton;
     const auto moveList = [store, projectID, columnID, button](int offset) {
-        if (store->reorderTaskColumn(projectID, columnID, offset) && button)
+        if (TaskBoards(*store).reorderTaskColumn(projectID, columnID, offset) && button)
             button->setFocus(Qt::OtherFocusReason);
     };
     menu->addAction(QStringLiteral("Move list left"), this, [moveList] { moveList(-1); })->setEnabled(state.moveLeft);
@@ -327,7 +328,7 @@ void TaskColumnView::moveUp(const QUuid &cardID)
         return;
     if (m_callbacks.lift)
         m_callbacks.lift(cardID, m_column.id);
-    m_store.moveTask(m_board.projectID, cardID, m_column.id, move->before);
+    TaskBoards(m_store).moveTask(m_board.projectID, cardID, m_column.id, move->before);
 }
 
 void TaskColumnView::moveDown(const QUuid &cardID)
@@ -337,19 +338,19 @@ void TaskColumnView::moveDown(const QUuid &cardID)
         return;
     if (m_callbacks.lift)
         m_callbacks.lift(cardID, m_column.id);
-    m_store.moveTask(m_board.projectID, cardID, m_column.id, move->before);
+    TaskBoards(m_store).moveTask(m_board.projectID, cardID, m_column.id, move->before);
 }
 
 void TaskColumnView::moveTo(const QUuid &cardID, const QUuid &columnID)
 {
     if (m_callbacks.lift)
         m_callbacks.lift(cardID, columnID);
-    m_store.moveTask(m_board.projectID, cardID, columnID);
+    TaskBoards(m_store).moveTask(m_board.projectID, cardID, columnID);
 }
 
 void TaskColumnView::archive(const QUuid &cardID)
 {
-    m_store.archiveTask(m_board.projectID, cardID, true);
+    TaskBoards(m_store).archiveTask(m_board.projectID, cardID, true);
 }
 
 void TaskColumnView::paintEvent(QPaintEvent *)

@@ -1,6 +1,7 @@
 #include "tasks/view/tasksview.h"
 
 #include "journal/store.h"
+#include "journal/taskboards.h"
 #include "journal/uuidtext.h"
 #include "tasks/boardrules.h"
 #include "tasks/projectselection.h"
@@ -177,7 +178,7 @@ void TasksView::prepare()
         m_selection->setText(ProjectFilter().text());
         return;
     }
-    m_store.ensureTaskBoard(*id);
+    TaskBoards(m_store).ensureTaskBoard(*id);
 }
 
 void TasksView::startAfresh()
@@ -208,7 +209,7 @@ std::optional<QUuid> TasksView::projectID() const
 std::optional<TaskBoard> TasksView::board() const
 {
     const std::optional<QUuid> id = projectID();
-    return id ? m_store.taskBoard(*id) : std::nullopt;
+    return id ? TaskBoards(m_store).taskBoard(*id) : std::nullopt;
 }
 
 void TasksView::setShowArchived(bool on)

@@ -4,6 +4,7 @@
 #include "fetch/fetchlists.h"
 #include "fetch/fetchservice.h"
 #include "journal/store.h"
+#include "journal/taskboards.h"
 #include "journal/uuidtext.h"
 #include "platform/settings.h"
 #include "tasks/taskboardrequest.h"
@@ -478,7 +479,7 @@ void ContentView::showTaskBoard(const TaskBoardRequest &request)
         return;
     for (const Entry &entry : store().entries()) {
         if (entry.id == *request.sourceEntryID) {
-            store().taskFromNote(entry, *projectID);
+            TaskBoards(store()).taskFromNote(entry, *projectID);
             return;
         }
     }

@@ -15,6 +15,7 @@
 #include "ui/symbolwidgets.h"
 #include "ui/widgets.h"
 #include "window/pagekit/sheetpresenter.h"
+#include "window/shell/backupbar.h"
 
 #include <QAccessibleWidget>
 #include <QAction>
@@ -363,15 +364,23 @@ Sidebar::Sidebar(WindowState &state, const WindowServices &services, SheetPresen
                                              "QToolButton::menu-indicator { image: none; width: 0; }")
                                   .arg(rgba(Palette::ink()), rgba(withOpacity(Palette::accent(), 0.55))));
     auto *menu = new QMenu(menuButton);
-    Store &store = services.store;
-    connect(menu->addAction(QStringLiteral("Export backup…")), &QAction::triggered, this,
-            [&store] { store.exportBackup(); });
-    connect(menu->addAction(QStringLiteral("Import backup…")), &QAction::triggered, this,
-            [&store] { store.importBackup(); });
+    auto *backup = new BackupBar(services.store, services.files, m_foot);
+    backup->setFocusReturn(menuButton);
+    QAction *exporting = menu->addAction(QStringLiteral("Export backup…"));
+    connect(exporting, &QAction::triggered, backup, &BackupBar::exportBackup);
+    QAction *importing = menu->addAction(QStringLiteral("Import backup…"));
+    connect(importing, &QAction::triggered, backup, &BackupBar::importBackup);
     connect(menu->addAction(QStringLiteral("Settings…")), &QAction::triggered, this, &Sidebar::settingsRequested);
     menuButton->setMenu(menu);
     menuButton->installEventFilter(this);
     foot->addWidget(menuButton, 0, Qt::AlignLeft);
+    // One backup at a time; the foot grows by its progress while it runs.
+    connect(backup, &BackupBar::runningChanged, this, [this, exporting, importing](bool running) {
+        exporting->setEnabled(!running);
+        importing->setEnabled(!running);
+        fitList();
+    });
+    foot->addWidget(backup);
 
     auto *footer = new PlainLabel(QStringLiteral("On this computer. At your pace."), textFont(TextStyle::caption2),
                                   Palette::secondary(), m_foot);

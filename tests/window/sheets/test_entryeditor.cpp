@@ -379,6 +379,15 @@ private Q_SLOTS:
         EntryEditor &sheet = s.open(entry);
         QVERIFY(!sheet.imageRow()->isVisibleTo(&sheet));
 
+        // A cancelled panel attaches nothing; the panel offers PNG, JPEG and HEIC.
+        sheet.attachImage();
+        QVERIFY(!sheet.imageName());
+        QVERIFY(!sheet.imageRow()->isVisibleTo(&sheet));
+        QVERIFY(QDir(s.store.images()).isEmpty());
+        const QString filters = s.picker.lastNameFilters.join(u' ');
+        for (const char *pattern : {"*.png", "*.jpg", "*.jpeg", "*.heic"})
+            QVERIFY2(filters.contains(QLatin1String(pattern)), pattern);
+
         s.picker.fileAnswer = picture;
         sheet.attachImage();
         QVERIFY(sheet.imageName());

@@ -4,6 +4,7 @@
 // full inside the window, and what happened without a sign on screen was
 // announced.
 #include "fetch/fetchrecords.h"
+#include "journal/taskboards.h"
 #include "journal/uuidtext.h"
 #include "testsupport/accessibilityevents.h"
 #include "testsupport/fakecredentialstore.h"
@@ -235,11 +236,12 @@ class TestFocusWalkX11 : public QObject
         {
             ok = ok && f.store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"), {});
             project = f.store.projects().first().id;
-            ok = ok && f.store.ensureTaskBoard(project);
-            const TaskBoard board = *f.store.taskBoard(project);
+            TaskBoards tasks(f.store);
+            ok = ok && tasks.ensureTaskBoard(project);
+            const TaskBoard board = *tasks.taskBoard(project);
             for (int i = 0; i < 3; ++i) {
-                ok = ok && f.store.addTask(project, board.columns.at(0).id, QStringLiteral("Sow beans %1").arg(i));
-                ok = ok && f.store.addTask(project, board.columns.at(2).id, QStringLiteral("Check frame %1").arg(i));
+                ok = ok && tasks.addTask(project, board.columns.at(0).id, QStringLiteral("Sow beans %1").arg(i));
+                ok = ok && tasks.addTask(project, board.columns.at(2).id, QStringLiteral("Check frame %1").arg(i));
             }
             ok = ok && f.store.add(QStringLiteral("Watered the seedlings"), Kind::note);
             window = std::make_unique<ContentView>(f.store, f.voice, f.capture, fetch, f.settings, f.files);

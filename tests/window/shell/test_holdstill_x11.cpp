@@ -9,6 +9,7 @@
 #include "capture/capturepanel.h"
 #include "capture/floatingcapture.h"
 #include "capture/captureeditor.h"
+#include "journal/taskboards.h"
 #include "journal/uuidtext.h"
 #include "pagetesthelpers.h"
 #include "tasks/view/taskcardview.h"
@@ -238,11 +239,12 @@ private Q_SLOTS:
         QFETCH(bool, boardMoves);
         WindowFixture f;
         const QUuid garden = *f.store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
-        QVERIFY(f.store.ensureTaskBoard(garden));
-        const QList<TaskColumn> columns = f.store.taskBoard(garden)->columns;
+        TaskBoards tasks(f.store);
+        QVERIFY(tasks.ensureTaskBoard(garden));
+        const QList<TaskColumn> columns = tasks.taskBoard(garden)->columns;
         QList<QUuid> cards;
         for (int i = 0; i < 3; ++i)
-            cards.append(*f.store.addTask(garden, columns.at(0).id, QStringLiteral("Card %1").arg(i), QString()));
+            cards.append(*tasks.addTask(garden, columns.at(0).id, QStringLiteral("Card %1").arg(i), QString()));
         ContentView &window = f.make();
         window.state().setProject(uuidText(garden));
         window.state().setSection(Section::tasks);
