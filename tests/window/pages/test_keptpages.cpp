@@ -3,6 +3,7 @@
 // as they started the first; and what changed while the user was elsewhere
 // shows on coming back.
 #include "fetch/view/fetchview.h"
+#include "journal/taskboards.h"
 #include "tasks/boardrules.h"
 #include "tasks/view/taskcolumnview.h"
 #include "tasks/view/tasksview.h"
@@ -28,13 +29,14 @@ struct KeptPagesFixture
         Store &store = b.f.store;
         garden = *store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
         lab = *store.addProject(QStringLiteral("Lab"), 2, QStringLiteral("hammer"));
-        store.ensureTaskBoard(garden);
-        store.ensureTaskBoard(lab);
+        TaskBoards boards(store);
+        boards.ensureTaskBoard(garden);
+        boards.ensureTaskBoard(lab);
         for (int i = 0; i < 4; ++i)
-            store.addTaskColumn(garden, QStringLiteral("Later %1").arg(i), false);
-        lists = store.taskBoard(garden)->columns;
+            boards.addTaskColumn(garden, QStringLiteral("Later %1").arg(i), false);
+        lists = boards.taskBoard(garden)->columns;
         for (int i = 0; i < 6; ++i)
-            cards.append(*store.addTask(garden, lists.at(i % 3).id, QStringLiteral("Card %1").arg(i)));
+            cards.append(*boards.addTask(garden, lists.at(i % 3).id, QStringLiteral("Card %1").arg(i)));
         store.add(QStringLiteral("Sow the beans"), Kind::task, dateStampNow(), garden);
     }
 
@@ -195,7 +197,7 @@ private Q_SLOTS:
 
         std::optional<QUuid> card;
         if (change == QLatin1String("card")) {
-            card = f.b.f.store.addTask(f.garden, f.lists.at(2).id, QStringLiteral("Added while away"));
+            card = TaskBoards(f.b.f.store).addTask(f.garden, f.lists.at(2).id, QStringLiteral("Added while away"));
         } else if (change == QLatin1String("project")) {
             window.state().setProject(uuidText(f.lab));
         } else if (change == QLatin1String("unsorted")) {
@@ -218,7 +220,7 @@ private Q_SLOTS:
             auto *board = page->findChild<TasksView *>();
             QCOMPARE(board->projectID(), std::optional(f.lab));
             QCOMPARE(board->picker()->currentText(), QStringLiteral("Lab"));
-            QCOMPARE(board->columnViews().size(), f.b.f.store.taskBoard(f.lab)->columns.size());
+            QCOMPARE(board->columnViews().size(), TaskBoards(f.b.f.store).taskBoard(f.lab)->columns.size());
         } else if (change == QLatin1String("unsorted")) {
             // The board looks at the filter on every visit: one naming no
             // project goes back to all projects.
