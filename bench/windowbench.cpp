@@ -8,6 +8,7 @@
 #include "fetch/fetchservice.h"
 #include "journal/journalcoding.h"
 #include "journal/store.h"
+#include "journal/taskboards.h"
 #include "journal/uuidtext.h"
 #include "platform/settings.h"
 #include "testsupport/fakecredentialstore.h"
@@ -436,10 +437,11 @@ int main(int argc, char *argv[])
         // Later visits of the sections that are not the journal's: Fetch over an
         // empty inbox, a project's board of four lists and 40 cards, the guide.
         const QUuid boardProject = store.projects().at(3).id;
-        store.ensureTaskBoard(boardProject);
-        const QList<TaskColumn> lists = store.taskBoard(boardProject)->columns;
+        TaskBoards boards(store);
+        boards.ensureTaskBoard(boardProject);
+        const QList<TaskColumn> lists = boards.taskBoard(boardProject)->columns;
         for (int i = 0; i < 40; ++i)
-            store.addTask(boardProject, lists.at(i % lists.size()).id, QStringLiteral("Card %1 of the board").arg(i));
+            boards.addTask(boardProject, lists.at(i % lists.size()).id, QStringLiteral("Card %1 of the board").arg(i));
         window.state().setProject(uuidText(boardProject));
         for (const Section section : {Section::fetch, Section::tasks, Section::guide}) {
             window.state().setSection(section);
