@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace kesu {
 
 namespace {
@@ -34,7 +36,7 @@ TaskEditor::TaskEditor(Store &store, const QUuid &projectID, const QUuid &column
           new PlainLabel(card ? QStringLiteral("Refine the next step.") : QStringLiteral("A next step worth taking."),
                          serifFont(27), Palette::ink()))
     , m_project(new PlainLabel({}, textFont(TextStyle::caption), Palette::secondary()))
-    , m_title(new QLineEdit(card ? card->title : QString()))
+    , m_title(new QLineEdit)
     , m_details(new QPlainTextEdit)
 {
     setFixedWidth(560);
@@ -50,6 +52,10 @@ TaskEditor::TaskEditor(Store &store, const QUuid &projectID, const QUuid &column
     layout->addWidget(m_heading);
     layout->addWidget(m_project);
 
+    // A field cuts what it is given at its length limit, 32767 by default: a
+    // title made from a long note would lose its end at the next save.
+    m_title->setMaxLength(std::numeric_limits<int>::max());
+    m_title->setText(card ? card->title : QString());
     m_title->setPlaceholderText(QStringLiteral("Task title"));
     m_title->setAccessibleName(QStringLiteral("Task title"));
     m_title->setMinimumWidth(560 - 56);
@@ -57,7 +63,7 @@ TaskEditor::TaskEditor(Store &store, const QUuid &projectID, const QUuid &column
     auto *detailsLabel = new PlainLabel(QStringLiteral("Details"), textFont(TextStyle::caption), Palette::secondary());
     detailsLabel->setBuddy(m_details);
     layout->addWidget(detailsLabel);
-    m_details->setPlainText(card ? card->details : QString());
+    setEditorText(m_details, card ? card->details : QString());
     m_details->setFixedHeight(170);
     m_details->setAccessibleName(QStringLiteral("Details"));
     m_details->setTabChangesFocus(true);
@@ -84,6 +90,12 @@ TaskEditor::TaskEditor(Store &store, const QUuid &projectID, const QUuid &column
             text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
             text->setContentsMargins(0, 10, 0, 10);
             text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            // As tall as its lines at the view's width: the least height of
+            // a wrapped label is that at its narrowest, which would leave the
+            // view scrolling on through blank space below a long note.
+            QSizePolicy policy = text->sizePolicy();
+            policy.setVerticalPolicy(QSizePolicy::Ignored);
+            text->setSizePolicy(policy);
             m_note->setWidget(text);
             m_note->hide();
             connect(m_noteToggle, &DisclosureButton::openChanged, m_note, &QWidget::setVisible);
