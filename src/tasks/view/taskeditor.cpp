@@ -13,8 +13,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <limits>
-
 namespace kesu {
 
 namespace {
@@ -36,7 +34,7 @@ TaskEditor::TaskEditor(Store &store, const QUuid &projectID, const QUuid &column
           new PlainLabel(card ? QStringLiteral("Refine the next step.") : QStringLiteral("A next step worth taking."),
                          serifFont(27), Palette::ink()))
     , m_project(new PlainLabel({}, textFont(TextStyle::caption), Palette::secondary()))
-    , m_title(new QLineEdit)
+    , m_title(new QLineEdit(card ? card->title : QString()))
     , m_details(new QPlainTextEdit)
 {
     setFixedWidth(560);
@@ -52,10 +50,6 @@ TaskEditor::TaskEditor(Store &store, const QUuid &projectID, const QUuid &column
     layout->addWidget(m_heading);
     layout->addWidget(m_project);
 
-    // A field cuts what it is given at its length limit, 32767 by default: a
-    // title made from a long note would lose its end at the next save.
-    m_title->setMaxLength(std::numeric_limits<int>::max());
-    m_title->setText(card ? card->title : QString());
     m_title->setPlaceholderText(QStringLiteral("Task title"));
     m_title->setAccessibleName(QStringLiteral("Task title"));
     m_title->setMinimumWidth(560 - 56);
