@@ -1,9 +1,12 @@
 // Prints how long entry cards take to build and paint, to redraw after a
-// tick, to paint a 12-megapixel picture, and how long attaching one takes.
+// tick, to paint a 12-megapixel picture, and how long attaching one takes;
+// and a card of one long run of letters without a space, at growing lengths.
 // Run a Release build: ./build-release/bench/kesu_card_bench
 #include "journal/store.h"
 #include "platform/qt/qtimageconverter.h"
 #include "ui/look.h"
+#include "ui/plainlabel.h"
+#include "ui/textlines.h"
 #include "window/cards/entrycard.h"
 
 #include <QApplication>
@@ -18,8 +21,10 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 using namespace kesu;
 
@@ -56,6 +61,63 @@ void paint(QWidget &widget)
     target.setDevicePixelRatio(widget.devicePixelRatioF());
     target.fill(Qt::transparent);
     widget.render(&target);
+}
+
+double median(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples.at(samples.size() / 2);
+}
+
+// A card of the text beside an ordinary one in a scrolling page, as the day
+// shows them: built, laid out and its first screen painted; then a screen
+// in its middle painted; then the pointer over it, which makes its text
+// selectable and so laid out again by the label's own document. Each run
+// has a text of its own, as nothing laid out before is to be reused.
+void longCard(Store &store, const Entry &ordinary, int length)
+{
+    std::vector<double> built, middle, hovered, capped;
+    qsizetype lines = 0;
+    for (int run = 0; run < 3; ++run) {
+        Entry e = ordinary;
+        e.id = QUuid::createUuid();
+        e.text = QString(length, QChar(u'a' + run));
+        QScrollArea window;
+        window.resize(840, 800);
+        window.setWidgetResizable(true);
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        EntryCard *card = nullptr;
+        built.push_back(millis([&] {
+            card = new EntryCard(store, e, true, page);
+            column->addWidget(card);
+            column->addWidget(new EntryCard(store, ordinary, true, page));
+            column->addStretch();
+            window.setWidget(page);
+            window.show();
+            while (!window.windowHandle() || !window.windowHandle()->isExposed())
+                QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+            paint(*window.viewport());
+        }));
+        lines = card->textLabel()->shownLines().size();
+        QScrollBar *bar = window.verticalScrollBar();
+        middle.push_back(millis([&] {
+            bar->setValue(card->y() + card->textLabel()->y() + card->textLabel()->height() / 2);
+            QCoreApplication::sendPostedEvents();
+            paint(*window.viewport());
+        }));
+        hovered.push_back(millis([&] {
+            QEvent enter(QEvent::Enter);
+            QCoreApplication::sendEvent(card->textLabel(), &enter);
+            paint(*window.viewport());
+        }));
+        const QString excerpt(length, QChar(u'k' + run));
+        capped.push_back(millis([&] { TextLines::layout(excerpt, textFont(TextStyle::body), 600, 6); }));
+    }
+    std::printf("a card of %d letters without a space (%d lines): built, laid out and first screen painted %.0f ms; "
+                "a screen in its middle %.1f ms; under the pointer %.0f ms; six lines of such a text %.1f ms\n",
+                length, int(lines), median(built), median(middle), median(hovered), median(capped));
 }
 
 // Opens the one change path, so 1,000 entries cost one save, not 1,000.
@@ -158,6 +220,22 @@ int main(int argc, char *argv[])
     std::printf("one tick: %.1f ms in all: the journal's save %.1f ms, the card's state %.1f ms, layout %.1f ms, "
                 "paint %.1f ms\n",
                 tick, save, state, layout, tick - save - state - layout);
+
+    {
+        std::vector<double> ordinary;
+        for (int run = 0; run < 3; ++run) {
+            Entry e = entries.at(2);
+            e.text += QString(run + 1, QLatin1Char('.'));
+            EntryCard card(store, e, true);
+            ordinary.push_back(millis([&] {
+                card.resize(800, card.heightForWidth(800));
+                paint(card);
+            }));
+        }
+        std::printf("an ordinary card: laid out and painted %.1f ms\n", median(ordinary));
+        for (const int length : {10'000, 100'000, 1'000'000})
+            longCard(store, entries.at(2), length);
+    }
 
     const QImage big = photo(4000, 3000);
     const QString jpeg = dir.filePath(QStringLiteral("big.jpg"));

@@ -1,5 +1,6 @@
 #include "ui/plainlabel.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QTextDocument>
@@ -74,14 +75,20 @@ QStringList PlainLabel::shownLines() const
     return laidOut(textRect().width()).lines;
 }
 
-const TextLines &PlainLabel::laidOut(int width) const
+void PlainLabel::forgetLaidOutIfChanged() const
 {
     if (m_laidOutLines != m_maximumLines || m_laidOutFont != font() || m_laidOutText != text()) {
         m_laidOut.clear();
+        m_leastWidth = -1;
         m_laidOutText = text();
         m_laidOutFont = font();
         m_laidOutLines = m_maximumLines;
     }
+}
+
+const TextLines &PlainLabel::laidOut(int width) const
+{
+    forgetLaidOutIfChanged();
     auto it = m_laidOut.constFind(width);
     if (it == m_laidOut.constEnd()) {
         if (m_laidOut.size() >= 16)
@@ -91,11 +98,22 @@ const TextLines &PlainLabel::laidOut(int width) const
     return *it;
 }
 
+int PlainLabel::leastTextWidth() const
+{
+    forgetLaidOutIfChanged();
+    // Narrow enough never to widen its page: a long word breaks instead.
+    if (m_leastWidth < 0)
+        m_leastWidth = qMin(TextLines::naturalWidth(text(), font()), 10 * fontMetrics().averageCharWidth());
+    return m_leastWidth;
+}
+
 int PlainLabel::heightForWidth(int width) const
 {
     if (!wordWrap())
         return QLabel::heightForWidth(width);
-    const int lines = qMax<qsizetype>(1, laidOut(width - extraWidth()).lines.size());
+    // Never measured narrower than it can be made: a page measuring itself
+    // before it has its width would have a long text laid out a letter a line.
+    const int lines = qMax<qsizetype>(1, laidOut(qMax(width - extraWidth(), leastTextWidth())).lines.size());
     return lines * fontMetrics().lineSpacing() + extraHeight();
 }
 
@@ -120,10 +138,24 @@ QSize PlainLabel::minimumSizeHint() const
 {
     if (!wordWrap())
         return QLabel::minimumSizeHint();
-    // Narrow enough never to widen its page: a long word breaks instead.
-    const int natural = TextLines::naturalWidth(text(), font());
-    const int width = qMin(natural, 10 * fontMetrics().averageCharWidth()) + extraWidth();
+    const int width = leastTextWidth() + extraWidth();
     return {width, heightForWidth(width)};
+}
+
+bool PlainLabel::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::ContentsRectChange:
+    case QEvent::StyleChange:
+        m_documentStale = true;
+        break;
+    default:
+        break;
+    }
+    return QLabel::event(event);
 }
 
 void PlainLabel::paintEvent(QPaintEvent *event)
@@ -131,27 +163,29 @@ void PlainLabel::paintEvent(QPaintEvent *event)
     if (!wordWrap())
         return QLabel::paintEvent(event);
     if (selectable(this)) {
-        // Selection needs the label's own text document, which wraps at
-        // words only: lay it out first, then let long words break too.
-        // Laying it out asks for another paint, so only while the document
-        // still wraps its own way: every paint would otherwise ask for the
-        // next, and the label would repaint for as long as it is shown.
-        const auto breaksWords = [](const QTextDocument *document) {
-            return document &&
-                   document->defaultTextOption().wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
-        };
-        if (!breaksWords(findChild<QTextDocument *>())) {
+        // Selection needs the label's own text document, which the label
+        // lays out anew, wrapping at words only, after any change of its
+        // size, font or text: lay it out first, then wrap it as the label's
+        // lines. Wrapping it asks for another paint, so only after such a
+        // change: every paint would otherwise ask for the next, and the label
+        // would repaint for as long as it is shown.
+        const QTextOption::WrapMode wrap = TextLines::wrapMode(text());
+        const auto *known = findChild<QTextDocument *>();
+        if (m_documentStale || m_documentText != text() || !known || known->defaultTextOption().wrapMode() != wrap) {
             QLabel::heightForWidth(width());
-            if (auto *document = findChild<QTextDocument *>(); document && !breaksWords(document)) {
+            m_documentStale = false;
+            m_documentText = text();
+            if (auto *document = findChild<QTextDocument *>();
+                document && document->defaultTextOption().wrapMode() != wrap) {
                 QTextOption option = document->defaultTextOption();
-                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                option.setWrapMode(wrap);
                 document->setDefaultTextOption(option);
             }
         }
         return QLabel::paintEvent(event);
     }
     const QRect box = textRect();
-    const QStringList lines = laidOut(box.width()).lines;
+    const QStringList &lines = laidOut(box.width()).lines;
     const int lineHeight = fontMetrics().lineSpacing();
     const int total = int(lines.size()) * lineHeight;
     int y = box.top();
@@ -166,27 +200,33 @@ void PlainLabel::paintEvent(QPaintEvent *event)
     // Shaped lines lose their strike-out (and underline) on the way to the
     // screen: a decorated label draws its lines as text.
     const bool decorated = font().strikeOut() || font().underline() || font().overline();
-    if (!decorated && (lines != m_paintedLines || font() != m_paintedFont)) {
+    if (lines != m_paintedLines || font() != m_paintedFont) {
         m_paintedLines = lines;
         m_paintedFont = font();
-        m_paintedStatics.clear();
-        for (const QString &line : lines) {
-            QStaticText shaped(line);
-            shaped.setTextFormat(Qt::PlainText);
-            shaped.prepare(QTransform(), font());
-            m_paintedStatics.append(shaped);
-        }
+        m_paintedStatics.assign(lines.size(), std::nullopt);
     }
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    // Only the lines in the part repainted, and a line more either side for
+    // a glyph reaching past its line: a long text is many screens tall.
+    const QRect exposed = event->rect().adjusted(0, -lineHeight, 0, lineHeight);
+    for (qsizetype i = 0; i < lines.size(); ++i, y += lineHeight) {
+        if (y + lineHeight <= exposed.top())
+            continue;
+        if (y > exposed.bottom())
+            break;
         const QString &line = lines.at(i);
+        std::optional<QStaticText> &shaped = m_paintedStatics[std::size_t(i)];
+        if (!decorated && !shaped) {
+            shaped.emplace(line);
+            shaped->setTextFormat(Qt::PlainText);
+            shaped->prepare(QTransform(), font());
+        }
         // A line that starts at the left edge and fits is drawn as shaped
         // before; any other as the text, which aligns and clips it.
-        if (!decorated && (horizontal & Qt::AlignLeft) && m_paintedStatics.at(i).size().width() <= box.width() &&
+        if (!decorated && (horizontal & Qt::AlignLeft) && shaped->size().width() <= box.width() &&
             !line.contains(QLatin1Char('\t')))
-            painter.drawStaticText(QPointF(box.left(), y), m_paintedStatics.at(i));
+            painter.drawStaticText(QPointF(box.left(), y), *shaped);
         else
             painter.drawText(QRect(box.left(), y, box.width(), lineHeight), int(horizontal | Qt::AlignTop), line);
-        y += lineHeight;
     }
 }
 

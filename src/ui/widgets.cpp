@@ -3,9 +3,11 @@
 #include "ui/accessibility.h"
 #include "ui/focushelpers.h"
 #include "ui/symbols.h"
+#include "ui/textlines.h"
 
 #include <QBoxLayout>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -18,6 +20,13 @@ QString cssColor(const QColor &color)
         .arg(color.green())
         .arg(color.blue())
         .arg(color.alpha());
+}
+
+void setEditorText(QPlainTextEdit *editor, const QString &text)
+{
+    // Set first: set after the text, it would lay the text out twice.
+    editor->setWordWrapMode(TextLines::wrapMode(text));
+    editor->setPlainText(text);
 }
 
 QString escapeMnemonic(const QString &text)

@@ -8,6 +8,7 @@
 
 class QAbstractButton;
 class QBoxLayout;
+class QPlainTextEdit;
 
 namespace kesu {
 
@@ -16,6 +17,11 @@ QString escapeMnemonic(const QString &text);
 
 // A colour as style sheets write it, its opacity kept.
 QString cssColor(const QColor &color);
+
+// Puts the text in the editor, wrapped as its lines would be drawn
+// (TextLines::wrapMode): a text with a very long unbroken run opens as
+// quickly as any other of its length.
+void setEditorText(QPlainTextEdit *editor, const QString &text);
 
 // A chevron and a title that show or hide a part of the page. Heard as
 // expanded or collapsed; it is no check box, so a screen reader hears no

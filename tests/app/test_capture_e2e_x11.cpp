@@ -53,14 +53,7 @@ void TestCaptureEndToEnd::shortcutTypeEnterSavesIntoTheJournal()
     const QString peerWindow = runXdotool({QStringLiteral("getactivewindow")});
 
     QProcess kesu;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-    // No session bus: a keyring lookup fails at once instead of waiting on
-    // an unlock prompt.
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/kesu-test-bus"));
-    kesu.setProcessEnvironment(env);
+    kesu.setProcessEnvironment(testsupport::scratchHomeEnvironment(home.path()));
     kesu.setProcessChannelMode(QProcess::ForwardedChannels);
     kesu.start(QStringLiteral(KESU_BINARY), {});
     QVERIFY(kesu.waitForStarted());

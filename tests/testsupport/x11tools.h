@@ -12,6 +12,19 @@
 // Driving a real X server the way a user would, for the X11 tests.
 namespace testsupport {
 
+// The environment to start the real program in, its data and settings in a
+// scratch home. No session bus: a keyring lookup fails at once instead of
+// waiting on an unlock prompt.
+inline QProcessEnvironment scratchHomeEnvironment(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/kesu-test-bus"));
+    return env;
+}
+
 // Runs xdotool with the arguments; the test fails when it does.
 inline void xdotool(const QStringList &args)
 {

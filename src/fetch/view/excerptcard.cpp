@@ -186,15 +186,15 @@ QSize OneLineText::minimumSizeHint() const
 
 QSize OneLineText::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(flat()) + 2, fontMetrics().height()};
+    // Measured once per text and font: an excerpt may be half a megabyte.
+    return {TextLines::naturalWidth(flat(), font()) + 2, fontMetrics().height()};
 }
 
 void OneLineText::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(flat(), Qt::ElideRight, width()));
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, TextLines::elided(flat(), font(), width()));
 }
 
 QString OneLineText::flat() const

@@ -10,6 +10,7 @@
 #include "ui/projectpicker.h"
 #include "ui/projectsuggestions.h"
 #include "ui/sheetparts.h"
+#include "ui/widgets.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -75,7 +76,7 @@ void FetchedReview::build()
     m_editor->setFont(textFont(TextStyle::body));
     m_editor->setTabChangesFocus(true);
     m_editor->setFixedSize(inner, editorHeight);
-    m_editor->setPlainText(m_text);
+    setEditorText(m_editor, m_text);
     m_editor->installEventFilter(this);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         const QString typed = m_editor->toPlainText();

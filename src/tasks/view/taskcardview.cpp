@@ -197,7 +197,7 @@ QStringList TaskCardView::detailLines() const
     return TextLines::layout(m_card.details, textFont(TextStyle::caption), contentWidth, 3).lines;
 }
 
-void TaskCardView::paintEvent(QPaintEvent *)
+void TaskCardView::paintEvent(QPaintEvent *event)
 {
     if (m_opacity <= 0 || m_travelling)
         return;
@@ -224,9 +224,15 @@ void TaskCardView::paintEvent(QPaintEvent *)
     p.setPen(Palette::ink());
     p.setFont(titleFont());
     const int titleLine = QFontMetrics(titleFont()).lineSpacing();
+    // Only the lines in the part repainted, and a line more either side for
+    // a glyph reaching past its line: a long title is many screens tall.
+    const QRectF exposed = p.worldTransform().inverted().mapRect(QRectF(event->rect()));
     int titleY = titleRect().top();
     for (const QString &text : titleLines()) {
-        p.drawText(QRect(padding, titleY, contentWidth, titleLine), Qt::AlignLeft | Qt::AlignTop, text);
+        if (titleY > exposed.bottom() + titleLine)
+            break;
+        if (titleY + 2 * titleLine >= exposed.top())
+            p.drawText(QRect(padding, titleY, contentWidth, titleLine), Qt::AlignLeft | Qt::AlignTop, text);
         titleY += titleLine;
     }
 

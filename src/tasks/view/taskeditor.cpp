@@ -58,7 +58,7 @@ TaskEditor::TaskEditor(Store &store, const QUuid &projectID, const QUuid &column
     auto *detailsLabel = new PlainLabel(QStringLiteral("Details"), textFont(TextStyle::caption), Palette::secondary());
     detailsLabel->setBuddy(m_details);
     layout->addWidget(detailsLabel);
-    m_details->setPlainText(card ? card->details : QString());
+    setEditorText(m_details, card ? card->details : QString());
     m_details->setFixedHeight(170);
     m_details->setAccessibleName(QStringLiteral("Details"));
     m_details->setTabChangesFocus(true);
@@ -85,6 +85,12 @@ TaskEditor::TaskEditor(Store &store, const QUuid &projectID, const QUuid &column
             text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
             text->setContentsMargins(0, 10, 0, 10);
             text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            // As tall as its lines at the view's width: the least height of
+            // a wrapped label is that at its narrowest, which would leave the
+            // view scrolling on through blank space below a long note.
+            QSizePolicy policy = text->sizePolicy();
+            policy.setVerticalPolicy(QSizePolicy::Ignored);
+            text->setSizePolicy(policy);
             m_note->setWidget(text);
             m_note->hide();
             connect(m_noteToggle, &DisclosureButton::openChanged, m_note, &QWidget::setVisible);

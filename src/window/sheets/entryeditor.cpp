@@ -16,6 +16,7 @@
 #include "ui/projectsuggestions.h"
 #include "ui/sheetparts.h"
 #include "ui/symbolwidgets.h"
+#include "ui/textlines.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace kesu {
@@ -56,24 +56,18 @@ constexpr int textMinHeight = 100;
 constexpr int textMaxHeight = 180;
 
 // The text cut to whole lines of the width, the last one ending in "…".
+// The lines before it are kept as laid out here: the shorter text would
+// wrap otherwise where it held a run too long to wrap at words.
 QString firstLines(const QString &text, const QFont &font, int width, int lines)
 {
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QList<QTextLine> made;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        made.append(line);
-        if (made.size() > lines)
-            break;
-    }
-    layout.endLayout();
-    if (made.size() <= lines)
+    const TextLines shown = TextLines::layout(text, font, width, lines);
+    if (!shown.cut)
         return text;
-    const QTextLine last = made.at(lines - 1);
-    const QString head = text.left(last.textStart());
-    const QString tail = text.mid(last.textStart()).simplified();
-    return head + QFontMetrics(font).elidedText(tail + QStringLiteral(" …"), Qt::ElideRight, width);
+    QString head;
+    for (qsizetype i = 0; i + 1 < shown.lines.size(); ++i)
+        head += shown.lines.at(i) + QLatin1Char('\n');
+    const QString tail = text.mid(shown.starts.last()).simplified();
+    return head + TextLines::elided(tail + QStringLiteral(" …"), font, width);
 }
 
 EditorMode modeOf(const std::optional<Entry> &entry, const std::optional<Entry> &parent)
@@ -151,7 +145,7 @@ void EntryEditor::build()
     m_textArea->setFont(systemFont(17));
     m_textArea->setTabChangesFocus(true);
     m_textArea->setFixedWidth(inner);
-    m_textArea->setPlainText(m_textValue);
+    setEditorText(m_textArea, m_textValue);
     m_textArea->installEventFilter(this);
     connect(m_textArea, &QPlainTextEdit::textChanged, this, [this] {
         const QString typed = m_textArea->toPlainText();
@@ -257,7 +251,7 @@ void EntryEditor::setText(const QString &text)
     m_textValue = text;
     {
         const QSignalBlocker quiet(m_textArea);
-        m_textArea->setPlainText(text);
+        setEditorText(m_textArea, text);
         m_textArea->moveCursor(QTextCursor::End);
     }
     fitTextArea();

@@ -5,6 +5,7 @@
 #include "ui/look.h"
 #include "ui/plainlabel.h"
 #include "ui/symbolwidgets.h"
+#include "ui/textlines.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -20,11 +21,13 @@ namespace {
 
 constexpr int inset = 18;
 
-// How the text label wraps a text at a width, as QLabel measures it.
+// How the text label wraps a text at a width, as QLabel measures it; a text
+// with a run too long for word boundaries wraps anywhere, as the label does.
 int wrappedHeight(const QFont &font, const QString &text, int width)
 {
+    const int wrap = TextLines::wrapMode(text) == QTextOption::WrapAnywhere ? Qt::TextWrapAnywhere : Qt::TextWordWrap;
     return QFontMetrics(font)
-        .boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, text)
+        .boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Qt::AlignLeft | wrap, text)
         .height();
 }
 

@@ -318,6 +318,44 @@ private Q_SLOTS:
         QCOMPARE(sheet.kind(), Kind::experiment);
         QCOMPARE(sheet.idea().id, QStringLiteral("a1"));
     }
+
+    // An excerpt as long as the inbox takes, one run of letters without a
+    // space: its card shows the first lines, the earlier list one line, the
+    // sheet opens on all of it, and keeping it keeps every letter.
+    void aLongExcerptIsShownCutAndKeptWhole()
+    {
+        SheetRig rig;
+        const QString text(20'000, QLatin1Char('x'));
+        FetchedIdea earlier = FetchPageRig::idea(QStringLiteral("b2"), 5, QStringLiteral("accepted"));
+        earlier.text = text;
+        QVERIFY(rig.writeInbox({earlier}));
+        rig.enableAll();
+        FetchView &page = rig.show();
+        FetchPayload p;
+        p.source = QStringLiteral("chatgpt");
+        p.url = QStringLiteral("https://chatgpt.com/c/long");
+        p.title = QStringLiteral("Long");
+        p.messages = {{QStringLiteral("user"), text}};
+        QCOMPARE(rig.service->receive(p), 1);
+        QTRY_COMPARE(page.cards().size(), 1);
+        page.setShowHistory(true);
+        QCOMPARE(page.historyRows().size(), 1);
+        auto *excerpt = page.cards().first()->findChild<QLabel *>(QStringLiteral("excerptText"));
+        QTRY_COMPARE(excerpt->text().count(QLatin1Char('\n')), 5);
+        QVERIFY(excerpt->text().endsWith(QStringLiteral("…")));
+        QVERIFY(text.startsWith(excerpt->text().remove(QLatin1Char('\n')).chopped(1)));
+        QVERIFY(!page.grab().isNull());
+
+        page.cards().first()->findChild<QPushButton *>(QStringLiteral("reviewButton"))->click();
+        QPointer<FetchedReview> sheet = page.sheet();
+        QVERIFY(sheet);
+        QVERIFY(!sheet->grab().isNull());
+        QCOMPARE(SheetRig::editor(*sheet)->toPlainText(), text);
+        SheetRig::keepButton(*sheet)->click();
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(rig.store->entries().size(), 1);
+        QCOMPARE(rig.store->entries().first().text, text);
+    }
 };
 
 QTEST_MAIN(TestFetchedReview)

@@ -339,6 +339,46 @@ private Q_SLOTS:
         Q_UNUSED(orphan);
     }
 
+    // A card made from a note of one run of 300,000 letters, and titled
+    // with all of them: the board shows all of its title and three lines of
+    // its details, the sheet opens on all of both and on the note, and saving
+    // it unchanged changes nothing.
+    void aCardOfALongNoteOpensWholeAndIsKept()
+    {
+        Board b;
+        const QString run(300'000, QLatin1Char('x'));
+        b.store.addEntry(run + QStringLiteral("\nand a second line"));
+        const Entry note = b.store.entries().last();
+        const QUuid id = *b.store.taskFromNote(note, b.project);
+        QVERIFY(b.store.editTask(b.project, id, run, note.text));
+        const TaskCard card = b.card(id);
+        BoardHost host(b.store);
+        host.resize(1150, 800);
+        TasksView *view = showBoard(host, b.project);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        TaskCardView *shown = view->columnView(card.columnID)->cardView(id);
+        QCOMPARE(shown->titleLines().join(QString()), run);
+        QCOMPARE(shown->detailLines().size(), 3);
+        QVERIFY(shown->detailLines().last().endsWith(QStringLiteral("…")));
+        QVERIFY(!host.grab().isNull());
+
+        TaskEditor sheet(b.store, b.project, card.columnID, card);
+        QCOMPARE(sheet.titleField()->text(), run);
+        QCOMPARE(sheet.detailsField()->toPlainText(), note.text);
+        sheet.noteToggle()->click();
+        openSheet(sheet);
+        QVERIFY(!sheet.grab().isNull());
+        const PlainLabel *noteText = sheet.noteView()->findChild<PlainLabel *>();
+        QCOMPARE(noteText->text(), note.text);
+        // As tall as its lines: nothing to scroll through below the note.
+        QCOMPARE(noteText->height(), noteText->heightForWidth(noteText->width()));
+        sheet.saveButton()->click();
+        QCOMPARE(sheet.result(), int(QDialog::Accepted));
+        QCOMPARE(b.card(id).title, run);
+        QCOMPARE(b.card(id).details, note.text);
+    }
+
     void listEditorSetsTheListsCompletion_data()
     {
         QTest::addColumn<bool>("marksDone");

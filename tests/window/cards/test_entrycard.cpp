@@ -15,6 +15,9 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace kesu;
@@ -555,12 +558,21 @@ private Q_SLOTS:
         QCOMPARE(thread.count(), 2);
     }
 
+    void textTurnsSelectableUnderThePointerWithoutMoving_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("words") << QStringLiteral("A thought long enough to wrap onto a second and maybe a third line "
+                                                 "when the card is narrow, with words of every length in it");
+        QTest::newRow("a run of letters without a space") << QString(30'000, QLatin1Char('x'));
+    }
+
+    // Selectable, the text is drawn by the label's own document, in the
+    // lines the card measured: it neither moves nor loses a line.
     void textTurnsSelectableUnderThePointerWithoutMoving()
     {
+        QFETCH(QString, text);
         Scratch j;
-        const Entry entry = j.add(QStringLiteral("A thought long enough to wrap onto a second and maybe a third line "
-                                                 "when the card is narrow, with words of every length in it"),
-                                  Kind::note);
+        const Entry entry = j.add(text, Kind::note);
         EntryCard card(j.store, entry, true);
         const int before = card.heightForWidth(320);
         QVERIFY(!(card.textLabel()->textInteractionFlags() & Qt::TextSelectableByMouse));
@@ -568,6 +580,14 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(card.textLabel(), &enter);
         QVERIFY(card.textLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
         QCOMPARE(card.heightForWidth(320), before);
+        card.resize(320, before);
+        QVERIFY(!card.grab(QRect(0, 0, 320, 200)).isNull());
+        QCOMPARE(card.heightForWidth(320), before);
+        const QStringList lines = card.textLabel()->shownLines();
+        QCOMPARE(lines.join(QString()).remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' ')));
+        const auto *document = card.textLabel()->findChild<QTextDocument *>();
+        QVERIFY(document);
+        QCOMPARE(document->firstBlock().layout()->lineCount(), lines.size());
     }
 
     void everyButtonIsNamedAndReachable()

@@ -316,6 +316,45 @@ private Q_SLOTS:
         QCOMPARE(project ? project->name : QString(), stored);
     }
 
+    void nextStepShowsTheParentsFirstLines_data()
+    {
+        QTest::addColumn<QString>("parentText");
+        QTest::newRow("prose") << QStringLiteral("Sow the beans along the south fence before the rain. ").repeated(30);
+        QTest::newRow("one long word") << QString(20'000, QLatin1Char('x'));
+        QTest::newRow("words, then a long word") << QStringLiteral("See this: ") + QString(20'000, QLatin1Char('y'));
+    }
+
+    // "From: " and the parent's text in at most three lines, however long
+    // the text and whether or not it has spaces to wrap at.
+    void nextStepShowsTheParentsFirstLines()
+    {
+        QFETCH(QString, parentText);
+        Sheet s;
+        const Entry parent = s.add(parentText, [](Entry &e) { e.kind = Kind::idea; });
+        EntryEditor &sheet = s.open(std::nullopt, parent, Kind::experiment);
+        auto *from = sheet.findChild<PlainLabel *>(QStringLiteral("parentText"));
+        QTRY_VERIFY(from->width() > 0);
+        const QStringList lines = from->shownLines();
+        QVERIFY2(lines.size() <= 3, qPrintable(QString::number(lines.size())));
+        QVERIFY(lines.last().endsWith(QStringLiteral("…")));
+        QVERIFY((QStringLiteral("From: ") + parentText).startsWith(lines.first()));
+    }
+
+    // A text of one run of 300,000 letters opens whole in the sheet and,
+    // saved unchanged, stays the same.
+    void aLongTextOpensWholeAndIsKept()
+    {
+        Sheet s;
+        const QString text(300'000, QLatin1Char('x'));
+        const Entry entry = s.add(text);
+        EntryEditor &sheet = s.open(entry);
+        QVERIFY(!sheet.grab().isNull());
+        QCOMPARE(sheet.textArea()->toPlainText(), text);
+        sheet.save();
+        QCOMPARE(sheet.result(), int(QDialog::Accepted));
+        QCOMPARE(s.stored(entry.id).text, text);
+    }
+
     void linkIsCheckedOnSave_data()
     {
         QTest::addColumn<QString>("typed");

@@ -2,6 +2,7 @@
 // archived mark, closing, and redrawing while open.
 #include "journal/storefixture.h"
 #include "journal/weekmarkdown.h"
+#include "ui/plainlabel.h"
 #include "window/sheets/journeysheet.h"
 
 #include <QAccessible>
@@ -261,6 +262,33 @@ private Q_SLOTS:
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         check();
         QVERIFY(lines(view).last().startsWith(QStringLiteral("Thought|Step 299 ")));
+    }
+
+    // A step whose text is one run of 300,000 letters: the sheet opens, the
+    // step holds every line of it, and the step after it is reached.
+    void aStepOfOneLongRunOfLetters()
+    {
+        QTemporaryDir dir;
+        Thread thread(dir.path());
+        const QString run(300'000, QLatin1Char('x'));
+        QVERIFY(thread.store.update(thread.entry(thread.b), [&](Entry &e) { e.text = run; }));
+        JourneySheet view(thread.store, thread.entry(thread.b));
+        view.show();
+        QVERIFY(!view.grab().isNull());
+        QWidget *step = nullptr;
+        for (QWidget *s : view.findChildren<QWidget *>(QStringLiteral("journeyStep"))) {
+            if (s->isVisibleTo(&view) && s->findChild<PlainLabel *>(QStringLiteral("text"))->text() == run)
+                step = s;
+        }
+        QVERIFY(step);
+        const PlainLabel *text = step->findChild<PlainLabel *>(QStringLiteral("text"));
+        QCOMPARE(text->shownLines().join(QString()), run);
+        QVERIFY(text->height() >= text->shownLines().size() * QFontMetrics(text->font()).lineSpacing());
+        QCOMPARE(step->height(), step->layout()->totalHeightForWidth(step->width()));
+        auto *scroll = view.findChild<QScrollArea *>(QStringLiteral("journey"));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(!view.grab().isNull());
+        QVERIFY(lines(view).last().startsWith(QStringLiteral("Thought|C|")));
     }
 
     // Only a hand-edited file can hold a cycle of parents.
