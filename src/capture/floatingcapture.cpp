@@ -33,6 +33,7 @@ FloatingCapture::FloatingCapture(Store &store, VoiceCapture &voice, Settings &se
     , m_voice(voice)
     , m_settings(settings)
 {
+    m_draft = m_settings.text(SettingKeys::captureDraft);
     buildView();
 
     connect(m_editor, &CaptureEditor::textEdited, this, &FloatingCapture::setDraft);
@@ -42,11 +43,19 @@ FloatingCapture::FloatingCapture(Store &store, VoiceCapture &voice, Settings &se
     connect(m_suggestions, &ProjectSuggestions::selectionChanged, this, &FloatingCapture::setProjectBinding);
     connect(m_continueOn, &QDateEdit::dateChanged, this, &FloatingCapture::pickContinueDate);
 
-    connect(&m_store, &Store::projectsChanged, this, &FloatingCapture::refresh);
+    connect(&m_store, &Store::projectsChanged, this, [this] {
+        m_matches.reset();
+        refresh();
+    });
     connect(&m_store, &Store::errorChanged, this, &FloatingCapture::refresh);
     connect(&m_voice, &VoiceCapture::isRecordingChanged, this, &FloatingCapture::refresh);
     connect(&m_voice, &VoiceCapture::isPreparingChanged, this, &FloatingCapture::refresh);
     connect(&m_settings, &Settings::changed, this, [this](const QString &key) {
+        if (key == SettingKeys::captureDraft.key) {
+            if (m_writingDraft)
+                return;
+            draftChanged(m_settings.text(SettingKeys::captureDraft));
+        }
         if (key == SettingKeys::captureDraft.key || key == SettingKeys::captureProject.key ||
             key == SettingKeys::captureManualProject.key || key == SettingKeys::captureGlass.key ||
             key == SettingKeys::threadIncludeWeekends.key)
@@ -85,18 +94,42 @@ void FloatingCapture::setReduceTransparency(bool reduce)
 
 QString FloatingCapture::draft() const
 {
-    return m_settings.text(SettingKeys::captureDraft);
+    return m_draft;
 }
 
 void FloatingCapture::setDraft(const QString &text)
 {
-    if (text == draft())
+    if (text == m_draft)
         return;
+    draftChanged(text);
     // Written with every key: the file follows a little later.
+    m_writingDraft = true;
     m_settings.setText(SettingKeys::captureDraft, text, Settings::Write::soon);
+    m_writingDraft = false;
     m_routingError.reset();
     updateType();
     refresh();
+}
+
+void FloatingCapture::draftChanged(const QString &text)
+{
+    m_draft = text;
+    m_parsed.reset();
+    m_matches.reset();
+}
+
+const QuickSyntax &FloatingCapture::parsedDraft() const
+{
+    if (!m_parsed)
+        m_parsed = QuickSyntax::parse(m_draft);
+    return *m_parsed;
+}
+
+const QList<ProjectMatch> &FloatingCapture::draftMatches() const
+{
+    if (!m_matches)
+        m_matches = ProjectMatcher::matches(m_draft, m_store.projects());
+    return *m_matches;
 }
 
 QString FloatingCapture::project() const
@@ -111,7 +144,11 @@ bool FloatingCapture::manuallySelectedProject() const
 
 std::optional<Project> FloatingCapture::activeProject() const
 {
-    return ProjectMatcher::captureProject(draft(), m_store.projects(), project(), manuallySelectedProject());
+    if (manuallySelectedProject())
+        return ProjectMatcher::captureProject({}, m_store.projects(), project(), true);
+    if (const std::optional<ProjectMatch> match = ProjectMatcher::automaticMatch(draftMatches()))
+        return match->project;
+    return std::nullopt;
 }
 
 QString FloatingCapture::projectBinding() const
@@ -133,7 +170,7 @@ void FloatingCapture::setProjectChoice(const QString &projectID, bool manual)
 
 Kind FloatingCapture::effectiveKind() const
 {
-    return QuickSyntax::parse(draft()).kind.value_or(m_kind);
+    return parsedDraft().kind.value_or(m_kind);
 }
 
 QDateTime FloatingCapture::continuationDate() const
@@ -149,7 +186,8 @@ void FloatingCapture::pickKind(Kind kind)
     // partial transcript bringing a removed flag back.
     if (m_voice.isBusy())
         return;
-    const QuickSyntax parsed = QuickSyntax::parse(draft());
+    // A copy: setting the draft forgets the reading of the old one.
+    const QuickSyntax parsed = parsedDraft();
     m_lastShortcutKind.reset();
     m_kind = kind;
     if (parsed.kind)
@@ -175,7 +213,7 @@ void FloatingCapture::pickContinueDate(const QDate &day)
 
 void FloatingCapture::updateType()
 {
-    const QuickSyntax parsed = QuickSyntax::parse(draft());
+    const QuickSyntax &parsed = parsedDraft();
     if (parsed.kind) {
         m_kind = *parsed.kind;
         m_lastShortcutKind = parsed.kind;
@@ -207,9 +245,9 @@ void FloatingCapture::save()
 {
     if (m_voice.isBusy())
         return;
-    const QString text = draft();
-    const QuickSyntax parsed = QuickSyntax::parse(text);
-    const qsizetype found = ProjectMatcher::matches(text, m_store.projects()).size();
+    const QString text = m_draft;
+    const QuickSyntax parsed = parsedDraft();
+    const qsizetype found = draftMatches().size();
     const std::optional<Project> project = activeProject();
     if (!project && !manuallySelectedProject() && found >= 2) {
         m_routingError = ambiguousProject;
