@@ -14,6 +14,8 @@
 
 #include <QDateEdit>
 
+#include <algorithm>
+
 namespace kesu {
 
 namespace {
@@ -211,6 +213,22 @@ void FloatingCapture::pickContinueDate(const QDate &day)
     refresh();
 }
 
+void FloatingCapture::settleInterruptedSave(const Store &store, Settings &settings)
+{
+    if (!settings.contains(SettingKeys::captureSavingDraft.key) || store.readOnly())
+        return;
+    const std::optional<QUuid> id = parseUuid(settings.text(SettingKeys::captureSavingEntry));
+    const QList<Entry> &entries = store.entries();
+    // A capture is appended, so it is found from the end at once.
+    const bool saved =
+        id && std::any_of(entries.crbegin(), entries.crend(), [&](const Entry &entry) { return entry.id == *id; });
+    if (!saved)
+        settings.setText(SettingKeys::captureDraft, settings.text(SettingKeys::captureSavingDraft),
+                         Settings::Write::soon);
+    settings.remove(SettingKeys::captureSavingEntry.key, Settings::Write::soon);
+    settings.remove(SettingKeys::captureSavingDraft.key);
+}
+
 void FloatingCapture::updateType()
 {
     const QuickSyntax &parsed = parsedDraft();
@@ -263,8 +281,28 @@ void FloatingCapture::save()
     }
     const QDateTime date = kind == Kind::resume ? continuationDate() : now();
     const std::optional<QUuid> projectID = project ? std::optional(project->id) : std::nullopt;
-    // A refusal or a failed write leaves everything as it was; the store shows why.
-    if (!m_store.add(body, kind, dateStampFrom(date), projectID))
+
+    // The draft leaves the settings file before the journal is written, set
+    // aside with the id its entry will have: whenever the program dies, the
+    // text is then in one place only, the journal or (settled at the next
+    // start) the draft.
+    const QUuid entryID = QUuid::createUuid();
+    m_writingDraft = true;
+    m_settings.setText(SettingKeys::captureSavingDraft, text, Settings::Write::soon);
+    m_settings.setText(SettingKeys::captureSavingEntry, uuidText(entryID), Settings::Write::soon);
+    m_settings.setText(SettingKeys::captureDraft, QString());
+    m_writingDraft = false;
+    const bool saved = m_store.add(body, kind, dateStampFrom(date), projectID, std::nullopt, std::nullopt,
+                                   std::nullopt, std::nullopt, entryID);
+    m_writingDraft = true;
+    m_settings.remove(SettingKeys::captureSavingEntry.key, Settings::Write::soon);
+    m_settings.remove(SettingKeys::captureSavingDraft.key, Settings::Write::soon);
+    // A refusal or a failed write leaves everything as it was, on disk too;
+    // the store shows why.
+    if (!saved)
+        m_settings.setText(SettingKeys::captureDraft, text);
+    m_writingDraft = false;
+    if (!saved)
         return;
 
     m_kind = Kind::note;

@@ -98,6 +98,12 @@ public:
     // The panel has just been shown and its editor has the keys.
     void panelOpened();
 
+    // A save that a crash cut short leaves its draft set aside in the
+    // settings: it becomes the draft again unless its entry reached the
+    // journal. Needs the journal loaded; a journal that could not be read
+    // leaves it for a later start.
+    static void settleInterruptedSave(const Store &store, Settings &settings);
+
     // Where "now" comes from; the clock by default.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
