@@ -48,6 +48,7 @@ CaptureCoordinator::CaptureCoordinator(Store &store, VoiceCapture &voice, Settin
     // The backend may report from inside X event dispatch; the toggle runs
     // as a main-thread task of its own.
     connect(&m_hotKeys, &HotKeyBackend::pressed, this, &CaptureCoordinator::toggle, Qt::QueuedConnection);
+    FloatingCapture::settleInterruptedSave(m_store, m_settings);
     registerShortcut();
 }
 

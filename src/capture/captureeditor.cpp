@@ -13,20 +13,8 @@
 
 namespace kesu {
 
-namespace {
-
-// toPlainText() turns no-break spaces into plain ones; the draft keeps what was typed.
-QString documentText(const QPlainTextEdit *view)
-{
-    QString text = view->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
-}
-
-} // namespace
-
 CaptureNativeTextView::CaptureNativeTextView(QWidget *parent)
-    : QPlainTextEdit(parent)
+    : LongTextEdit(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -56,24 +44,20 @@ CaptureNativeTextView::CaptureNativeTextView(QWidget *parent)
 void CaptureNativeTextView::insertFromMimeData(const QMimeData *source)
 {
     if (!source || !source->hasText() || isReadOnly()) {
-        QPlainTextEdit::insertFromMimeData(source);
+        LongTextEdit::insertFromMimeData(source);
         return;
     }
     QString text = source->text();
-    const QTextCursor cursor = textCursor();
-    const qsizetype kept = document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart());
+    const qsizetype kept = textLength() - selectedText().size();
     const qsizetype room = std::max<qsizetype>(0, maxPastedText - kept);
-    if (text.size() <= room) {
-        QPlainTextEdit::insertFromMimeData(source);
-        return;
+    if (text.size() > room) {
+        // Cut between characters, never inside one written as a surrogate pair.
+        qsizetype cut = room;
+        if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+            --cut;
+        text.truncate(cut);
     }
-    // Cut between characters, never inside one written as a surrogate pair.
-    qsizetype cut = room;
-    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
-        --cut;
-    text.truncate(cut);
-    insertPlainText(text);
-    ensureCursorVisible();
+    insertText(text);
 }
 
 void CaptureNativeTextView::keyPressEvent(QKeyEvent *event)
@@ -84,7 +68,7 @@ void CaptureNativeTextView::keyPressEvent(QKeyEvent *event)
         // Only Shift turns Return into a line break; with any other modifier it still saves.
         if (event->modifiers() & Qt::ShiftModifier) {
             if (!isReadOnly())
-                insertPlainText(QStringLiteral("\n"));
+                insertText(QStringLiteral("\n"));
         } else {
             Q_EMIT save();
         }
@@ -95,19 +79,19 @@ void CaptureNativeTextView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     default:
-        QPlainTextEdit::keyPressEvent(event);
+        LongTextEdit::keyPressEvent(event);
     }
 }
 
 void CaptureNativeTextView::focusInEvent(QFocusEvent *event)
 {
-    QPlainTextEdit::focusInEvent(event);
+    LongTextEdit::focusInEvent(event);
     reportFocusLater(true);
 }
 
 void CaptureNativeTextView::focusOutEvent(QFocusEvent *event)
 {
-    QPlainTextEdit::focusOutEvent(event);
+    LongTextEdit::focusOutEvent(event);
     reportFocusLater(false);
 }
 
@@ -119,7 +103,7 @@ void CaptureNativeTextView::reportFocusLater(bool focused)
 
 void CaptureNativeTextView::showEvent(QShowEvent *event)
 {
-    QPlainTextEdit::showEvent(event);
+    LongTextEdit::showEvent(event);
     // Once the window is really on screen, typing should land here without a click.
     QTimer::singleShot(0, this, [this] {
         QWidget *w = window();
@@ -137,9 +121,9 @@ CaptureEditor::CaptureEditor(QWidget *parent)
     layout->addWidget(m_view);
     setFocusProxy(m_view);
 
-    connect(m_view, &QPlainTextEdit::textChanged, this, [this] {
+    connect(m_view, &LongTextEdit::textEdited, this, [this] {
         if (!m_settingText)
-            Q_EMIT textEdited(documentText(m_view));
+            Q_EMIT textEdited(m_view->text());
     });
     connect(m_view, &CaptureNativeTextView::focusChanged, this, &CaptureEditor::focusChanged);
     connect(m_view, &CaptureNativeTextView::save, this, &CaptureEditor::save);
@@ -148,17 +132,19 @@ CaptureEditor::CaptureEditor(QWidget *parent)
 
 QString CaptureEditor::text() const
 {
-    return documentText(m_view);
+    return m_view->text();
 }
 
 void CaptureEditor::setText(const QString &text)
 {
-    if (documentText(m_view) == text)
+    // After a key the host shows the view's own string again: no need to
+    // compare a long text character by character.
+    const QString shown = m_view->text();
+    if (shown.isSharedWith(text) || shown == text)
         return;
     m_settingText = true;
-    m_view->setPlainText(text);
+    m_view->setText(text);
     m_settingText = false;
-    m_view->moveCursor(QTextCursor::End);
 }
 
 bool CaptureEditor::isEditingEnabled() const

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/settings.h"
+#include "ui/longtextedit.h"
 
-#include <QPlainTextEdit>
 #include <QWidget>
 
 namespace kesu {
@@ -10,7 +10,7 @@ namespace kesu {
 // The text view of quick capture. Return saves, Shift-Return breaks the line,
 // Escape cancels; focus changes are reported one event-loop turn after they
 // happen, and the view takes the focus by itself when it is shown in a window.
-class CaptureNativeTextView : public QPlainTextEdit
+class CaptureNativeTextView : public LongTextEdit
 {
     Q_OBJECT
 

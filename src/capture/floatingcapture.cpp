@@ -14,6 +14,8 @@
 
 #include <QDateEdit>
 
+#include <algorithm>
+
 namespace kesu {
 
 namespace {
@@ -33,6 +35,7 @@ FloatingCapture::FloatingCapture(Store &store, VoiceCapture &voice, Settings &se
     , m_voice(voice)
     , m_settings(settings)
 {
+    m_draft = m_settings.text(SettingKeys::captureDraft);
     buildView();
 
     connect(m_editor, &CaptureEditor::textEdited, this, &FloatingCapture::setDraft);
@@ -42,11 +45,19 @@ FloatingCapture::FloatingCapture(Store &store, VoiceCapture &voice, Settings &se
     connect(m_suggestions, &ProjectSuggestions::selectionChanged, this, &FloatingCapture::setProjectBinding);
     connect(m_continueOn, &QDateEdit::dateChanged, this, &FloatingCapture::pickContinueDate);
 
-    connect(&m_store, &Store::projectsChanged, this, &FloatingCapture::refresh);
+    connect(&m_store, &Store::projectsChanged, this, [this] {
+        m_matches.reset();
+        refresh();
+    });
     connect(&m_store, &Store::errorChanged, this, &FloatingCapture::refresh);
     connect(&m_voice, &VoiceCapture::isRecordingChanged, this, &FloatingCapture::refresh);
     connect(&m_voice, &VoiceCapture::isPreparingChanged, this, &FloatingCapture::refresh);
     connect(&m_settings, &Settings::changed, this, [this](const QString &key) {
+        if (key == SettingKeys::captureDraft.key) {
+            if (m_writingDraft)
+                return;
+            draftChanged(m_settings.text(SettingKeys::captureDraft));
+        }
         if (key == SettingKeys::captureDraft.key || key == SettingKeys::captureProject.key ||
             key == SettingKeys::captureManualProject.key || key == SettingKeys::captureGlass.key ||
             key == SettingKeys::threadIncludeWeekends.key)
@@ -85,18 +96,42 @@ void FloatingCapture::setReduceTransparency(bool reduce)
 
 QString FloatingCapture::draft() const
 {
-    return m_settings.text(SettingKeys::captureDraft);
+    return m_draft;
 }
 
 void FloatingCapture::setDraft(const QString &text)
 {
-    if (text == draft())
+    if (text == m_draft)
         return;
+    draftChanged(text);
     // Written with every key: the file follows a little later.
+    m_writingDraft = true;
     m_settings.setText(SettingKeys::captureDraft, text, Settings::Write::soon);
+    m_writingDraft = false;
     m_routingError.reset();
     updateType();
     refresh();
+}
+
+void FloatingCapture::draftChanged(const QString &text)
+{
+    m_draft = text;
+    m_parsed.reset();
+    m_matches.reset();
+}
+
+const QuickSyntax &FloatingCapture::parsedDraft() const
+{
+    if (!m_parsed)
+        m_parsed = QuickSyntax::parse(m_draft);
+    return *m_parsed;
+}
+
+const QList<ProjectMatch> &FloatingCapture::draftMatches() const
+{
+    if (!m_matches)
+        m_matches = ProjectMatcher::matches(m_draft, m_store.projects());
+    return *m_matches;
 }
 
 QString FloatingCapture::project() const
@@ -111,7 +146,11 @@ bool FloatingCapture::manuallySelectedProject() const
 
 std::optional<Project> FloatingCapture::activeProject() const
 {
-    return ProjectMatcher::captureProject(draft(), m_store.projects(), project(), manuallySelectedProject());
+    if (manuallySelectedProject())
+        return ProjectMatcher::captureProject({}, m_store.projects(), project(), true);
+    if (const std::optional<ProjectMatch> match = ProjectMatcher::automaticMatch(draftMatches()))
+        return match->project;
+    return std::nullopt;
 }
 
 QString FloatingCapture::projectBinding() const
@@ -133,7 +172,7 @@ void FloatingCapture::setProjectChoice(const QString &projectID, bool manual)
 
 Kind FloatingCapture::effectiveKind() const
 {
-    return QuickSyntax::parse(draft()).kind.value_or(m_kind);
+    return parsedDraft().kind.value_or(m_kind);
 }
 
 QDateTime FloatingCapture::now() const
@@ -154,7 +193,8 @@ void FloatingCapture::pickKind(Kind kind)
     // partial transcript bringing a removed flag back.
     if (m_voice.isBusy())
         return;
-    const QuickSyntax parsed = QuickSyntax::parse(draft());
+    // A copy: setting the draft forgets the reading of the old one.
+    const QuickSyntax parsed = parsedDraft();
     m_lastShortcutKind.reset();
     m_kind = kind;
     if (parsed.kind)
@@ -178,9 +218,25 @@ void FloatingCapture::pickContinueDate(const QDate &day)
     refresh();
 }
 
+void FloatingCapture::settleInterruptedSave(const Store &store, Settings &settings)
+{
+    if (!settings.contains(SettingKeys::captureSavingDraft.key) || store.readOnly())
+        return;
+    const std::optional<QUuid> id = parseUuid(settings.text(SettingKeys::captureSavingEntry));
+    const QList<Entry> &entries = store.entries();
+    // A capture is appended, so it is found from the end at once.
+    const bool saved =
+        id && std::any_of(entries.crbegin(), entries.crend(), [&](const Entry &entry) { return entry.id == *id; });
+    if (!saved)
+        settings.setText(SettingKeys::captureDraft, settings.text(SettingKeys::captureSavingDraft),
+                         Settings::Write::soon);
+    settings.remove(SettingKeys::captureSavingEntry.key, Settings::Write::soon);
+    settings.remove(SettingKeys::captureSavingDraft.key);
+}
+
 void FloatingCapture::updateType()
 {
-    const QuickSyntax parsed = QuickSyntax::parse(draft());
+    const QuickSyntax &parsed = parsedDraft();
     if (parsed.kind) {
         m_kind = *parsed.kind;
         m_lastShortcutKind = parsed.kind;
@@ -212,9 +268,9 @@ void FloatingCapture::save()
 {
     if (m_voice.isBusy())
         return;
-    const QString text = draft();
-    const QuickSyntax parsed = QuickSyntax::parse(text);
-    const qsizetype found = ProjectMatcher::matches(text, m_store.projects()).size();
+    const QString text = m_draft;
+    const QuickSyntax parsed = parsedDraft();
+    const qsizetype found = draftMatches().size();
     const std::optional<Project> project = activeProject();
     if (!project && !manuallySelectedProject() && found >= 2) {
         m_routingError = ambiguousProject;
@@ -230,8 +286,28 @@ void FloatingCapture::save()
     }
     const QDateTime date = kind == Kind::resume ? continuationDate() : now();
     const std::optional<QUuid> projectID = project ? std::optional(project->id) : std::nullopt;
-    // A refusal or a failed write leaves everything as it was; the store shows why.
-    if (!m_store.add(body, kind, dateStampFrom(date), projectID))
+
+    // The draft leaves the settings file before the journal is written, set
+    // aside with the id its entry will have: whenever the program dies, the
+    // text is then in one place only, the journal or (settled at the next
+    // start) the draft.
+    const QUuid entryID = QUuid::createUuid();
+    m_writingDraft = true;
+    m_settings.setText(SettingKeys::captureSavingDraft, text, Settings::Write::soon);
+    m_settings.setText(SettingKeys::captureSavingEntry, uuidText(entryID), Settings::Write::soon);
+    m_settings.setText(SettingKeys::captureDraft, QString());
+    m_writingDraft = false;
+    const bool saved = m_store.add(body, kind, dateStampFrom(date), projectID, std::nullopt, std::nullopt,
+                                   std::nullopt, std::nullopt, entryID);
+    m_writingDraft = true;
+    m_settings.remove(SettingKeys::captureSavingEntry.key, Settings::Write::soon);
+    m_settings.remove(SettingKeys::captureSavingDraft.key, Settings::Write::soon);
+    // A refusal or a failed write leaves everything as it was, on disk too;
+    // the store shows why.
+    if (!saved)
+        m_settings.setText(SettingKeys::captureDraft, text);
+    m_writingDraft = false;
+    if (!saved)
         return;
 
     m_kind = Kind::note;

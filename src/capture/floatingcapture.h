@@ -2,6 +2,8 @@
 
 #include "capture/capturecardlook.h"
 #include "capture/capturemenubutton.h"
+#include "journal/projectmatcher.h"
+#include "journal/quicksyntax.h"
 #include "journal/records.h"
 
 #include <QDate>
@@ -96,6 +98,12 @@ public:
     // The panel has just been shown and its editor has the keys.
     void panelOpened();
 
+    // A save that a crash cut short leaves its draft set aside in the
+    // settings: it becomes the draft again unless its entry reached the
+    // journal. Needs the journal loaded; a journal that could not be read
+    // leaves it for a later start.
+    static void settleInterruptedSave(const Store &store, Settings &settings);
+
     CaptureEditor *editor() const { return m_editor; }
     ProjectSuggestions *suggestions() const { return m_suggestions; }
     CaptureMenuButton *projectMenu() const { return m_projectMenu; }
@@ -131,6 +139,10 @@ private:
     void fillProjectMenu();
     void setFocused(bool focused);
     void setProjectChoice(const QString &projectID, bool manual);
+    // What the draft says, read once for each text of it (and list of projects).
+    const QuickSyntax &parsedDraft() const;
+    const QList<ProjectMatch> &draftMatches() const;
+    void draftChanged(const QString &text);
     // Brings every control in line with the state; changes no state.
     void refresh();
     void layoutForSize();
@@ -148,6 +160,12 @@ private:
     Settings &m_settings;
 
     bool m_reduceTransparency = false;
+    // The draft as the settings hold it, kept here so that a keystroke does
+    // not copy a long draft out of them again and again.
+    QString m_draft;
+    bool m_writingDraft = false;
+    mutable std::optional<QuickSyntax> m_parsed;
+    mutable std::optional<QList<ProjectMatch>> m_matches;
     Kind m_kind = Kind::note;
     std::optional<QDate> m_continueDate;
     bool m_focused = false;

@@ -294,7 +294,7 @@ void FloatingCapture::refresh()
     m_placeholder->setVisible(text.isEmpty());
 
     m_suggestions->setSelection(projectBinding());
-    m_suggestions->setText(text);
+    m_suggestions->setText(text, draftMatches());
     m_suggestions->setAcceptsTab(m_focused && !busy);
     m_suggestions->setEnabled(!busy);
 
@@ -309,7 +309,9 @@ void FloatingCapture::refresh()
     setSpokenName(m_typeMenu, QStringLiteral("Type: ") + displayName(kind));
     m_typeMenu->setEnabled(!busy);
 
-    m_saveButton->setEnabled(!text.trimmed().isEmpty() && !busy);
+    // Not trimmed(): that copies a long draft ending in a space on every key.
+    const bool blank = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+    m_saveButton->setEnabled(!blank && !busy);
 
     const bool continuing = kind == Kind::resume;
     if (continuing && m_continueRow->isHidden())

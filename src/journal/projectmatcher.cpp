@@ -269,15 +269,22 @@ bool isSpace(QChar c)
 class WordIndex
 {
 public:
-    explicit WordIndex(QStringView text)
+    using Sketches = std::bitset<1 << 14>;
+
+    // With wanted, only the words whose sketch it holds are indexed: in a
+    // long text most words are no keyword's, and they then cost a glance
+    // instead of a hash.
+    explicit WordIndex(QStringView text, const Sketches *wanted = nullptr)
     {
-        WordViews views;
-        wordsInto(text, m_folded, views);
-        m_words = QList<QStringView>(views.begin(), views.end());
+        wordsInto(text, m_folded, m_words);
         m_next.resize(m_words.size(), -1);
-        m_first.reserve(m_words.size());
+        if (!wanted)
+            m_first.reserve(m_words.size());
         for (qsizetype i = m_words.size() - 1; i >= 0; --i) {
-            m_seen.set(sketch(m_words.at(i)));
+            const std::size_t mark = sketch(m_words.at(i));
+            if (wanted && !wanted->test(mark))
+                continue;
+            m_seen.set(mark);
             const auto it = m_first.constFind(m_words.at(i));
             m_next[i] = it == m_first.constEnd() ? -1 : *it;
             m_first.insert(m_words.at(i), i);
@@ -302,7 +309,6 @@ public:
     }
     bool contains(const WordViews &keyword) const { return contains(keyword.data(), keyword.size()); }
 
-private:
     // A cheap fingerprint of a word (length, first and last character): most
     // keywords are not in the text, and this rules them out before hashing.
     static std::size_t sketch(QStringView word)
@@ -311,9 +317,10 @@ private:
                ((std::size_t(word.back().unicode()) & 0xF) << 10);
     }
 
+private:
     QString m_folded;
-    std::bitset<1 << 14> m_seen;
-    QList<QStringView> m_words;
+    Sketches m_seen;
+    WordViews m_words;
     QHash<QStringView, qsizetype> m_first;
     QList<qsizetype> m_next;
 };
@@ -325,8 +332,8 @@ private:
 class KeywordFinder
 {
 public:
-    explicit KeywordFinder(QStringView text)
-        : m_index(text)
+    KeywordFinder(QStringView text, const QList<Project> &projects)
+        : m_index(text, text.size() > longText ? &keywordSketches(projects) : nullptr)
     {
     }
 
@@ -355,16 +362,39 @@ public:
     }
 
 private:
-    WordIndex m_index;
+    // From this length on, folding every keyword first to index only the
+    // text's words that may be one costs less than hashing every word.
+    static constexpr qsizetype longText = 10'000;
+
+    const WordIndex::Sketches &keywordSketches(const QList<Project> &projects)
+    {
+        for (const Project &project : projects) {
+            wordsInto(project.name, m_nameScratch, m_name);
+            for (QStringView word : std::as_const(m_name))
+                m_wanted.set(WordIndex::sketch(word));
+            if (!project.aliases)
+                continue;
+            for (const QString &alias : *project.aliases) {
+                wordsInto(alias, m_aliasScratch, m_alias);
+                for (QStringView word : std::as_const(m_alias))
+                    m_wanted.set(WordIndex::sketch(word));
+            }
+        }
+        return m_wanted;
+    }
+
+    // Declared before the index, which is made with them.
+    WordIndex::Sketches m_wanted;
     QString m_nameScratch;
     QString m_aliasScratch;
     WordViews m_name;
     WordViews m_alias;
+    WordIndex m_index;
 };
 
 QList<ProjectMatch> unsortedMatches(QStringView text, const QList<Project> &projects)
 {
-    KeywordFinder finder(text);
+    KeywordFinder finder(text, projects);
     QList<ProjectMatch> found;
     for (const Project &project : projects) {
         if (auto match = finder.find(project))

@@ -62,39 +62,41 @@ QStringView character(const QString &text, const QList<qsizetype> &ends, qsizety
 
 QuickSyntax QuickSyntax::parse(const QString &text)
 {
-    // Every separator ends a piece, so two in a row leave an empty piece
-    // between them, and it stays a piece.
-    QList<QStringView> pieces;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text.at(i).isSpace()) {
-            pieces.append(QStringView(text).mid(start, i - start));
-            start = i + 1;
-        }
-    }
-
+    // The text is split into pieces at every separator, so two in a row
+    // leave an empty piece between them, and it stays a piece. A flag is a
+    // piece of two characters starting with '-': only a '-' is looked at, so
+    // a long text is read at the speed of a search.
+    const QStringView all(text);
+    const qsizetype size = all.size();
     qsizetype flagAt = -1;
     std::optional<Kind> kind;
     int flags = 0;
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (const auto found = flagKind(pieces.at(i))) {
+    for (qsizetype at = all.indexOf(u'-'); at >= 0; at = all.indexOf(u'-', at + 1)) {
+        const bool starts = at == 0 || all.at(at - 1).isSpace();
+        const bool ends = at + 2 == size || (at + 2 < size && all.at(at + 2).isSpace());
+        if (!starts || !ends)
+            continue;
+        if (const auto found = flagKind(all.sliced(at, 2))) {
             ++flags;
-            flagAt = i;
+            flagAt = at;
             kind = found;
         }
     }
     if (flags != 1)
         return {text, std::nullopt};
 
+    // The other pieces joined by single spaces: the flag goes with the
+    // separator before it (after it, when it comes first), and every other
+    // separator becomes a space.
+    const qsizetype cutFrom = flagAt > 0 ? flagAt - 1 : 0;
+    const qsizetype cutTo = flagAt > 0 ? flagAt + 2 : std::min<qsizetype>(3, size);
     QString rest;
-    bool first = true;
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i == flagAt)
-            continue;
-        if (!first)
-            rest.append(u' ');
-        rest.append(pieces.at(i));
-        first = false;
+    rest.reserve(size - (cutTo - cutFrom));
+    rest.append(all.first(cutFrom));
+    rest.append(all.sliced(cutTo));
+    for (QChar &c : rest) {
+        if (c.isSpace())
+            c = u' ';
     }
     return {rest.trimmed(), kind};
 }

@@ -114,11 +114,12 @@ public:
 
     // Appends a new entry with the trimmed text, dated now() unless a date
     // is given; the optional fields are stored exactly as passed, with no
-    // check that the project or parent exists.
+    // check that the project or parent exists. The entry gets a fresh id
+    // unless one is given, so a caller can tell later whether it was saved.
     bool add(const QString &text, Kind kind, std::optional<DateStamp> date = std::nullopt,
              const std::optional<QUuid> &projectID = std::nullopt, const std::optional<QUuid> &parentID = std::nullopt,
              const std::optional<QString> &link = std::nullopt, const std::optional<QString> &imageName = std::nullopt,
-             const std::optional<QString> &fetchID = std::nullopt);
+             const std::optional<QString> &fetchID = std::nullopt, const std::optional<QUuid> &id = std::nullopt);
     // Applies the edit to the stored entry with the given entry's id (the
     // rest of the given value is ignored, so a stale copy is fine). The id
     // stays whatever the edit does, and a text it changes is trimmed; an

@@ -35,13 +35,14 @@ qsizetype positionOf(const QHash<QUuid, qsizetype> &positions, const std::option
 
 bool Store::add(const QString &text, Kind kind, std::optional<DateStamp> date, const std::optional<QUuid> &projectID,
                 const std::optional<QUuid> &parentID, const std::optional<QString> &link,
-                const std::optional<QString> &imageName, const std::optional<QString> &fetchID)
+                const std::optional<QString> &imageName, const std::optional<QString> &fetchID,
+                const std::optional<QUuid> &id)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return false;
     Entry entry;
-    entry.id = QUuid::createUuid();
+    entry.id = id ? *id : QUuid::createUuid();
     entry.text = trimmed;
     entry.kind = kind;
     entry.date = date ? *date : now();

@@ -49,6 +49,11 @@ inline constexpr NumberSetting captureX{QLatin1String("captureX")};
 inline constexpr NumberSetting captureY{QLatin1String("captureY")};
 inline constexpr NumberSetting captureWidth{QLatin1String("captureWidth")};
 inline constexpr NumberSetting captureHeight{QLatin1String("captureHeight")};
+// A capture on its way into the journal: the draft it was made from, and the
+// UUID text of the entry it becomes. Present only while the journal is being
+// written, or after a crash in the middle of that.
+inline constexpr TextSetting captureSavingDraft{QLatin1String("captureSavingDraft"), QLatin1String("")};
+inline constexpr TextSetting captureSavingEntry{QLatin1String("captureSavingEntry"), QLatin1String("")};
 
 // Dictation's language, a locale identifier.
 inline constexpr TextSetting dictationLanguage{QLatin1String("dictationLanguage"), QLatin1String("fi-FI")};

@@ -43,8 +43,22 @@ QString Settings::standardPath()
     return base + QStringLiteral("/Kesu/settings.json");
 }
 
+bool Settings::contains(const QString &key) const
+{
+    return m_soonTexts.contains(key) || m_values.contains(key);
+}
+
+QJsonValue Settings::value(const QString &key) const
+{
+    if (const auto waiting = m_soonTexts.constFind(key); waiting != m_soonTexts.cend())
+        return *waiting;
+    return m_values.value(key);
+}
+
 std::optional<QString> Settings::text(const QString &key) const
 {
+    if (const auto waiting = m_soonTexts.constFind(key); waiting != m_soonTexts.cend())
+        return *waiting;
     const QJsonValue v = m_values.value(key);
     if (!v.isString())
         return std::nullopt;
@@ -94,29 +108,55 @@ void Settings::setTexts(const QString &key, const QStringList &value)
     setValue(key, QJsonArray::fromStringList(value));
 }
 
+bool Settings::holds(const QString &key, const QJsonValue &value) const
+{
+    if (const auto waiting = m_soonTexts.constFind(key); waiting != m_soonTexts.cend())
+        return value.isString() && value.toString() == *waiting;
+    return m_values.contains(key) && m_values.value(key) == value;
+}
+
+void Settings::setText(const QString &key, const QString &value, Write when)
+{
+    if (when == Write::now) {
+        setValue(key, value, when);
+        return;
+    }
+    const auto waiting = m_soonTexts.constFind(key);
+    const bool same = waiting != m_soonTexts.cend() ? waiting->isSharedWith(value) || *waiting == value
+                                                    : holds(key, value);
+    // A value that is already there but failed to reach the disk is written
+    // again, so setting it once more saves it once space is back.
+    if (same && (m_writeError.isEmpty() || m_damaged))
+        return;
+    m_soonTexts.insert(key, value);
+    store(when);
+    if (!same)
+        Q_EMIT changed(key);
+}
+
 void Settings::setValue(const QString &key, const QJsonValue &value, Write when)
 {
     if (value.isUndefined() || value.isNull()) {
         remove(key);
         return;
     }
-    const bool same = m_values.contains(key) && m_values.value(key) == value;
-    // A value that is already there but failed to reach the disk is written
-    // again, so setting it once more saves it once space is back.
+    const bool same = holds(key, value);
     if (same && (m_writeError.isEmpty() || m_damaged))
         return;
+    m_soonTexts.remove(key);
     m_values.insert(key, value);
     store(when);
     if (!same)
         Q_EMIT changed(key);
 }
 
-void Settings::remove(const QString &key)
+void Settings::remove(const QString &key, Write when)
 {
-    if (!m_values.contains(key))
+    if (!contains(key))
         return;
+    m_soonTexts.remove(key);
     m_values.remove(key);
-    store(Write::now);
+    store(when);
     Q_EMIT changed(key);
 }
 
@@ -133,6 +173,9 @@ void Settings::store(Write when)
     // The whole set is written, so whatever waited goes with it.
     m_pending = false;
     m_soon.stop();
+    for (auto it = m_soonTexts.cbegin(); it != m_soonTexts.cend(); ++it)
+        m_values.insert(it.key(), it.value());
+    m_soonTexts.clear();
     write();
 }
 

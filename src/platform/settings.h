@@ -2,6 +2,7 @@
 
 #include "platform/settingkeys.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -45,8 +46,8 @@ public:
 
     QString filePath() const { return m_path; }
 
-    bool contains(const QString &key) const { return m_values.contains(key); }
-    QJsonValue value(const QString &key) const { return m_values.value(key); }
+    bool contains(const QString &key) const;
+    QJsonValue value(const QString &key) const;
 
     // Each reader answers only when the stored value has that type.
     std::optional<QString> text(const QString &key) const;
@@ -63,7 +64,7 @@ public:
     std::optional<double> number(const NumberSetting &s) const { return number(s.key); }
     std::optional<QStringList> texts(const TextsSetting &s) const { return texts(s.key); }
 
-    void setText(const QString &key, const QString &value, Write when = Write::now) { setValue(key, value, when); }
+    void setText(const QString &key, const QString &value, Write when = Write::now);
     void setNumber(const QString &key, double value, Write when = Write::now);
     void setFlag(const QString &key, bool value) { setValue(key, value); }
     void setTexts(const QString &key, const QStringList &value);
@@ -72,7 +73,7 @@ public:
     void setNumber(const NumberSetting &s, double value, Write when = Write::now) { setNumber(s.key, value, when); }
     void setFlag(const FlagSetting &s, bool value) { setFlag(s.key, value); }
     void setTexts(const TextsSetting &s, const QStringList &value) { setTexts(s.key, value); }
-    void remove(const QString &key);
+    void remove(const QString &key, Write when = Write::now);
 
     // Whether a change is waiting to be written.
     bool pending() const { return m_pending; }
@@ -89,12 +90,18 @@ Q_SIGNALS:
 
 private:
     void load();
+    // Whether the key holds the value now, a text waiting to be written included.
+    bool holds(const QString &key, const QJsonValue &value) const;
     QJsonObject withoutOversizedTexts(const QJsonObject &read) const;
     void write();
     void store(Write when);
 
     QString m_path;
     QJsonObject m_values;
+    // Texts written soon wait here as they are, and join m_values when the
+    // file is written: a draft that changes with every key is then not made
+    // into JSON with every key.
+    QHash<QString, QString> m_soonTexts;
     QString m_writeError;
     bool m_damaged = false;
     bool m_pending = false;

@@ -94,6 +94,7 @@ ProjectSuggestions::ProjectSuggestions(Store &store, QWidget *parent)
         this, [this] { return acceptTab(); }, this);
 
     connect(&m_store, &Store::projectsChanged, this, [this] {
+        m_matches.reset();
         route();
         render();
     });
@@ -102,8 +103,21 @@ ProjectSuggestions::ProjectSuggestions(Store &store, QWidget *parent)
 
 void ProjectSuggestions::setText(const QString &text)
 {
+    if (text != m_text)
+        m_matches.reset();
+    else if (m_lookedAtText)
+        return;
+    m_text = text;
+    m_lookedAtText = true;
+    route();
+    render();
+}
+
+void ProjectSuggestions::setText(const QString &text, const QList<ProjectMatch> &matches)
+{
     if (text == m_text && m_lookedAtText)
         return;
+    m_matches = matches;
     m_text = text;
     m_lookedAtText = true;
     route();
@@ -126,7 +140,9 @@ void ProjectSuggestions::setAutoSelect(bool autoSelect)
 
 QList<ProjectMatch> ProjectSuggestions::matches() const
 {
-    return ProjectMatcher::matches(m_text, m_store.projects());
+    if (!m_matches)
+        m_matches = ProjectMatcher::matches(m_text, m_store.projects());
+    return *m_matches;
 }
 
 QString ProjectSuggestions::caption() const

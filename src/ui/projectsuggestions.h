@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QKeyEvent;
@@ -76,6 +77,9 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString &text);
+    // The same, with the matches the host has read from this text and the
+    // store's projects, so that a long text is not read twice.
+    void setText(const QString &text, const QList<ProjectMatch> &matches);
     QString selection() const { return m_selection; }
     void setSelection(const QString &selection);
     // Hosts pass whether their text field has the focus and dictation is idle.
@@ -84,7 +88,8 @@ public:
     bool autoSelect() const { return m_autoSelect; }
     void setAutoSelect(bool autoSelect);
 
-    // Computed afresh on every call from the text and the store's projects.
+    // Computed from the text and the store's projects once for each text
+    // and each change of the projects: a keystroke reads a long text once.
     QList<ProjectMatch> matches() const;
     // What the row shows: the caption ("" when it shows nothing) and its chips.
     QString caption() const;
@@ -114,6 +119,7 @@ private:
 
     Store &m_store;
     QString m_text;
+    mutable std::optional<QList<ProjectMatch>> m_matches;
     QString m_selection;
     bool m_acceptsTab = false;
     bool m_autoSelect = false;

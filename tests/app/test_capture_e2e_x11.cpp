@@ -6,8 +6,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using testsupport::activeWindowName;
 using testsupport::activeWindowPid;
@@ -22,6 +29,42 @@ QJsonObject readJson(const QString &path)
     return QJsonDocument::fromJson(testsupport::readAll(path)).object();
 }
 
+// Kesu started by hand on a home folder of its own.
+struct Kesu
+{
+    QTemporaryDir home;
+    QString journal = home.path() + QStringLiteral("/data/Solvane/entries.json");
+    QString settings = home.path() + QStringLiteral("/config/Kesu/settings.json");
+    QProcess process;
+
+    void start()
+    {
+        process.setProcessEnvironment(testsupport::scratchHomeEnvironment(home.path()));
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QStringLiteral(KESU_BINARY), {});
+        QVERIFY(process.waitForStarted());
+    }
+
+    // The capture panel's window is made once the main window has painted
+    // while active, after Kesu's request to activate it went out.
+    static bool panelMade()
+    {
+        return !runXdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("Kesu quick capture")})
+                    .isEmpty();
+    }
+
+    QString draftOnDisk() const { return readJson(settings).value(QStringLiteral("captureDraft")).toString(); }
+
+    ~Kesu()
+    {
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+};
+
 } // namespace
 
 // The whole road of one thought through the real program on a real X
@@ -33,14 +76,16 @@ class TestCaptureEndToEnd : public QObject
 
 private Q_SLOTS:
     void shortcutTypeEnterSavesIntoTheJournal();
+    void storedLongDraftOpensWithThePanel();
+    void longPasteLandsWithTheNextKey();
+    void crashAsTheJournalLandsLeavesNoDraft();
 };
 
 void TestCaptureEndToEnd::shortcutTypeEnterSavesIntoTheJournal()
 {
-    QTemporaryDir home;
-    const QString data = home.path() + QStringLiteral("/data/Solvane");
-    const QString journal = data + QStringLiteral("/entries.json");
-    const QString settings = home.path() + QStringLiteral("/config/Kesu/settings.json");
+    Kesu kesu;
+    const QString &journal = kesu.journal;
+    const QString &settings = kesu.settings;
     const QJsonObject garden{
         {"id", gardenID}, {"name", "Garden"}, {"color", 0}, {"symbol", "leaf"}, {"aliases", QJsonArray{"gd"}}};
     const QJsonObject file{{"version", 2}, {"entries", QJsonArray()}, {"projects", QJsonArray{garden}}};
@@ -52,21 +97,13 @@ void TestCaptureEndToEnd::shortcutTypeEnterSavesIntoTheJournal()
     QTRY_COMPARE_WITH_TIMEOUT(activeWindowPid(), peer.processId(), 10000);
     const QString peerWindow = runXdotool({QStringLiteral("getactivewindow")});
 
-    QProcess kesu;
-    kesu.setProcessEnvironment(testsupport::scratchHomeEnvironment(home.path()));
-    kesu.setProcessChannelMode(QProcess::ForwardedChannels);
-    kesu.start(QStringLiteral(KESU_BINARY), {});
-    QVERIFY(kesu.waitForStarted());
+    kesu.start();
     // Its main window comes up in front; the user goes back to the other application.
-    QTRY_COMPARE_WITH_TIMEOUT(activeWindowPid(), kesu.processId(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindowPid(), kesu.process.processId(), 10000);
     // The window manager may focus the new window before Kesu's own request to
     // activate it arrives; that request would take the focus back from the other
-    // application. The capture panel's window is made once the main window has
-    // painted while active, after the request went out.
-    QTRY_VERIFY_WITH_TIMEOUT(!runXdotool({QStringLiteral("search"), QStringLiteral("--name"),
-                                          QStringLiteral("Kesu quick capture")})
-                                  .isEmpty(),
-                             10000);
+    // application.
+    QTRY_VERIFY_WITH_TIMEOUT(Kesu::panelMade(), 10000);
     runXdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), peerWindow});
     QTRY_COMPARE_WITH_TIMEOUT(activeWindowPid(), peer.processId(), 5000);
 
@@ -97,10 +134,113 @@ void TestCaptureEndToEnd::shortcutTypeEnterSavesIntoTheJournal()
                          QStringLiteral("Kesu quick capture")}),
              QString());
 
-    kesu.terminate();
-    QVERIFY(kesu.waitForFinished(5000));
+    kesu.process.terminate();
+    QVERIFY(kesu.process.waitForFinished(5000));
     peer.kill();
     peer.waitForFinished();
+}
+
+// A draft as long as the settings keep (one pasted long ago and kept with
+// Escape) opens with the panel, which takes the next key at once, however
+// the draft is shown.
+void TestCaptureEndToEnd::storedLongDraftOpensWithThePanel()
+{
+    Kesu kesu;
+    const QString draft(4'000'000, u'x');
+    QVERIFY(testsupport::writeAll(kesu.settings, QJsonDocument(QJsonObject{{"captureDraft", draft}}).toJson()));
+    kesu.start();
+    QTRY_VERIFY_WITH_TIMEOUT(Kesu::panelMade(), 10000);
+
+    runXdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+    QTRY_VERIFY_WITH_TIMEOUT(activeWindowName().startsWith(QStringLiteral("Kesu quick capture")), 20000);
+    runXdotool({QStringLiteral("key"), QStringLiteral("z"), QStringLiteral("Escape")});
+    // Escape keeps the draft and writes it: whole, with the key at its end.
+    QTRY_VERIFY_WITH_TIMEOUT(kesu.draftOnDisk() == draft + u'z', 20000);
+}
+
+// A million characters without a break pasted into the panel, and a key
+// after them: both land, nothing of the paste is lost.
+void TestCaptureEndToEnd::longPasteLandsWithTheNextKey()
+{
+    Kesu kesu;
+    kesu.start();
+    QTRY_VERIFY_WITH_TIMEOUT(Kesu::panelMade(), 10000);
+    runXdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+    QTRY_VERIFY_WITH_TIMEOUT(activeWindowName().startsWith(QStringLiteral("Kesu quick capture")), 10000);
+    runXdotool({QStringLiteral("type"), QStringLiteral("ab")});
+
+    // Another program holds the clipboard, as the one copied from would.
+    const QByteArray pasted(1'000'000, 'y');
+    QProcess clipboard;
+    clipboard.setReadChannel(QProcess::StandardError);
+    clipboard.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                              QStringLiteral("clipboard")});
+    QVERIFY(clipboard.waitForStarted());
+    const auto release = qScopeGuard([&clipboard] {
+        clipboard.kill();
+        clipboard.waitForFinished();
+    });
+    clipboard.write(pasted);
+    clipboard.closeWriteChannel();
+    // It says so once it owns the selection.
+    QVERIFY(clipboard.waitForReadyRead(10000));
+
+    runXdotool({QStringLiteral("key"), QStringLiteral("ctrl+v"), QStringLiteral("z"), QStringLiteral("Escape")});
+    QTRY_VERIFY_WITH_TIMEOUT(kesu.draftOnDisk() == QStringLiteral("ab") + QString::fromLatin1(pasted) + u'z', 20000);
+}
+
+// Killed the moment the journal with the thought is renamed into place,
+// before anything else is written: the next start has the thought once, in
+// the journal, and not again as the draft. A journal of some size keeps the
+// program busy after the rename (its pages follow the change), as a user's
+// would.
+void TestCaptureEndToEnd::crashAsTheJournalLandsLeavesNoDraft()
+{
+    Kesu kesu;
+    QJsonArray earlier;
+    for (int i = 0; i < 30'000; ++i) {
+        earlier.append(QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+                                   {"text", QStringLiteral("Thought %1").arg(i)},
+                                   {"kind", "Idea"},
+                                   {"date", 700000000 + i},
+                                   {"completed", false},
+                                   {"archived", false}});
+    }
+    const QJsonObject file{{"version", 2}, {"entries", earlier}, {"projects", QJsonArray()}};
+    QVERIFY(testsupport::writeAll(kesu.journal, QJsonDocument(file).toJson(QJsonDocument::Compact)));
+    kesu.start();
+    QTRY_VERIFY_WITH_TIMEOUT(Kesu::panelMade(), 10000);
+    runXdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+    QTRY_VERIFY_WITH_TIMEOUT(activeWindowName().startsWith(QStringLiteral("Kesu quick capture")), 10000);
+    runXdotool({QStringLiteral("type"), QStringLiteral("kept once")});
+    QTRY_COMPARE_WITH_TIMEOUT(kesu.draftOnDisk(), QStringLiteral("kept once"), 10000);
+
+    const int watch = inotify_init1(IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto unwatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(QFileInfo(kesu.journal).absolutePath()).constData(),
+                              IN_MOVED_TO) >= 0);
+    // The key goes without waiting for xdotool to finish, so the kill is not late.
+    QProcess enter;
+    enter.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    bool landed = false;
+    pollfd ready{watch, POLLIN, 0};
+    while (!landed && ::poll(&ready, 1, 10000) > 0) {
+        char events[4096];
+        const ssize_t got = ::read(watch, events, sizeof events);
+        landed = got > 0 && QByteArray(events, int(got)).contains("entries.json");
+    }
+    QVERIFY(landed);
+    ::kill(pid_t(kesu.process.processId()), SIGKILL);
+    QVERIFY(kesu.process.waitForFinished(5000));
+    QVERIFY(enter.waitForFinished(10000));
+
+    kesu.start();
+    QTRY_VERIFY_WITH_TIMEOUT(Kesu::panelMade(), 10000);
+    const QJsonArray entries = readJson(kesu.journal).value(QStringLiteral("entries")).toArray();
+    QCOMPARE(entries.size(), earlier.size() + 1);
+    QCOMPARE(entries.last().toObject().value(QStringLiteral("text")).toString(), QStringLiteral("kept once"));
+    QTRY_COMPARE_WITH_TIMEOUT(kesu.draftOnDisk(), QString(), 5000);
 }
 
 QTEST_GUILESS_MAIN(TestCaptureEndToEnd)

@@ -10,6 +10,8 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace kesu;
 
 namespace {
@@ -39,6 +41,18 @@ struct Host
     CaptureNativeTextView *view() const { return editor->textView(); }
 };
 
+// Qt lays out a paragraph whole after every change in it: to answer a key at
+// once, the view shows no paragraph much longer than this.
+constexpr int quickParagraph = 4096;
+
+int longestParagraph(const QPlainTextEdit *view)
+{
+    int longest = 0;
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+        longest = std::max(longest, block.length() - 1);
+    return longest;
+}
+
 // QTest::keyClicks cannot send text outside Latin-1's printable range.
 void typeText(QWidget *target, const QString &text)
 {
@@ -59,6 +73,8 @@ private Q_SLOTS:
     void hostTextReplacesOnlyWhenDifferent();
     void pasteIsBounded_data();
     void pasteIsBounded();
+    void longTextIsWholeAndTakesTheNextKey_data();
+    void longTextIsWholeAndTakesTheNextKey();
     void disabledIsReadOnlyAndKeepsFocus();
     void focusChangesArriveOneTurnLater();
     void noReportOnceTheViewIsGone();
@@ -175,6 +191,50 @@ void TestCaptureEditor::pasteIsBounded()
     QVERIFY(editor.text() == expected);
     QVERIFY(!edited.isEmpty());
     QVERIFY(edited.last().first().toString() == expected);
+}
+
+void TestCaptureEditor::longTextIsWholeAndTakesTheNextKey_data()
+{
+    QTest::addColumn<bool>("pasted"); // else a draft the host shows
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("kept");
+
+    const qsizetype bound = CaptureNativeTextView::maxPastedText;
+    QTest::newRow("stored draft at the bound") << false << QString(bound, u'x') << bound;
+    QTest::newRow("paste of a million") << true << QString(1'000'000, u'y') << qsizetype(1'000'000);
+    QTest::newRow("paste of a million in words")
+        << true << QStringLiteral("plant roses ").repeated(100'000) << qsizetype(1'200'000);
+}
+
+// A text without breaks (a file or a link copied by mistake) as long as the
+// draft may be: all of it is kept, and the next key lands at once.
+void TestCaptureEditor::longTextIsWholeAndTakesTheNextKey()
+{
+    QFETCH(bool, pasted);
+    QFETCH(QString, text);
+    QFETCH(qsizetype, kept);
+    Host host;
+    if (pasted) {
+        QApplication::clipboard()->setText(text);
+        host.view()->paste();
+    } else {
+        host.editor->setText(text);
+    }
+    const QString whole = text.left(kept);
+    QVERIFY(host.editor->text() == whole);
+    QVERIFY2(longestParagraph(host.view()) <= quickParagraph, qPrintable(QString::number(longestParagraph(host.view()))));
+
+    QVERIFY(host.showActive());
+    QSignalSpy edited(host.editor, &CaptureEditor::textEdited);
+    host.view()->moveCursor(QTextCursor::End);
+    QTest::keyClick(host.view(), Qt::Key_Backspace);
+    QTest::keyClicks(host.view(), QStringLiteral("!"));
+    const QString typed = whole.chopped(1) + u'!';
+    QCOMPARE(edited.size(), 2);
+    QVERIFY(edited.last().first().toString() == typed);
+    QVERIFY(host.editor->text() == typed);
+    QCoreApplication::processEvents();
+    QVERIFY(longestParagraph(host.view()) <= quickParagraph);
 }
 
 void TestCaptureEditor::hostTextReplacesOnlyWhenDifferent()

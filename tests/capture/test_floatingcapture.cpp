@@ -6,12 +6,14 @@
 #include "journal/store.h"
 #include "journal/threadschedule.h"
 #include "journal/uuidtext.h"
+#include "platform/fileio.h"
 #include "platform/settings.h"
 #include "ui/plainlabel.h"
 #include "ui/projectsuggestions.h"
 
 #include "capturerig.h"
 #include "journal/storefixture.h"
+#include "testsupport/tempfolder.h"
 #include "ui/symbolwidgets.h"
 
 #include <QAbstractButton>
@@ -63,6 +65,8 @@ private Q_SLOTS:
     void continuationIsDated_data();
     void continuationIsDated();
     void failedSaveKeepsEverything();
+    void aCrashLeavesTheThoughtInOnePlace_data();
+    void aCrashLeavesTheThoughtInOnePlace();
     void choicesSurviveClosingAndReopening();
     void draftAndLookSurviveARestart();
     void typingAndMovingReachTheFileOnHide();
@@ -404,6 +408,73 @@ void TestFloatingCapture::failedSaveKeepsEverything()
     run({QStringLiteral("enter")});
     QCOMPARE(m_rig->store->entries().size(), 1);
     QVERIFY(card->storeErrorLabel()->isHidden());
+}
+
+void TestFloatingCapture::aCrashLeavesTheThoughtInOnePlace_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("saved") << true;
+    QTest::newRow("journal cannot be written") << false;
+}
+
+// Whenever the program dies while a thought is saved (before any of the
+// writes, between them, after them), the next start has the thought once:
+// in the journal, or as the draft.
+void TestFloatingCapture::aCrashLeavesTheThoughtInOnePlace()
+{
+    QFETCH(bool, writable);
+    const QString typed = QStringLiteral("gd -i plant roses");
+    run({QStringLiteral("type:") + typed});
+    // On disk already, as after any pause in typing.
+    m_rig->settings->flush();
+
+    // What a crash at each moment would leave on disk.
+    struct Moment
+    {
+        QString when;
+        QByteArray settings;
+        QByteArray journal;
+    };
+    QList<Moment> moments;
+    const auto keep = [&](const QString &when) {
+        moments.append({when, testsupport::readAll(m_rig->settings->filePath()),
+                        testsupport::readAll(m_rig->store->url())});
+    };
+    setAtomicWriteHook([&] { keep(QStringLiteral("before a write")); });
+    const auto unhook = qScopeGuard([] { setAtomicWriteHook({}); });
+    const QMetaObject::Connection written =
+        connect(m_rig->store.get(), &Store::entriesChanged, this, [&] { keep(QStringLiteral("journal written")); });
+    {
+        std::optional<WriteBlocker> blocked;
+        if (!writable)
+            blocked.emplace(m_rig->store->url());
+        run({QStringLiteral("enter")});
+        QCOMPARE(m_rig->capture->panel()->isVisible(), !writable);
+    }
+    disconnect(written);
+    setAtomicWriteHook({});
+    keep(QStringLiteral("afterwards"));
+    QCOMPARE(m_rig->store->entries().size(), writable ? 1 : 0);
+
+    for (const Moment &moment : std::as_const(moments)) {
+        CaptureRig next;
+        next.settings.reset();
+        next.store.reset();
+        QVERIFY(testsupport::writeAll(next.dir.path() + QStringLiteral("/settings.json"), moment.settings));
+        if (!moment.journal.isEmpty())
+            QVERIFY(testsupport::writeAll(next.dir.path() + QStringLiteral("/entries.json"), moment.journal));
+        next.store = std::make_unique<Store>(next.dir.path());
+        next.settings = std::make_unique<Settings>(next.dir.path() + QStringLiteral("/settings.json"));
+        next.make();
+        const auto entries = next.store->entries();
+        const qsizetype inJournal = std::count_if(entries.begin(), entries.end(), [](const Entry &entry) {
+            return entry.text == QStringLiteral("plant roses");
+        });
+        const QString draft = next.settings->text(SettingKeys::captureDraft);
+        QVERIFY2(inJournal + (draft.isEmpty() ? 0 : 1) == 1,
+                 qPrintable(QStringLiteral("%1: %2 in the journal, draft “%3”").arg(moment.when).arg(inJournal).arg(draft)));
+        QVERIFY(draft.isEmpty() || draft == typed);
+    }
 }
 
 void TestFloatingCapture::choicesSurviveClosingAndReopening()

@@ -10,6 +10,7 @@
 #include "platform/settings.h"
 #include "ui/accessibility.h"
 #include "ui/datefield.h"
+#include "ui/longtextedit.h"
 #include "ui/look.h"
 #include "ui/plainlabel.h"
 #include "ui/projectpicker.h"
@@ -25,9 +26,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kesu {
 
@@ -139,16 +141,17 @@ void EntryEditor::build()
         column->addWidget(from);
     }
 
-    m_textArea = new QPlainTextEdit(this);
+    m_textArea = new LongTextEdit(this);
     m_textArea->setObjectName(QStringLiteral("entryText"));
     m_textArea->setAccessibleName(Text::text);
     m_textArea->setFont(systemFont(17));
     m_textArea->setTabChangesFocus(true);
     m_textArea->setFixedWidth(inner);
-    setEditorText(m_textArea, m_textValue);
+    m_textArea->setText(m_textValue);
+    m_textArea->moveCursor(QTextCursor::Start);
     m_textArea->installEventFilter(this);
-    connect(m_textArea, &QPlainTextEdit::textChanged, this, [this] {
-        const QString typed = m_textArea->toPlainText();
+    connect(m_textArea, &LongTextEdit::textEdited, this, [this] {
+        const QString typed = m_textArea->text();
         if (typed != m_textValue) {
             m_textValue = typed;
             textChanged();
@@ -251,8 +254,7 @@ void EntryEditor::setText(const QString &text)
     m_textValue = text;
     {
         const QSignalBlocker quiet(m_textArea);
-        setEditorText(m_textArea, text);
-        m_textArea->moveCursor(QTextCursor::End);
+        m_textArea->setText(text);
     }
     fitTextArea();
     textChanged();
@@ -464,7 +466,9 @@ void EntryEditor::refresh()
     const std::optional<QString> message = m_validation ? m_validation : m_store.error();
     showAnnounced(m_message, message);
 
-    m_save->setEnabled(!m_textValue.trimmed().isEmpty() && !busy);
+    // Not trimmed(): that copies a long text ending in a space on every key.
+    const bool blank = std::all_of(m_textValue.cbegin(), m_textValue.cend(), [](QChar c) { return c.isSpace(); });
+    m_save->setEnabled(!blank && !busy);
 }
 
 } // namespace kesu

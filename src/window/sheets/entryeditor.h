@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journal/records.h"
+#include "ui/longtextedit.h"
 #include "window/model/entryrules.h"
 
 #include <QDateTime>
@@ -13,7 +14,6 @@
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace kesu {
@@ -66,7 +66,7 @@ public:
     void linkFile();
     void removeImage();
 
-    QPlainTextEdit *textArea() const { return m_textArea; }
+    LongTextEdit *textArea() const { return m_textArea; }
     ProjectSuggestions *suggestions() const { return m_suggestions; }
     ProjectPicker *projectPicker() const { return m_projectPicker; }
     QComboBox *typePicker() const { return m_typePicker; }
@@ -118,7 +118,7 @@ private:
     bool m_focused = false;
 
     PlainLabel *m_title = nullptr;
-    QPlainTextEdit *m_textArea = nullptr;
+    LongTextEdit *m_textArea = nullptr;
     ProjectSuggestions *m_suggestions = nullptr;
     ProjectPicker *m_projectPicker = nullptr;
     QComboBox *m_typePicker = nullptr;

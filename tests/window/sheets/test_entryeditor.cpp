@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include "window/sheets/entryeditor.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QImage>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtTest>
 
 using namespace kesu;
@@ -54,9 +56,17 @@ struct Sheet
                       Kind kind = Kind::note, std::optional<QUuid> projectID = std::nullopt, QDateTime date = friday,
                       bool preset = false)
     {
+        make(entry, parent, kind, projectID, date, preset);
+        editor->open();
+        return *editor;
+    }
+    // The sheet, not shown yet.
+    EntryEditor &make(std::optional<Entry> entry = std::nullopt, std::optional<Entry> parent = std::nullopt,
+                      Kind kind = Kind::note, std::optional<QUuid> projectID = std::nullopt, QDateTime date = friday,
+                      bool preset = false)
+    {
         editor = std::make_unique<EntryEditor>(store, voice, settings, picker, entry, parent, kind, projectID,
                                                dateStampFrom(date), preset);
-        editor->open();
         return *editor;
     }
 
@@ -474,6 +484,36 @@ private Q_SLOTS:
         QCOMPARE(accepted.count(), 1);
         QCOMPARE(s.store.entries().size(), 1);
         QCOMPARE(s.store.entries().constFirst().text, QStringLiteral("first"));
+    }
+
+    // A million characters without a break pasted into the text: the next
+    // key lands at once and the entry holds all of them.
+    void longPasteIsTakenWhole()
+    {
+        Sheet s;
+        EntryEditor &sheet = s.make();
+        const QString pasted(1'000'000, u'y');
+        QApplication::clipboard()->setText(pasted);
+        sheet.textArea()->paste();
+        QVERIFY(sheet.text() == pasted);
+        // Qt lays a paragraph out whole after every change in it; the
+        // field shows none much longer than this.
+        int longest = 0;
+        for (QTextBlock block = sheet.textArea()->document()->begin(); block.isValid(); block = block.next())
+            longest = std::max(longest, block.length() - 1);
+        QVERIFY2(longest <= 4096, qPrintable(QString::number(longest)));
+
+        sheet.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        sheet.textArea()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(sheet.textArea(), QStringLiteral(" -i"));
+        QVERIFY(sheet.text() == pasted + QStringLiteral(" -i"));
+        QCOMPARE(sheet.kind(), Kind::idea);
+        QVERIFY(sheet.saveButton()->isEnabled());
+        sheet.save();
+        QCOMPARE(s.store.entries().size(), 1);
+        QVERIFY(s.store.entries().constFirst().text == pasted);
+        QCOMPARE(s.store.entries().constFirst().kind, Kind::idea);
     }
 
     void returnSavesOnceOutsideTheTextArea()
