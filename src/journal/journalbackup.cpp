@@ -432,7 +432,7 @@ void JournalBackup::copyPictures(const std::shared_ptr<ImportJob> &job)
             report(0, total);
             for (qsizetype i = 0; i < total; ++i) {
                 if (stop.stop_requested())
-                    return Result{Outcome::cancelled};
+                    return Result{Outcome::cancelled, {}};
                 const QString &name = job->pictures.at(i);
                 struct stat existing
                 {

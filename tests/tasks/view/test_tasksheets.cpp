@@ -349,8 +349,8 @@ private Q_SLOTS:
         const QString run(300'000, QLatin1Char('x'));
         b.store.addEntry(run + QStringLiteral("\nand a second line"));
         const Entry note = b.store.entries().last();
-        const QUuid id = *b.store.taskFromNote(note, b.project);
-        QVERIFY(b.store.editTask(b.project, id, run, note.text));
+        const QUuid id = *b.tasks.taskFromNote(note, b.project);
+        QVERIFY(b.tasks.editTask(b.project, id, run, note.text));
         const TaskCard card = b.card(id);
         BoardHost host(b.store);
         host.resize(1150, 800);
