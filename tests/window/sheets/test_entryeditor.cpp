@@ -359,7 +359,7 @@ private Q_SLOTS:
         const Entry entry = s.add(text);
         EntryEditor &sheet = s.open(entry);
         QVERIFY(!sheet.grab().isNull());
-        QCOMPARE(sheet.textArea()->toPlainText(), text);
+        QCOMPARE(sheet.textArea()->text(), text);
         sheet.save();
         QCOMPARE(sheet.result(), int(QDialog::Accepted));
         QCOMPARE(s.stored(entry.id).text, text);
