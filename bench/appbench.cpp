@@ -290,6 +290,10 @@ std::unique_ptr<QProcess> offerClipboard(const QString &text)
                                           QStringLiteral("-loops"), QStringLiteral("0"), QStringLiteral("-quiet")});
     xclip->waitForStarted();
     xclip->write(text.toUtf8());
+    // Written only by an event loop or a wait, and xclip takes the
+    // clipboard only once its input ends.
+    while (xclip->bytesToWrite() > 0 && xclip->waitForBytesWritten(10000)) {
+    }
     xclip->closeWriteChannel();
     // Owned once the clipboard names its targets.
     waitFor(
@@ -352,8 +356,11 @@ LongTextFigures longTextRound(XProbe &x, int count, const QString &text, const Q
     f.launchKey = press(x, 'q').lastPaint;
     press(x, bench::keysym::backSpace);
 
-    // The note is the first card of "What unfolded"; its menu's first item edits it.
+    // The note is the first card of "What unfolded"; its menu's first item
+    // edits it. A menu opened by the pointer has no item current until a key
+    // makes one.
     clickAt(x, origin + firstNoteMenu);
+    press(x, bench::keysym::down);
     f.sheet = press(x, bench::keysym::enter).lastPaint;
     f.sheetKey = press(x, 'q').lastPaint;
     press(x, bench::keysym::escape);

@@ -43,10 +43,8 @@ CaptureNativeTextView::CaptureNativeTextView(QWidget *parent)
 
 void CaptureNativeTextView::insertFromMimeData(const QMimeData *source)
 {
-    if (!source || !source->hasText() || isReadOnly()) {
-        LongTextEdit::insertFromMimeData(source);
+    if (!source || isReadOnly() || !source->hasText())
         return;
-    }
     QString text = source->text();
     const qsizetype kept = textLength() - selectedText().size();
     const qsizetype room = std::max<qsizetype>(0, maxPastedText - kept);

@@ -294,10 +294,10 @@ void LongTextEdit::reshape()
 
 void LongTextEdit::insertFromMimeData(const QMimeData *source)
 {
-    if (!source || !source->hasText() || isReadOnly()) {
-        QPlainTextEdit::insertFromMimeData(source);
+    // Text alone: the toolkit's own insertion reads the other formats too,
+    // and crashes on a clipboard whose list of formats could not be read.
+    if (!source || isReadOnly() || !source->hasText())
         return;
-    }
     insertText(source->text());
 }
 

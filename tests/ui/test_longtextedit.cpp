@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -58,6 +59,20 @@ struct Shown
     }
 };
 
+// A clipboard's data that notes each format a paste reads of it.
+class ReadMime : public QMimeData
+{
+public:
+    mutable QStringList read;
+
+protected:
+    QVariant retrieveData(const QString &type, QMetaType meta) const override
+    {
+        read.append(type);
+        return QMimeData::retrieveData(type, meta);
+    }
+};
+
 } // namespace
 
 class TestLongTextEdit : public QObject
@@ -72,6 +87,8 @@ private Q_SLOTS:
     void typingPastTheLengthSplitsTheParagraph();
     void copiesLeaveTheViewsBreaksOut();
     void tellsOfTextChangesOnly();
+    void pastesTextAlone_data();
+    void pastesTextAlone();
 };
 
 void TestLongTextEdit::holdsAnyTextWhole_data()
@@ -281,6 +298,39 @@ void TestLongTextEdit::tellsOfTextChangesOnly()
     // The view splitting the paragraph it has grown is no change of the text.
     QTRY_COMPARE(edit.document()->blockCount(), 2);
     QCOMPARE(edited.size(), 3);
+}
+
+// A plain text field reads the clipboard's text and nothing else: the
+// toolkit's own insertion reads its other formats too, which crashed on a
+// clipboard owner that named formats it then did not give.
+void TestLongTextEdit::pastesTextAlone_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("text") << QStringLiteral("text/plain") << QByteArray("**sown** today") << QStringLiteral("Beans **sown** today");
+    QTest::newRow("markdown alone") << QStringLiteral("text/markdown") << QByteArray("**sown**") << QStringLiteral("Beans ");
+    QTest::newRow("a page alone") << QStringLiteral("text/html") << QByteArray("<b>sown</b>") << QStringLiteral("Beans ");
+    QTest::newRow("a picture alone") << QStringLiteral("image/png") << QByteArray("\x89PNG") << QStringLiteral("Beans ");
+}
+
+void TestLongTextEdit::pastesTextAlone()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, data);
+    QFETCH(QString, expected);
+    Shown shown;
+    QVERIFY(shown.ready());
+    LongTextEdit &edit = shown.edit;
+    edit.setText(QStringLiteral("Beans "));
+    auto *mime = new ReadMime;
+    mime->setData(format, data);
+    QApplication::clipboard()->setMimeData(mime);
+    mime->read.clear();
+    edit.paste();
+    QCOMPARE(edit.text(), expected);
+    for (const QString &type : std::as_const(mime->read))
+        QVERIFY2(type.startsWith(QStringLiteral("text/plain")), qPrintable(type));
 }
 
 QTEST_MAIN(TestLongTextEdit)
