@@ -5,6 +5,7 @@
 #include "journal/store.h"
 #include "platform/qt/messageboxalerts.h"
 #include "platform/threadgate.h"
+#include "ui/accessibleapp.h"
 #include "ui/look.h"
 
 #include <QAccessible>
@@ -84,6 +85,7 @@ int main(int argc, char *argv[])
     // The toolkit's bus thread starts now, before any of Kesu's: where
     // threads are few, Kesu's own do without, the toolkit's cannot.
     QAccessible::isActive();
+    kesu::installAccessibleApplication();
     kesu::installLook(app);
 
     kesu::SingleInstance instance(kesu::Store::defaultFolder());
