@@ -70,12 +70,69 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
 
+// What a list made by setAccessibleList() holds.
+class ListItems : public QObject
+{
+public:
+    static constexpr char name[] = "kesuListItems";
+
+    ListItems(std::function<QList<QWidget *>()> items, QObject *list)
+        : QObject(list)
+        , items(std::move(items))
+    {
+        setObjectName(QLatin1String(name));
+    }
+
+    const std::function<QList<QWidget *>()> items;
+};
+
+ListItems *listItemsOf(const QObject *list)
+{
+    return dynamic_cast<ListItems *>(
+        list->findChild<QObject *>(QLatin1String(ListItems::name), Qt::FindDirectChildrenOnly));
+}
+
+class ListInterface : public QAccessibleWidget
+{
+public:
+    explicit ListInterface(QWidget *list)
+        : QAccessibleWidget(list, QAccessible::List)
+    {
+    }
+
+    QList<QWidget *> items() const
+    {
+        const ListItems *source = listItemsOf(object());
+        return source ? source->items() : QList<QWidget *>();
+    }
+
+    int childCount() const override { return int(items().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> shown = items();
+        return index >= 0 && index < shown.size() ? QAccessible::queryAccessibleInterface(shown.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child->object() ? int(items().indexOf(qobject_cast<QWidget *>(child->object()))) : -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        for (QWidget *item : items())
+            if (item->isVisible() && QRect(item->mapToGlobal(QPoint()), item->size()).contains(x, y))
+                return QAccessible::queryAccessibleInterface(item);
+        return nullptr;
+    }
+};
+
 // Asked with the most derived class name first, so it answers for our own
 // classes before Qt's factory answers for their Qt base class.
 QAccessibleInterface *ourInterfaces(const QString &, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
+    if (listItemsOf(object))
+        return new ListInterface(static_cast<QWidget *>(object));
     if (auto *button = qobject_cast<QAbstractButton *>(object); button && button->property(expandedProperty).isValid())
         return new DisclosureInterface(button);
     const QVariant role = object->property(roleProperty);
@@ -172,6 +229,14 @@ void setAccessibleRole(QWidget *widget, QAccessible::Role role)
     installFactory();
     widget->setProperty(roleProperty, int(role));
     renewAccessibleInterface(widget);
+}
+
+void setAccessibleList(QWidget *list, std::function<QList<QWidget *>()> items)
+{
+    installFactory();
+    delete listItemsOf(list);
+    new ListItems(std::move(items), list);
+    renewAccessibleInterface(list);
 }
 
 QString quotedForName(const QString &text)

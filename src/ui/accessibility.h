@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QAccessible>
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QAbstractButton;
@@ -37,6 +39,12 @@ void setSpokenName(QWidget *widget, const QString &name);
 // class must be one of ours (Qt's buttons keep Qt's interface).
 void setExpanded(QAbstractButton *disclosure, bool expanded);
 bool isExpanded(const QAbstractButton *disclosure);
+
+// Makes `list` heard as a list whose items are the widgets `items` gives,
+// in its order: a screen reader counts an item's place ("2 of 5") among its
+// list's children, and the widget's other children (a drop place, spare
+// boxes) would count among them. Its name is the widget's own.
+void setAccessibleList(QWidget *list, std::function<QList<QWidget *>()> items);
 
 // Says a text that has just appeared (an error in red, a confirmation) to a
 // screen reader, once, as a sighted person sees it appear. `shown` is the

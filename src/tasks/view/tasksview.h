@@ -50,6 +50,10 @@ public:
 
     void prepare();
 
+    // Gives the focus to the card, brought into view; false when the board
+    // shows no such card.
+    bool focusCard(const QUuid &cardID);
+
     // The selection's project, and its board; none when either is missing.
     std::optional<QUuid> projectID() const;
     std::optional<TaskBoard> board() const;
