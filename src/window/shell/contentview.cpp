@@ -8,10 +8,12 @@
 #include "platform/settings.h"
 #include "tasks/taskboardrequest.h"
 #include "ui/accessibility.h"
+#include "ui/accessibleapp.h"
 #include "ui/focuskeeper.h"
 #include "ui/plainlabel.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
+#include "window/cards/entrycard.h"
 #include "window/pages/archiveview.h"
 #include "window/pages/dayview.h"
 #include "window/pages/ideasview.h"
@@ -42,6 +44,7 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
     , m_state(store)
     , m_sheets(m_services, WindowParts::sheetMakers(m_services), m_state, this)
 {
+    installAccessibleApplication();
     setAccessibleRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("Kesu"));
     setMinimumSize(minimumWindowSize);
@@ -82,6 +85,13 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
     connect(&m_sheets, &SheetPresenter::projectCreated, this, [this](const QUuid &id) {
         m_focusProject = id;
         markDirty(RefreshProjectRows);
+    });
+    connect(&m_sheets, &SheetPresenter::entryCreated, this, [this](const QUuid &id) {
+        m_focusEntry = id;
+        // Shown now, before the sheet hands the keys back, so the window
+        // gives them to the new card rather than to the sheet's opener.
+        markDirty(RefreshPage);
+        refreshNow();
     });
     noteIdeas();
     m_freshIdeas.clear();
@@ -246,7 +256,25 @@ void ContentView::runRefresh()
         switchPage();
     else if (dirty & (RefreshPage | RefreshSection))
         refreshPage();
+    // The page as the keyboard's place is named by its section, also where
+    // two sections share one page.
+    if (dirty & RefreshSection)
+        setSpokenName(m_scroll, sectionTitle(section));
     orderFocus();
+    if (const std::optional<QUuid> made = std::exchange(m_focusEntry, std::nullopt))
+        landOnEntry(*made);
+}
+
+void ContentView::landOnEntry(const QUuid &id)
+{
+    auto *page = qobject_cast<WindowPage *>(m_page.data());
+    if (EntryCard *card = page ? page->cardFor(id) : nullptr)
+        focuskeeping::landOn(card, m_page);
+}
+
+bool ContentView::focusNextPrevChild(bool next)
+{
+    return m_holdingFocus || QWidget::focusNextPrevChild(next);
 }
 
 void ContentView::noteIdeas()
@@ -268,9 +296,10 @@ void ContentView::announceDelivery()
 {
     if (m_freshIdeas.isEmpty())
         return;
+    // How many wait to be reviewed now, as the Fetch page's heading counts them.
     announceDone(this, QStringLiteral("Fetched from %1: %2 to review")
                            .arg(FetchLists::cardLabel(m_freshIdeas.first()))
-                           .arg(m_freshIdeas.size()));
+                           .arg(m_pendingIdeas.size()));
     m_freshIdeas.clear();
 }
 
@@ -318,7 +347,10 @@ void ContentView::orderFocus()
 void ContentView::switchPage()
 {
     if (QWidget *old = m_page) {
+        // The focus on the old page waits for the new page's card it goes to.
+        m_holdingFocus = m_focusTask.has_value();
         old->hide();
+        m_holdingFocus = false;
         // The guide, the board and Fetch start afresh each visit; the journal's own pages are kept.
         if (!qobject_cast<WindowPage *>(old)) {
             m_pages.remove(*m_pageSection);
@@ -328,8 +360,6 @@ void ContentView::switchPage()
     }
     const Section section = pageOf(m_state.section());
     m_pageSection = section;
-    // The page as the keyboard's place is named by its section.
-    setSpokenName(m_scroll, sectionTitle(m_state.section()));
     m_page = m_pages.value(section);
     if (!m_page) {
         m_page = makePage();
@@ -348,6 +378,12 @@ void ContentView::switchPage()
     }
     m_page->show();
     m_scroll->verticalScrollBar()->setValue(0);
+    if (const std::optional<QUuid> made = std::exchange(m_focusTask, std::nullopt)) {
+        if (section == Section::tasks && WindowParts::focusTaskCard(m_page, *made))
+            announceDone(this, QStringLiteral("Task created"));
+        else if (QWidget *focus = QApplication::focusWidget(); focus && !focus->isVisible())
+            focuskeeping::landOn(m_page, m_page);
+    }
 }
 
 void ContentView::switchPane()
@@ -492,7 +528,8 @@ void ContentView::showTaskBoard(const TaskBoardRequest &request)
         return;
     for (const Entry &entry : store().entries()) {
         if (entry.id == *request.sourceEntryID) {
-            store().taskFromNote(entry, *projectID);
+            // The board opens on the card, once it shows.
+            m_focusTask = store().taskFromNote(entry, *projectID);
             return;
         }
     }

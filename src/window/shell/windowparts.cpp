@@ -95,6 +95,12 @@ void setTasksSelection(QWidget *page, const QString &selection)
         shared->setText(selection);
 }
 
+bool focusTaskCard(QWidget *page, const QUuid &card)
+{
+    auto *board = qobject_cast<TasksView *>(page);
+    return board && board->focusCard(card);
+}
+
 } // namespace WindowParts
 
 } // namespace kesu

@@ -35,6 +35,8 @@ QWidget *fetchPage(const WindowServices &services, QWidget *parent);
 QWidget *tasksPage(const WindowServices &services, const QString &selection,
                    const std::function<void(const QString &)> &select, QWidget *parent);
 void setTasksSelection(QWidget *page, const QString &selection);
+// Gives the focus to a card of the board, in view; false when it shows none.
+bool focusTaskCard(QWidget *page, const QUuid &card);
 
 } // namespace WindowParts
 
