@@ -34,12 +34,11 @@ JourneySheet::JourneySheet(Store &store, const Entry &entry, QWidget *parent)
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("journey"));
-    // The steps hold no control, so the keyboard scrolls them here.
-    scroll->setAccessibleName(QStringLiteral("Steps of the journey"));
+    // The keyboard goes from step to step, which scrolls the area.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea#journey { border: 2px solid transparent; border-radius: 8px; }"
-                                         "QScrollArea#journey:focus { border-color: %1; }")
-                              .arg(cssColor(Palette::focusRing())));
+    // Room the steps' rings are drawn within.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#journey { border: 2px solid transparent; }"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->viewport()->setAutoFillBackground(false);
