@@ -12,6 +12,7 @@ build_packages=(
 test_packages=(
   xvfb xauth xdotool x11-utils openbox xclip pulseaudio espeak-ng sox curl python3
   dbus gnome-keyring gcr libheif-examples xcompmgr desktop-file-utils qt6-base-private-dev
+  orca speech-dispatcher speech-dispatcher-espeak-ng at-spi2-core python3-pyatspi
 )
 # What only the benchmarks link (kesu_appbench drives and watches X).
 bench_packages=(libxcb-xtest0-dev libxcb-damage0-dev)

@@ -27,6 +27,7 @@ public:
         QString name;              // the object's accessible name when sent
         QAccessible::State changed; // for state changes
         QString value;             // for value changes; the text inserted for text changes
+        QPointer<QObject> parent;  // the object of the interface's parent
     };
 
     AccessibleEventSpy()
@@ -73,8 +74,11 @@ private:
         if (!spy)
             return;
         Event e{event->type(), event->object(), event->object() ? event->object()->objectName() : QString(), {}, {}, {}};
-        if (QAccessibleInterface *iface = event->accessibleInterface())
+        if (QAccessibleInterface *iface = event->accessibleInterface()) {
             e.name = iface->text(QAccessible::Name);
+            if (QAccessibleInterface *parent = iface->parent())
+                e.parent = parent->object();
+        }
         if (event->type() == QAccessible::StateChanged)
             e.changed = static_cast<QAccessibleStateChangeEvent *>(event)->changedStates();
         if (event->type() == QAccessible::ValueChanged)

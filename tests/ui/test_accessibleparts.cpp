@@ -10,6 +10,7 @@
 #include "ui/widgets.h"
 
 #include <QAccessibleTableInterface>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -225,6 +226,94 @@ private Q_SLOTS:
         list->tableInterface()->selectRow(2);
         QCOMPARE(activated.count(), 1);
         QCOMPARE(spy.of(QAccessible::ValueChanged, field).size(), 1);
+    }
+
+    // A closed list field changed by a key puts a screen reader on its new
+    // row, a row of the field itself, as Orca reads a new value nowhere else;
+    // changed by its owner, it pulls nobody there.
+    void closedListFieldHeardAsItChanges_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("heard"); // the row a reader is put on; none when empty
+        QTest::newRow("Down") << "Down" << "Control";
+        QTest::newRow("End") << "End" << "Command";
+        QTest::newRow("a letter") << "C" << "Control";
+        QTest::newRow("set by its owner") << "owner" << "";
+    }
+
+    void closedListFieldHeardAsItChanges()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, heard);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QComboBox(&window);
+        field->addItems({QStringLiteral("Option"), QStringLiteral("Control"), QStringLiteral("Command")});
+        nameField(field, QStringLiteral("Shortcut"));
+        layout->addWidget(field);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        AccessibleEventSpy spy;
+        if (how == QLatin1String("Down"))
+            QTest::keyClick(field, Qt::Key_Down);
+        else if (how == QLatin1String("End"))
+            QTest::keyClick(field, Qt::Key_End);
+        else if (how == QLatin1String("C"))
+            QTest::keyClick(field, Qt::Key_C);
+        else
+            field->setCurrentIndex(1);
+        QVERIFY(field->currentIndex() > 0);
+        QVERIFY(!field->view()->isVisible());
+
+        // The reader ends on the row of the field (Qt's own search by letter
+        // passes over the hidden list's rows on the way).
+        const auto lastFocus = [&spy]() -> AccessibleEventSpy::Event {
+            const auto focus = spy.of(QAccessible::Focus);
+            return focus.isEmpty() ? AccessibleEventSpy::Event{} : focus.constLast();
+        };
+        const auto onRowOfField = [&](const QString &row) {
+            return lastFocus().parent == field && lastFocus().name == row;
+        };
+        if (heard.isEmpty()) {
+            QCoreApplication::processEvents(); // what a change queues
+            QVERIFY(spy.of(QAccessible::Focus).isEmpty());
+            return;
+        }
+        QTRY_VERIFY(onRowOfField(heard));
+        QCOMPARE(field->currentText(), heard);
+        // Each change is heard, back on the first row too.
+        QTest::keyClick(field, Qt::Key_Home);
+        QTRY_VERIFY(onRowOfField(QStringLiteral("Option")));
+    }
+
+    // An opened list field is the field's list, named as the field, and a
+    // screen reader is put on its current row once the list has the focus.
+    void openedListFieldStartsOnTheCurrentRow()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QComboBox(&window);
+        field->addItems({QStringLiteral("Option"), QStringLiteral("Control"), QStringLiteral("Command")});
+        field->setCurrentIndex(1);
+        nameField(field, QStringLiteral("Shortcut"));
+        layout->addWidget(field);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        AccessibleEventSpy spy;
+        QTest::keyClick(field, Qt::Key_Space);
+        QTRY_VERIFY(field->view()->isVisible() && field->view()->hasFocus());
+        QCOMPARE(accessibleOf(field->view())->text(QAccessible::Name), QStringLiteral("Shortcut"));
+        const auto onRow = [&spy, field] {
+            for (const auto &e : spy.of(QAccessible::Focus))
+                if (e.parent == field->view() && e.name == QLatin1String("Control"))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(onRow());
+        field->hidePopup();
     }
 
     // A menu opened from the keyboard starts on its first item, with the

@@ -1,0 +1,285 @@
+#include "testsupport/tempfolder.h"
+#include "testsupport/x11tools.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+// What a blind user hears: the real program under the real Orca, driven by
+// keys alone. Runs through tests/orca/run-with-orca.sh, which starts Orca and
+// names its debug file in KESU_ORCA_LOG.
+
+namespace {
+
+// One step of a row: the keys pressed (xdotool's names, separated by spaces),
+// what Orca must then say (each a part of one of its utterances), and what it
+// must not say before it has dealt with those keys.
+struct Step
+{
+    QString keys;
+    QStringList spoken;
+    QStringList unspoken = {};
+};
+using Steps = QList<Step>;
+
+const QString gardenID = QStringLiteral("5B1E2C3D-4F50-4A6B-9C7D-8E9FA0B1C2D3");
+
+// Seconds since 2001-01-01 UTC, as the journal keeps moments.
+qint64 journalTime(const QDateTime &moment)
+{
+    return moment.toSecsSinceEpoch() - 978307200;
+}
+
+// A small journal: one project with a shortcut and a board, a few entries of
+// today, and the settings of a user who has seen the welcome.
+void writeFixture(const QString &home)
+{
+    const qint64 now = journalTime(QDateTime::currentDateTimeUtc());
+    const auto entry = [now](const char *id, const char *text, const char *kind, bool project) {
+        QJsonObject e{{"id", QString::fromLatin1(id)}, {"text", QString::fromUtf8(text)},
+                      {"kind", QString::fromLatin1(kind)}, {"date", now}, {"completed", false}, {"archived", false}};
+        if (project)
+            e.insert(QStringLiteral("projectID"), gardenID);
+        return e;
+    };
+    const QJsonArray entries{
+        entry("0A000000-0000-4000-8000-000000000001", "Water the beds", "Plan", true),
+        entry("0A000000-0000-4000-8000-000000000002", "Roses need more sun", "Thought", true),
+        entry("0A000000-0000-4000-8000-000000000003", "Try a drip line", "Idea", false),
+    };
+    const QJsonObject garden{
+        {"id", gardenID}, {"name", "Garden"}, {"color", 2}, {"symbol", "leaf"}, {"aliases", QJsonArray{"gd"}}};
+    const auto column = [](const char *id, const char *title, bool done) {
+        return QJsonObject{{"id", QString::fromLatin1(id)}, {"title", QString::fromLatin1(title)}, {"marksDone", done}};
+    };
+    const QJsonObject card{{"id", "0C000000-0000-4000-8000-000000000001"},
+                           {"title", "Order seeds"},
+                           {"details", ""},
+                           {"columnID", "0B000000-0000-4000-8000-000000000001"},
+                           {"order", 0},
+                           {"createdAt", now},
+                           {"updatedAt", now},
+                           {"archived", false}};
+    const QJsonObject board{{"id", "0D000000-0000-4000-8000-000000000001"},
+                            {"projectID", gardenID},
+                            {"columns", QJsonArray{column("0B000000-0000-4000-8000-000000000001", "To do", false),
+                                                   column("0B000000-0000-4000-8000-000000000002", "Doing", false),
+                                                   column("0B000000-0000-4000-8000-000000000003", "Done", true)}},
+                            {"cards", QJsonArray{card}}};
+    const QJsonObject journal{
+        {"version", 2}, {"entries", entries}, {"projects", QJsonArray{garden}}, {"boards", QJsonArray{board}}};
+    QVERIFY(testsupport::writeAll(home + QStringLiteral("/data/Solvane/entries.json"), QJsonDocument(journal).toJson()));
+    const QJsonObject settings{{"hasSeenWelcome", true}, {"showFox", false}};
+    QVERIFY(testsupport::writeAll(home + QStringLiteral("/config/Kesu/settings.json"),
+                                  QJsonDocument(settings).toJson()));
+}
+
+// Orca's debug file, read for what it spoke.
+class OrcaLog
+{
+public:
+    OrcaLog()
+        : m_path(qEnvironmentVariable("KESU_ORCA_LOG"))
+    {
+    }
+
+    bool exists() const { return !m_path.isEmpty() && QFile::exists(m_path); }
+
+    // Where the file ends now: what Orca says later lies beyond.
+    qint64 end() const { return QFileInfo(m_path).size(); }
+
+    // Each utterance Orca spoke after the offset, in order.
+    QStringList spokenSince(qint64 offset) const
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+            return {};
+        // An utterance is quoted and may be followed by the voice it took.
+        static const QRegularExpression line(QStringLiteral("SPEECH OUTPUT: '(.*)' ?(\\{.*\\})?\\s*$"));
+        QStringList spoken;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (const QByteArray &bytes : lines) {
+            const QRegularExpressionMatch m = line.match(QString::fromUtf8(bytes));
+            if (m.hasMatch())
+                spoken.append(m.captured(1).trimmed());
+        }
+        return spoken;
+    }
+
+private:
+    QString m_path;
+};
+
+// Where each fragment was first spoken among the utterances, from `from` on;
+// -1 for one not spoken.
+qsizetype firstSpoken(const QStringList &spoken, const QString &fragment, qsizetype from = 0)
+{
+    for (qsizetype i = from; i < spoken.size(); ++i)
+        if (spoken.at(i).contains(fragment))
+            return i;
+    return -1;
+}
+
+QString quoted(const QStringList &spoken)
+{
+    return spoken.isEmpty() ? QStringLiteral("(nothing)")
+                            : QLatin1Char('"') + spoken.join(QStringLiteral("\" | \"")) + QLatin1Char('"');
+}
+
+// Orca's answer to its own command Insert+F11 (how to read a table: "Not in
+// a table." anywhere else): a mark in its speech that Orca has met all that
+// came before. The command is Orca's, so the program never sees the key; and
+// should Orca answer too late, and Qt hand the key on, F11 does nothing there.
+bool isMark(const QString &utterance)
+{
+    return utterance == QLatin1String("Not in a table.") || utterance == QLatin1String("Speak row") ||
+           utterance == QLatin1String("Speak cell");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(Steps)
+
+class TestOrcaSpeech : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void speaks_data();
+    void speaks();
+    void cleanup();
+
+private:
+    // Presses Orca's own command that marks its speech and answers the
+    // utterances Orca spoke from offset up to the mark, once it has said it.
+    QStringList settle(qint64 offset);
+    void startKesu(const QString &home);
+
+    OrcaLog m_log;
+    QProcess m_kesu;
+    // Orca's utterances over the whole row, shown when one fails.
+    QStringList m_heard;
+};
+
+void TestOrcaSpeech::initTestCase()
+{
+    if (!m_log.exists())
+        QSKIP("Runs beside Orca: tests/orca/run-with-orca.sh starts it and sets KESU_ORCA_LOG");
+}
+
+void TestOrcaSpeech::speaks_data()
+{
+    QTest::addColumn<Steps>("steps");
+
+    // The window opens with the focus on the sidebar's "Your day".
+    QTest::newRow("sidebar rows are read as the focus moves")
+        << Steps{{"Down", {"Your week"}}, {"Down", {"Fetch"}}, {"Up", {"Your week"}}};
+
+    // Settings, through the journal menu at the sidebar's foot; its Key field shows F.
+    const Steps toKeyField{{"Tab Tab Tab space", {"Export backup"}}, {"Up Return", {"Your name"}},
+                           {"Tab Tab", {"Key combo box", "F."}}};
+    QTest::newRow("a closed list field says each new value")
+        << toKeyField + Steps{{"Down", {"Q."}}, {"Down", {"W."}}, {"Up", {"Q."}}};
+    QTest::newRow("an opened list field starts on its value, and says the value it closes on")
+        << toKeyField + Steps{{"space", {"Key", "List with", "F."}}, {"Down", {"Q."}}, {"Return", {"Key combo box", "Q."}}};
+}
+
+QStringList TestOrcaSpeech::settle(qint64 offset)
+{
+    testsupport::xdotool({QStringLiteral("key"), QStringLiteral("Insert+F11")});
+    QStringList spoken;
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        spoken = m_log.spokenSince(offset);
+        const auto mark = std::find_if(spoken.cbegin(), spoken.cend(), isMark);
+        if (mark != spoken.cend())
+            return spoken.mid(0, mark - spoken.cbegin());
+        QTest::qWait(50);
+    }
+    qWarning("Orca did not answer Insert+F11 within 20 s");
+    return spoken;
+}
+
+void TestOrcaSpeech::startKesu(const QString &home)
+{
+    writeFixture(home);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_kesu.setProcessEnvironment(env);
+    m_kesu.setProcessChannelMode(QProcess::ForwardedChannels);
+    const qint64 before = m_log.end();
+    // KESU_ORCA_PROGRAM runs the rows against another build, an older one.
+    m_kesu.start(qEnvironmentVariable("KESU_ORCA_PROGRAM", QStringLiteral(KESU_BINARY)), {});
+    QVERIFY(m_kesu.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(testsupport::activeWindowPid(), m_kesu.processId(), 20000);
+    // Orca has met the window once it names it.
+    QTRY_VERIFY_WITH_TIMEOUT(firstSpoken(m_log.spokenSince(before), QStringLiteral("Kesu")) >= 0, 20000);
+    m_heard = settle(before);
+}
+
+void TestOrcaSpeech::speaks()
+{
+    QFETCH(Steps, steps);
+    QTemporaryDir home;
+    startKesu(home.path());
+    if (QTest::currentTestFailed())
+        return;
+
+    for (const Step &step : std::as_const(steps)) {
+        const qint64 offset = m_log.end();
+        QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")};
+        args += step.keys.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        testsupport::xdotool(args);
+
+        QDeadlineTimer deadline(20000);
+        QStringList missing = step.spoken;
+        while (!missing.isEmpty() && !deadline.hasExpired()) {
+            const QStringList spoken = m_log.spokenSince(offset);
+            missing.removeIf([&spoken](const QString &f) { return firstSpoken(spoken, f) >= 0; });
+            if (!missing.isEmpty())
+                QTest::qWait(50);
+        }
+        const QStringList spoken = settle(offset);
+        m_heard += QStringLiteral("[%1]").arg(step.keys);
+        m_heard += spoken;
+        for (const QString &fragment : step.spoken) {
+            QVERIFY2(firstSpoken(spoken, fragment) >= 0,
+                     qPrintable(QStringLiteral("After %1 Orca did not say \"%2\"; it said %3")
+                                    .arg(step.keys, fragment, quoted(spoken))));
+        }
+        for (const QString &fragment : step.unspoken) {
+            QVERIFY2(firstSpoken(spoken, fragment) < 0,
+                     qPrintable(QStringLiteral("After %1 Orca said \"%2\": %3").arg(step.keys, fragment, quoted(spoken))));
+        }
+    }
+}
+
+void TestOrcaSpeech::cleanup()
+{
+    if (QTest::currentTestFailed())
+        qInfo().noquote() << "Orca over the whole row:" << quoted(m_heard);
+    m_heard.clear();
+    if (m_kesu.state() != QProcess::NotRunning) {
+        m_kesu.terminate();
+        if (!m_kesu.waitForFinished(10000)) {
+            m_kesu.kill();
+            m_kesu.waitForFinished();
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestOrcaSpeech)
+#include "test_orcaspeech.moc"
