@@ -192,6 +192,90 @@ void TestOrcaSpeech::speaks_data()
         << toKeyField + Steps{{"Down", {"Q."}}, {"Down", {"W."}}, {"Up", {"Q."}}};
     QTest::newRow("an opened list field starts on its value, and says the value it closes on")
         << toKeyField + Steps{{"space", {"Key", "List with", "F."}}, {"Down", {"Q."}}, {"Return", {"Key combo box", "Q."}}};
+
+    // A menu is heard as a menu as the keys enter it, and its window is not
+    // announced over its first item as if it had closed.
+    QTest::newRow("a menu opened from the keyboard is heard as a menu over its window")
+        << Steps{{"Tab Tab Tab space", {"menu", "Export backup"}, {"frame"}},
+                 {"Escape", {"Journal & settings"}, {"frame"}}};
+
+    // The day's cards in Tab order: the idea "Try a drip line" is the last.
+    const Steps toIdeaMenu{{"F6", {"Your day"}},
+                           {"Tab Tab Tab Tab Tab Tab Tab Tab", {"More actions for “Try a drip line”"}},
+                           {"space", {"Edit"}}};
+    QTest::newRow("an item that opens a submenu is heard as a menu")
+        << toIdeaMenu + Steps{{"Down", {"Create task in project menu"}}, {"Down Down Down", {"Move to project menu"}}};
+    QTest::newRow("a task made from an entry is said made, and its card has the focus")
+        << toIdeaMenu + Steps{{"Down Right", {"Garden"}}, {"Return", {"Try a drip line", "Task created"}, {"Tasks"}}};
+    QTest::newRow("a journey's steps are a list")
+        << toIdeaMenu + Steps{{"Down Down Down Return", {"An idea, taking shape", "Steps of the journey", "List with 1 item",
+                                                          "Idea, Try a drip line"}},
+                              {"Tab", {"Done"}},
+                              {"shift+Tab", {"Idea, Try a drip line"}}};
+
+    // From "Your day" back past the sidebar's start to the page's action row.
+    QTest::newRow("a new entry's card has the focus once it is saved")
+        << Steps{{"shift+Tab shift+Tab", {"Catch a thought"}},
+                 {"space", {"dialog"}},
+                 {"M u l c h", {}},
+                 {"ctrl+Return", {"Entry saved", "More actions for “Mulch”"}, {"Catch a thought"}}};
+
+    // The board is the sidebar's fourth section; F6 takes the keys to its
+    // page, whose project field then picks the garden's board.
+    const Steps toBoard{{"Down", {"Your week"}}, {"Down", {"Fetch"}}, {"Down", {"Tasks"}}, {"space", {}},
+                        {"F6", {"Tasks"}},       {"Tab", {"Project"}},   {"Down", {"Garden"}}};
+    QTest::newRow("a board's cards are a list named by their list")
+        << toBoard + Steps{{"Tab Tab Tab", {"List actions for “To do”"}},
+                           {"Tab", {"To do", "List with 1 item", "Order seeds"}}};
+    QTest::newRow("a new list takes the focus and is said added")
+        << toBoard + Steps{{"Tab Tab", {"Add list"}},
+                           {"space", {"dialog"}},
+                           {"L a t e r", {}},
+                           {"Return", {"List added", "List actions for “Later”"}}};
+    QTest::newRow("a card archived is said archived")
+        << toBoard + Steps{{"Tab Tab Tab Tab", {"Order seeds"}},
+                           {"Menu", {"Edit task"}},
+                           {"Down Down Return", {"Task archived"}}};
+    QTest::newRow("a card moved says its new place")
+        << toBoard + Steps{{"Tab Tab Tab Tab", {"Order seeds"}},
+                           {"Menu", {"Edit task"}},
+                           {"Down", {"Move to menu"}},
+                           {"Right Down Down", {"Done"}},
+                           {"Return", {"Done, 1 of 1"}}};
+    QTest::newRow("a list moved says its new place")
+        << toBoard + Steps{{"Tab Tab Tab Tab Tab Tab", {"List actions for “Doing”"}},
+                           {"space", {"Rename"}},
+                           {"Down Return", {"Doing, 1 of 3"}}};
+
+    // "History" and "Your day" share a page, named by the section shown: from
+    // another page to History, then to Your day.
+    QTest::newRow("the page area is named Your day after History")
+        << Steps{{"Down", {"Your week"}},
+                 {"space", {}},
+                 {"End", {"Archive"}},
+                 {"Up", {"History"}},
+                 {"space", {}},
+                 {"Home", {"Your day"}},
+                 {"space", {}},
+                 {"F6", {"Your day"}, {"History"}}};
+
+    // The project sheet, from "New project" at the end of the sidebar's projects.
+    QTest::newRow("the project sheet reads its hint once, its shortcuts field and its colour group")
+        << Steps{{"Tab End", {"New project"}},
+                 {"space",
+                  {"Make space for a project", "Separate shortcuts with commas", "Project name"},
+                  {"edustaja. The project name"}},
+                 {"Tab", {"Shortcuts"}},
+                 {"Tab", {"Colour", "Green colour"}}};
+
+    // The guide's example line, then its flags' table, which is read, not a row of stops.
+    QTest::newRow("the guide's flag samples are no stops")
+        << Steps{{"Tab", {"All projects"}},
+                 {"Tab", {"Meet Kesu"}},
+                 {"space", {}},
+                 {"F6", {"Meet Kesu"}},
+                 {"Tab Tab Tab Tab Tab Tab", {"add a new tree"}},
+                 {"Tab", {"collapsed"}, {"-t"}}};
 }
 
 QStringList TestOrcaSpeech::settle(qint64 offset)

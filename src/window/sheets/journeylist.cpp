@@ -313,6 +313,12 @@ void JourneyList::setCurrent(qsizetype index)
     place();
 }
 
+void JourneyList::focusCurrent()
+{
+    if (JourneyStep *step = m_bound.value(m_current))
+        step->setFocus(Qt::OtherFocusReason);
+}
+
 QRect JourneyList::boxOf(qsizetype index) const
 {
     return {0, m_tops.value(index), width(), m_heights.value(index)};

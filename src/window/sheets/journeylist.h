@@ -37,8 +37,9 @@ public:
     // Keeps the measured height of every step whose look did not change.
     void setEntries(const QList<Entry> &entries);
 
-    // The step the keyboard is on.
+    // The step the keyboard is on, and the focus given to it.
     qsizetype current() const { return m_current; }
+    void focusCurrent();
 
     // For the list's accessibility interface: a step as a screen reader
     // meets it, and the place of one.

@@ -9,6 +9,7 @@
 
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -54,6 +55,15 @@ JourneySheet::JourneySheet(Store &store, const Entry &entry, QWidget *parent)
 
     connect(&m_store, &Store::entriesChanged, this, &JourneySheet::scheduleRefresh);
     refresh();
+}
+
+void JourneySheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The sheet opens on its steps, what there is to read; they are made
+    // once the list has its size, as the sheet shows.
+    if (!event->spontaneous())
+        m_list->focusCurrent();
 }
 
 QList<Entry> JourneySheet::shown() const
