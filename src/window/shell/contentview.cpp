@@ -379,10 +379,11 @@ void ContentView::switchPage()
     m_page->show();
     m_scroll->verticalScrollBar()->setValue(0);
     if (const std::optional<QUuid> made = std::exchange(m_focusTask, std::nullopt)) {
-        if (section == Section::tasks && WindowParts::focusTaskCard(m_page, *made))
-            announceDone(this, QStringLiteral("Task created"));
-        else if (QWidget *focus = QApplication::focusWidget(); focus && !focus->isVisible())
+        const bool landed = section == Section::tasks && WindowParts::focusTaskCard(m_page, *made);
+        // Else not left on the page gone.
+        if (QWidget *focus = QApplication::focusWidget(); !landed && focus && !focus->isVisible())
             focuskeeping::landOn(m_page, m_page);
+        announceDone(this, QStringLiteral("Task created"));
     }
 }
 

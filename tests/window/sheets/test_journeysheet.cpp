@@ -58,6 +58,26 @@ struct Thread
     QUuid a, b, c, d;
 };
 
+// A thread of `steps` entries, each the next step of the one before, of
+// texts of many lengths; every `archivedEvery`-th is archived (0: none).
+void writeChain(OpenStore &store, int steps, int archivedEvery = 0)
+{
+    store.change([&](Store::Lists &lists) {
+        std::optional<QUuid> previous;
+        for (int i = 0; i < steps; ++i) {
+            Entry e;
+            e.id = QUuid::createUuid();
+            e.text = QStringLiteral("Step %1 ").arg(i) + QStringLiteral("and a few more words ").repeated(i % 7 * 4);
+            e.date = i;
+            e.archived = archivedEvery > 0 && i % archivedEvery == 0;
+            e.parentID = previous;
+            previous = e.id;
+            lists.entries.append(e);
+        }
+        return true;
+    });
+}
+
 QStringList texts(const JourneySheet &view)
 {
     QStringList out;
@@ -185,19 +205,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, places);
         QTemporaryDir dir;
         OpenStore store(dir.path());
-        store.change([&](Store::Lists &lists) {
-            std::optional<QUuid> previous;
-            for (int i = 0; i < steps; ++i) {
-                Entry e;
-                e.id = QUuid::createUuid();
-                e.text = QStringLiteral("Step %1 ").arg(i) + QStringLiteral("and some words ").repeated(i % 5 * 3);
-                e.date = i;
-                e.parentID = previous;
-                previous = e.id;
-                lists.entries.append(e);
-            }
-            return true;
-        });
+        writeChain(store, steps);
         JourneySheet view(store, store.entries().first());
         view.show();
         QVERIFY(QTest::qWaitForWindowActive(&view));
@@ -292,21 +300,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         OpenStore store(dir.path());
-        store.change([&](Store::Lists &lists) {
-            std::optional<QUuid> previous;
-            for (int i = 0; i < 300; ++i) {
-                Entry e;
-                e.id = QUuid::createUuid();
-                e.text =
-                    QStringLiteral("Step %1 ").arg(i) + QStringLiteral("and a few more words ").repeated(i % 7 * 4);
-                e.date = i;
-                e.archived = i % 5 == 0;
-                e.parentID = previous;
-                previous = e.id;
-                lists.entries.append(e);
-            }
-            return true;
-        });
+        writeChain(store, 300, 5);
         JourneySheet view(store, store.entries().first());
         view.show();
         QCOMPARE(view.shown().size(), 300);
