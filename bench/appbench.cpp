@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <thread>
@@ -262,8 +263,160 @@ QPoint sectionRow(int index)
 }
 const QPoint searchField(425, 124);
 const QPoint firstTaskTick(290, 399);
+const QPoint firstNoteMenu(1050, 399);
 const char *const sectionNames[] = {"Your day", "Your week", "Fetch", "Tasks", "Ideas", "Projects", "History", "Archive"};
 
+
+// The same journal with one more note of today, the earliest, of `text`.
+QByteArray journalWith(int count, const QString &text)
+{
+    std::optional<Journal> j = decodeJournal(journalOf(count), nullptr);
+    Entry e;
+    e.id = QUuid::createUuid();
+    e.text = text;
+    e.kind = Kind::note;
+    e.date = dateStampFrom(QDate::currentDate().startOfDay()) + 30;
+    // A day's cards keep the journal's order: first, it is the first card of "What unfolded".
+    j->entries.prepend(e);
+    return *encodeJournal(*j, nullptr);
+}
+
+// Puts the text on the clipboard through xclip, which stays to serve it;
+// the returned process ends it.
+std::unique_ptr<QProcess> offerClipboard(const QString &text)
+{
+    auto xclip = std::make_unique<QProcess>();
+    xclip->start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                          QStringLiteral("-loops"), QStringLiteral("0"), QStringLiteral("-quiet")});
+    xclip->waitForStarted();
+    xclip->write(text.toUtf8());
+    xclip->closeWriteChannel();
+    // Owned once the clipboard names its targets.
+    waitFor(
+        [] {
+            QProcess targets;
+            targets.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                                    QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                                    QStringLiteral("TARGETS")});
+            return targets.waitForFinished() && targets.exitCode() == 0
+                   && targets.readAllStandardOutput().contains("UTF8_STRING");
+        },
+        10000);
+    return xclip;
+}
+
+bool panelActive()
+{
+    return runXdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
+        .startsWith(QStringLiteral("Kesu quick capture"));
+}
+
+struct LongTextFigures
+{
+    double launch = -1, launchKey = -1, sheet = -1, sheetKey = -1, panel = -1, panelKey = -1, paste = -1,
+           pasteKey = -1;
+};
+
+// What a person waits for when one note, or the draft, or a paste is `text`:
+// launch, the entry sheet opened on the note, the capture panel opened on a
+// draft of it, a paste of it, and one keystroke after each.
+LongTextFigures longTextRound(XProbe &x, int count, const QString &text, const QProcessEnvironment &env,
+                              const QString &home)
+{
+    LongTextFigures f;
+    const QString folder = home + QStringLiteral("/data/Solvane");
+    QDir().mkpath(folder);
+    QString description;
+    if (!writeFileAtomically(folder + QStringLiteral("/entries.json"), journalWith(count, text), &description))
+        return f;
+    const QString settingsPath = home + QStringLiteral("/config/Kesu/settings.json");
+    {
+        Settings settings(settingsPath);
+        settings.setFlag(QStringLiteral("hasSeenWelcome"), true);
+        settings.setText(QStringLiteral("captureDraft"), QString());
+    }
+    std::vector<double> launches;
+    Program kesu;
+    for (int i = 0; i < 3; ++i) {
+        kesu = start(x, QStringLiteral(KESU_BINARY), {}, env);
+        if (kesu.window.isEmpty())
+            return f;
+        launches.push_back(kesu.launch.lastPaint);
+        if (i < 2)
+            stop(kesu);
+    }
+    f.launch = median(launches);
+    const QPoint origin = kesu.window.topLeft();
+    // A search keystroke reads every note's text, the long one too.
+    clickAt(x, origin + searchField);
+    f.launchKey = press(x, 'q').lastPaint;
+    press(x, bench::keysym::backSpace);
+
+    // The note is the first card of "What unfolded"; its menu's first item edits it.
+    clickAt(x, origin + firstNoteMenu);
+    f.sheet = press(x, bench::keysym::enter).lastPaint;
+    f.sheetKey = press(x, 'q').lastPaint;
+    press(x, bench::keysym::escape);
+    stop(kesu);
+
+    {
+        Settings settings(settingsPath);
+        settings.setText(QStringLiteral("captureDraft"), text);
+    }
+    kesu = start(x, QStringLiteral(KESU_BINARY), {}, env);
+    if (kesu.window.isEmpty())
+        return f;
+    f.panel = press(x, 'f', bench::keysym::altLeft).lastPaint;
+    f.panelKey = press(x, 'q').lastPaint;
+    // Empty the panel, then paste the text into it.
+    x.key('a', bench::keysym::controlLeft);
+    press(x, bench::keysym::backSpace);
+    const std::unique_ptr<QProcess> clipboard = offerClipboard(text);
+    f.paste = press(x, 'v', bench::keysym::controlLeft).lastPaint;
+    f.pasteKey = press(x, 'q').lastPaint;
+    press(x, bench::keysym::escape);
+    waitFor([] { return !panelActive(); }, 10000);
+    clipboard->kill();
+    clipboard->waitForFinished();
+    stop(kesu);
+    return f;
+}
+
+// KESU_BENCH_ONLY=longtext: the figures above with one note, draft and paste
+// of a million characters without a space, beside the same of a short one.
+int longTextBench(XProbe &x, const QList<int> &counts)
+{
+    const QString shortText = QStringLiteral("Plant roses by the gate before the frost comes");
+    const QString longText(1000000, QLatin1Char('x'));
+    std::printf("\nA note, a draft and a paste of %lld characters without a space, beside a short one\n",
+                static_cast<long long>(longText.size()));
+    for (const int count : counts) {
+        std::printf("\n%d entries; load average %.1f\n", count, loadAverage());
+        std::printf("  %-52s %11s %11s %7s\n", "", "long", "short", "ratio");
+        LongTextFigures figures[2];
+        for (int round = 0; round < 2; ++round) {
+            QTemporaryDir home;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("HOME"), home.path());
+            env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+            figures[round] = longTextRound(x, count, round == 0 ? shortText : longText, env, home.path());
+        }
+        const LongTextFigures &s = figures[0], &l = figures[1];
+        row("launch → \"Your day\" painted", l.launch, s.launch);
+        row("  … a search keystroke after it", l.launchKey, s.launchKey);
+        row("entry sheet opened on the note", l.sheet, s.sheet);
+        row("  … a keystroke in it", l.sheetKey, s.sheetKey);
+        row("capture panel shown with the draft", l.panel, s.panel);
+        row("  … a keystroke in it", l.panelKey, s.panelKey);
+        row("paste into the emptied panel", l.paste, s.paste);
+        row("  … a keystroke after it", l.pasteKey, s.pasteKey);
+        std::printf("  load average at the end: %.1f\n", loadAverage());
+        std::fflush(stdout);
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -285,6 +438,8 @@ int main(int argc, char *argv[])
     x.key('f', bench::keysym::altLeft);
     x.settle(nowMs(), 250, 5000);
     const QString floorProgram = QStringLiteral(KESU_FLOOR_BINARY);
+    if (qEnvironmentVariable("KESU_BENCH_ONLY") == QLatin1String("longtext"))
+        return longTextBench(x, argc > 1 ? counts : QList<int>{10000});
     std::printf("Medians; each Kesu figure beside a trivial Qt program's (kesu_floor) in the same run.\n"
                 "A repaint figure is the last repaint before %d ms of stillness, from the input.\n",
                 quietMs);

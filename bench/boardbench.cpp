@@ -3,8 +3,9 @@
 // Prints the first build and paint, one "Move to" with its save (median of
 // 10) and the board's redraw after it, and the same for a dropped card.
 // Run a Release build: QT_QPA_PLATFORM=offscreen ./build/bench/kesu_board_bench
-#include "../tests/tasks/boardhost.h"
+#include "../tests/tasks/view/boardhost.h"
 #include "journal/journalcoding.h"
+#include "journal/taskboards.h"
 #include "tasks/taskdrag.h"
 #include "tasks/view/taskcardsarea.h"
 #include "tasks/view/taskcardview.h"
@@ -176,11 +177,11 @@ int main(int argc, char **argv)
 
     // The store's own share: the same move without the board.
     QList<double> storeMoves;
-    const TaskBoard board = *store.taskBoard(projectID);
+    const TaskBoard board = *TaskBoards(store).taskBoard(projectID);
     for (int i = 0; i < 10; ++i) {
         const QUuid card = board.liveCards(board.columns.at(12).id).at(i).id;
         t.restart();
-        store.moveTask(projectID, card, board.columns.at(13).id);
+        TaskBoards(store).moveTask(projectID, card, board.columns.at(13).id);
         storeMoves.append(ms(t));
     }
     std::sort(storeMoves.begin(), storeMoves.end());

@@ -8,6 +8,7 @@
 #include "fetch/fetchservice.h"
 #include "journal/journalcoding.h"
 #include "journal/store.h"
+#include "journal/taskboards.h"
 #include "journal/uuidtext.h"
 #include "platform/settings.h"
 #include "testsupport/fakecredentialstore.h"
@@ -432,6 +433,40 @@ int main(int argc, char *argv[])
                         qPrintable(QStringLiteral("switch to \"%1\"").arg(sectionTitle(section))), count,
                         switched.wall(), switched.cpu(), painted.wall());
         }
+
+        // Later visits of the sections that are not the journal's: Fetch over an
+        // empty inbox, a project's board of four lists and 40 cards, the guide.
+        const QUuid boardProject = store.projects().at(3).id;
+        TaskBoards boards(store);
+        boards.ensureTaskBoard(boardProject);
+        const QList<TaskColumn> lists = boards.taskBoard(boardProject)->columns;
+        for (int i = 0; i < 40; ++i)
+            boards.addTask(boardProject, lists.at(i % lists.size()).id, QStringLiteral("Card %1 of the board").arg(i));
+        window.state().setProject(uuidText(boardProject));
+        for (const Section section : {Section::fetch, Section::tasks, Section::guide}) {
+            window.state().setSection(section);
+            window.refreshNow();
+            settle();
+            Samples switched, painted;
+            for (int r = 0; r < 7; ++r) {
+                window.state().setSection(Section::day);
+                window.refreshNow();
+                settle();
+                Clock clock;
+                window.state().setSection(section);
+                window.refreshNow();
+                settle();
+                window.layout()->activate();
+                switched.add(clock);
+                Clock paint;
+                window.grab();
+                painted.add(paint);
+            }
+            std::printf("%-46s %8d %10.2f %10.2f %10.2f\n",
+                        qPrintable(QStringLiteral("later visit of \"%1\"").arg(sectionTitle(section))), count,
+                        switched.wall(), switched.cpu(), painted.wall());
+        }
+        window.state().setProject(QStringLiteral("all"));
 
         // The store's own save is timed apart: the window's share is the refresh.
         for (const Section section : {Section::archive, Section::day, Section::week}) {

@@ -19,7 +19,8 @@ namespace bench {
 double nowMs();
 
 namespace keysym {
-constexpr uint32_t backSpace = 0xff08, tab = 0xff09, enter = 0xff0d, escape = 0xff1b, altLeft = 0xffe9;
+constexpr uint32_t backSpace = 0xff08, tab = 0xff09, enter = 0xff0d, escape = 0xff1b, altLeft = 0xffe9,
+                   controlLeft = 0xffe3;
 }
 
 // What the screen did after an input, until it had been still for a while.

@@ -6,20 +6,29 @@ root and fails when
   - modules include each other in a circle (a header and its source are one
     module; a source without a header of its own belongs to the module of
     the first header it includes from its own folder, as storeentries.cpp
-    belongs to the store), or
-  - two folders include each other (the rooms of window/ as much as the
-    subsystems), unless the pair is on the allow-list.
+    belongs to the store),
+  - folders include each other in a circle of any length (the rooms of
+    window/ as much as the subsystems), or
+  - given the README, an include runs up its list of rooms, or a folder
+    stands in no room of it.
+
+The README's rooms are the items of the list in its section "The code", top
+to bottom, each starting with its folder (`journal/`); the folders a room's
+item names after that (`view/`) are its own rooms, in the order they run,
+and all of them stand above the files of the room itself. An include may
+only run down: to a later room, or within a room to a later folder of it.
 
 An include is resolved as the compiler does for quotes: next to the including
 file first, then from the source root (the only include folder the build
 gives). Includes that resolve to no file (generated .moc files, system
 headers written with quotes) are left out.
 
-    check-includes.py SRC_ROOT [--allow FILE]
+    check-includes.py SRC_ROOT [--rooms README] [--allow FILE]
 
-The allow-list holds one pair of folders a line ("window/shell window/pages");
-# starts a comment. A listed pair that no longer includes both ways is
-reported too, so the list shrinks with the code.
+The allow-list holds one include between folders a line that may stand
+against the rules for now ("window/pages window/shell": pages may include
+shell); # starts a comment. A listed one that no longer exists is reported
+too, so the list shrinks with the code.
 """
 
 import argparse
@@ -143,20 +152,73 @@ def circles(edges):
     return sorted(found)
 
 
-def folder_pairs(folder_edges):
-    """Pairs of folders that include each other, each sorted."""
-    pairs = set()
-    for a, targets in folder_edges.items():
-        for b in targets:
-            if a in folder_edges.get(b, ()):
-                pairs.add(tuple(sorted((a, b))))
-    return sorted(pairs)
+def read_rooms(readme):
+    """The rooms of the README's "The code", top down: (folder, [its own folders])."""
+    with open(readme, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    items, inside, continuing = [], False, False
+    for line in lines:
+        if line.startswith("## "):
+            if inside:
+                break
+            inside = line[3:].strip() == "The code"
+            continue
+        if not inside:
+            continue
+        if line.startswith("- "):
+            items.append(line[2:])
+            continuing = True
+        elif continuing and line.startswith("  ") and line.strip():
+            items[-1] += " " + line.strip()
+        else:
+            continuing = False
+            # The list ends at the first text after it.
+            if items and line.strip():
+                break
+    rooms = []
+    for item in items:
+        folders = [name[:-1] for name in re.findall(r"`([^`/]+/)`", item)]
+        if not item.startswith("`") or not folders:
+            continue
+        rooms.append((folders[0], folders[1:]))
+    if not rooms:
+        raise SystemExit(f"{readme}: no rooms listed under \"The code\"")
+    return rooms
+
+
+def room_rank(folder, rooms):
+    """Where a folder stands among the rooms, top first; None when in none."""
+    parts = PurePosixPath(folder).parts
+    for index, (room, inner) in enumerate(rooms):
+        if parts[0] != room:
+            continue
+        if len(parts) == 1:
+            return (index, len(inner))
+        if parts[1] in inner:
+            return (index, inner.index(parts[1]))
+        return None
+    return None
+
+
+def upward_arrows(folder_edges, rooms):
+    """Folders in no room, and includes that run up the rooms."""
+    problems = []
+    folders = set(folder_edges) | {b for targets in folder_edges.values() for b in targets}
+    for folder in sorted(folders):
+        if room_rank(folder, rooms) is None:
+            problems.append(f"folder in no room of the README: {folder}")
+    for a in sorted(folder_edges):
+        for b in sorted(folder_edges[a]):
+            ra, rb = room_rank(a, rooms), room_rank(b, rooms)
+            if ra is not None and rb is not None and ra > rb:
+                problems.append(f"include runs up the rooms: {a} -> {b}")
+    return problems
 
 
 def read_allow_list(path):
-    pairs = set()
+    arrows = set()
     if not path:
-        return pairs
+        return arrows
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             words = line.split("#", 1)[0].split()
@@ -164,41 +226,46 @@ def read_allow_list(path):
                 continue
             if len(words) != 2:
                 raise SystemExit(f"{path}:{number}: expected two folders, found {len(words)} words")
-            pairs.add(tuple(sorted(words)))
-    return pairs
+            arrows.add(tuple(words))
+    return arrows
 
 
-def check(root, allowed=frozenset()):
-    """The problems found under root, as lines of text (empty when the includes are clean)."""
+def check(root, allowed=frozenset(), rooms=None):
+    """The problems found under root, as lines of text (empty when the includes
+    are clean), and the allowed includes still there."""
     module_edges, folder_edges = build_graph(read_files(root))
+    present = {(a, b) for a, targets in folder_edges.items() for b in targets}
+    kept = {a: {b for b in targets if (a, b) not in allowed} for a, targets in folder_edges.items()}
     problems = []
     for component in circles(module_edges):
         problems.append("circle of modules: " + " <-> ".join(component))
-    pairs = folder_pairs(folder_edges)
-    for a, b in pairs:
-        if (a, b) not in allowed:
-            problems.append(f"folders include each other: {a} <-> {b}")
-    for a, b in sorted(allowed - set(pairs)):
-        problems.append(f"allowed pair no longer includes both ways, take it off the list: {a} <-> {b}")
-    return problems, [p for p in pairs if p in allowed]
+    for component in circles(kept):
+        problems.append("circle of folders: " + " <-> ".join(component))
+    if rooms is not None:
+        problems += upward_arrows(kept, rooms)
+    for a, b in sorted(allowed - present):
+        problems.append(f"allowed include no longer there, take it off the list: {a} -> {b}")
+    return problems, sorted(allowed & present)
 
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("root", help="the source root (src/)")
-    parser.add_argument("--allow", help="file of folder pairs still allowed to include each other")
+    parser.add_argument("--rooms", help="the README whose \"The code\" lists the rooms top down")
+    parser.add_argument("--allow", help="file of includes between folders still allowed against the rules")
     args = parser.parse_args(argv)
     if not os.path.isdir(args.root):
         print(f"no such folder: {args.root}", file=sys.stderr)
         return 2
-    problems, tolerated = check(args.root, read_allow_list(args.allow))
+    rooms = read_rooms(args.rooms) if args.rooms else None
+    problems, tolerated = check(args.root, read_allow_list(args.allow), rooms)
     for a, b in tolerated:
-        print(f"allowed for now: {a} <-> {b}")
+        print(f"allowed for now: {a} -> {b}")
     for problem in problems:
         print(problem)
     if problems:
         return 1
-    print("includes run one way")
+    print("includes run one way" + (", down the rooms" if rooms else ""))
     return 0
 
 

@@ -5,14 +5,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/fuzzing.sh
+ensure_packages "${fuzz_packages[@]}"
 seconds=${1:-60}
-common=(src/fetch/fetchhttp.cpp src/fetch/fetchrecords.cpp src/fetch/fetchrules.cpp src/journal/uuidtext.cpp)
 
 for target in fetchhttp fetchpayload; do
-  build_fuzzer "$target" "tests/fetch/fuzz/fuzz_$target.cpp" "${common[@]}"
+  build_fuzzer "$target"
 done
 status=0
 for target in fetchhttp fetchpayload; do
-  run_fuzzer "$target" "$seconds" "tests/fetch/fuzz/corpus/$target" -max_len=20000 || status=1
+  run_fuzzer "$target" "$seconds" -max_len=20000 || status=1
 done
 exit $status

@@ -6,8 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/fuzzing.sh
+ensure_packages "${fuzz_packages[@]}"
 seconds=${1:-60}
 
-build_fuzzer journal tests/journal/fuzz/fuzz_journal.cpp src/journal/journalreader.cpp \
-  src/journal/journalcoding.cpp src/journal/records.cpp src/journal/taskboard.cpp src/journal/uuidtext.cpp
-run_fuzzer journal "$seconds" tests/journal/fuzz/corpus -max_len=16384 -dict=tests/journal/fuzz/journal.dict
+build_fuzzer journal
+run_fuzzer journal "$seconds" -max_len=16384 -dict=tests/journal/fuzz/journal.dict

@@ -9,16 +9,19 @@ build_packages=(
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us libheif-dev
   fonts-dejavu-core fonts-noto-color-emoji
 )
+# The fuzzers' compiler (clang-14 with libFuzzer and the sanitizers): the
+# tests build every fuzzer, so that none stops building unseen.
+fuzz_packages=(clang-14 libclang-rt-14-dev)
 test_packages=(
   xvfb xauth xdotool x11-utils openbox xclip pulseaudio espeak-ng sox curl python3
   dbus gnome-keyring gcr libheif-examples xcompmgr desktop-file-utils qt6-base-private-dev
   orca speech-dispatcher speech-dispatcher-espeak-ng at-spi2-core python3-pyatspi
+  "${fuzz_packages[@]}"
 )
 # What only the benchmarks link (kesu_appbench drives and watches X).
 bench_packages=(libxcb-xtest0-dev libxcb-damage0-dev)
-# For the commands run by hand: the Fetch benchmarks (wrk) and fuzzers
-# (clang-14 with libFuzzer and the sanitizers).
-check_packages=(wrk clang-14 libclang-rt-14-dev)
+# For the commands run by hand: the Fetch benchmarks.
+check_packages=(wrk)
 
 ensure_packages() {
   local missing=()

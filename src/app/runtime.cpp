@@ -36,7 +36,6 @@ Runtime::Runtime(std::unique_ptr<CredentialStore> credentials, QObject *parent)
     followReduceMotion(*m_motion);
     m_fetch->setPasteboard(m_pasteboard.get());
     m_fetch->setCodeHookFacilities(m_filePicker.get(), m_alerts.get());
-    m_store->setFilePicker(m_filePicker.get());
     m_store->setImageConverter(m_imageConverter.get());
 }
 

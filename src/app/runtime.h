@@ -43,7 +43,7 @@ public:
 
 private:
     std::unique_ptr<Settings> m_settings;
-    // Lent to the store, so made before it and gone after it.
+    // Lent to Fetch and to the window, so made before them and gone after them.
     std::unique_ptr<FilePicker> m_filePicker;
     std::unique_ptr<ImageConverter> m_imageConverter;
     std::unique_ptr<Store> m_store;

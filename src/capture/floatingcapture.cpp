@@ -136,6 +136,11 @@ Kind FloatingCapture::effectiveKind() const
     return QuickSyntax::parse(draft()).kind.value_or(m_kind);
 }
 
+QDateTime FloatingCapture::now() const
+{
+    return dateTimeFrom(m_store.now());
+}
+
 QDateTime FloatingCapture::continuationDate() const
 {
     if (m_continueDate)

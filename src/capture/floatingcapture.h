@@ -96,9 +96,6 @@ public:
     // The panel has just been shown and its editor has the keys.
     void panelOpened();
 
-    // Where "now" comes from; the clock by default.
-    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
-
     CaptureEditor *editor() const { return m_editor; }
     ProjectSuggestions *suggestions() const { return m_suggestions; }
     CaptureMenuButton *projectMenu() const { return m_projectMenu; }
@@ -143,7 +140,8 @@ private:
     // Gives the keyboard back to the editor once a menu, picker or the
     // dictation button is done with it.
     void focusEditorLater();
-    QDateTime now() const { return m_clock(); }
+    // The store's clock, as every date the journal is given comes from it.
+    QDateTime now() const;
 
     Store &m_store;
     VoiceCapture &m_voice;
@@ -155,7 +153,6 @@ private:
     bool m_focused = false;
     std::optional<Kind> m_lastShortcutKind;
     std::optional<QString> m_routingError;
-    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
 
     QScrollArea *m_scroll = nullptr;
     QWidget *m_header = nullptr;

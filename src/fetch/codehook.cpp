@@ -255,8 +255,8 @@ bool CodeHookInstaller::install(const Project &project, const QString &folder)
         const QByteArray settingsBytes = pretty(settings);
 
         if (previous) {
-            const QString backup =
-                claude + QStringLiteral("/settings.local.before-kesu-%1.json").arg(QDateTime::currentSecsSinceEpoch());
+            const QString backup = claude + QStringLiteral("/settings.local.before-kesu-%1.json")
+                                                .arg(dateTimeFrom(m_store.now()).toSecsSinceEpoch());
             // The agent's settings may hold keys: the copy is private from
             // its first byte on.
             write(backup, *previous, {Links::refuse, previousMode});

@@ -104,7 +104,7 @@ bool FetchInbox::accept(const FetchedIdea &idea, const QString &text, Kind kind,
         return false;
     const bool kept = std::any_of(m_store.entries().cbegin(), m_store.entries().cend(),
                                   [&](const Entry &entry) { return entry.fetchID == idea.id; });
-    if (!kept && !m_store.add(text, kind, dateStampNow(), projectID, std::nullopt, m_ideas.at(index).sourceURL,
+    if (!kept && !m_store.add(text, kind, m_store.now(), projectID, std::nullopt, m_ideas.at(index).sourceURL,
                               std::nullopt, idea.id))
         return false;
     // Not undone when the save fails: the entry exists, and the record must

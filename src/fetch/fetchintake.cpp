@@ -3,8 +3,8 @@
 #include "fetch/fetchservice.h"
 #include "journal/projectmatcher.h"
 #include "journal/store.h"
+#include "platform/threadgate.h"
 
-#include <QCoreApplication>
 #include <QTextBoundaryFinder>
 
 namespace kesu {
@@ -25,24 +25,16 @@ qsizetype graphemes(const QString &text, qsizetype limit)
 
 } // namespace
 
-void FetchService::handle(const QPointer<FetchService> &service, const FetchHTTPRequest &request, FetchRespond respond)
+FetchHandler FetchService::handler()
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app) {
-        respond(503, QStringLiteral("Unavailable"));
-        return;
-    }
-    QMetaObject::invokeMethod(
-        app,
-        [service, request, respond] {
-            if (!service) {
-                respond(503, QStringLiteral("Unavailable"));
-                return;
-            }
-            const auto [status, message] = service->route(request);
-            respond(status, message);
-        },
-        Qt::QueuedConnection);
+    return [this, gate = m_gate](const FetchHTTPRequest &request, const FetchRespond &respond) {
+        gate->post(
+            [this, request, respond] {
+                const auto [status, message] = route(request);
+                respond(status, message);
+            },
+            [respond] { respond(503, QStringLiteral("Unavailable")); });
+    };
 }
 
 std::pair<int, QString> FetchService::route(const FetchHTTPRequest &request)
@@ -97,7 +89,7 @@ std::optional<int> FetchService::receive(const FetchPayload &payload)
         idea.sourceURL = *url;
         idea.title = payload.title;
         idea.text = text;
-        idea.capturedAt = dateStampNow();
+        idea.capturedAt = m_store.now();
         idea.projectID = projectID;
         idea.role = message.role;
         records.append(std::move(idea));
@@ -106,7 +98,7 @@ std::optional<int> FetchService::receive(const FetchPayload &payload)
     const std::optional<int> added = m_inbox.add(records);
     if (!added)
         return std::nullopt;
-    m_lastReceived = dateStampNow();
+    m_lastReceived = m_store.now();
     Q_EMIT lastReceivedChanged();
     return *added;
 }

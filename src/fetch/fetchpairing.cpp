@@ -2,6 +2,7 @@
 
 #include "platform/credentialworker.h"
 #include "platform/settings.h"
+#include "platform/threadgate.h"
 
 #include <QByteArrayView>
 #include <QUuid>
@@ -46,7 +47,8 @@ FetchPairing::FetchPairing(Settings &defaults, CredentialStore &credentials, std
                            NoteChanged noteChanged)
     : m_defaults(defaults)
     , m_noteChanged(std::move(noteChanged))
-    , m_keyring(std::make_unique<CredentialWorker>(credentials))
+    , m_answers(ThreadGate::create(this))
+    , m_keyring(std::make_unique<CredentialWorker>(credentials, m_answers))
 {
     m_keyringWait.setSingleShot(true);
     m_keyringWait.setInterval(keyringWait);
@@ -54,7 +56,10 @@ FetchPairing::FetchPairing(Settings &defaults, CredentialStore &credentials, std
             [this] { tokenForThisRun(QStringLiteral("The keyring did not answer.")); });
 }
 
-FetchPairing::~FetchPairing() = default;
+FetchPairing::~FetchPairing()
+{
+    m_answers->close();
+}
 
 void FetchPairing::prepare()
 {
@@ -62,7 +67,7 @@ void FetchPairing::prepare()
         return;
     m_state = State::asking;
     ++m_keyringCalls;
-    m_keyring->read(this, [this](const CredentialStore::Lookup &lookup) {
+    m_keyring->read([this](const CredentialStore::Lookup &lookup) {
         --m_keyringCalls;
         // Too late: the code of this run is given out already.
         if (!m_keyringWait.isActive())
@@ -111,7 +116,7 @@ void FetchPairing::tokenRead(const CredentialStore::Lookup &lookup)
     case CredentialStore::Status::locked:
         // The unlock prompt waits for the user, for as long as they like.
         ++m_keyringCalls;
-        m_keyring->unlock(this, [this](const CredentialStore::Lookup &opened) {
+        m_keyring->unlock([this](const CredentialStore::Lookup &opened) {
             --m_keyringCalls;
             if (opened.status == CredentialStore::Status::locked)
                 tokenForThisRun(QStringLiteral("The keyring stayed locked."));
@@ -154,15 +159,14 @@ void FetchPairing::paired()
 void FetchPairing::keepToken(std::function<void()> then)
 {
     ++m_keyringCalls;
-    m_keyring->write(this, m_token,
-                     [this, token = m_token, then = std::move(then)](const std::optional<QString> &refusal) {
-                         --m_keyringCalls;
-                         // A reset meanwhile made this answer moot; its own answer decides.
-                         if (token == m_token)
-                             tokenKept(refusal);
-                         if (then)
-                             then();
-                     });
+    m_keyring->write(m_token, [this, token = m_token, then = std::move(then)](const std::optional<QString> &refusal) {
+        --m_keyringCalls;
+        // A reset meanwhile made this answer moot; its own answer decides.
+        if (token == m_token)
+            tokenKept(refusal);
+        if (then)
+            then();
+    });
 }
 
 void FetchPairing::tokenKept(const std::optional<QString> &refusal)

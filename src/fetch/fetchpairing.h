@@ -16,6 +16,7 @@ namespace kesu {
 
 class CredentialWorker;
 class Settings;
+class ThreadGate;
 
 // The pairing token senders must present, kept in the credential store.
 //
@@ -80,6 +81,8 @@ private:
     QList<std::function<void()>> m_waiting;
     std::optional<QString> m_note;
     int m_keyringCalls = 0;
+    // Brings the keyring's answers here; closed when the pairing goes.
+    std::shared_ptr<ThreadGate> m_answers;
     std::unique_ptr<CredentialWorker> m_keyring;
     QTimer m_keyringWait;
 };

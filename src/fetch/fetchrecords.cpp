@@ -87,10 +87,18 @@ std::optional<FetchedIdea> decodeIdea(const QJsonValue &value)
     return idea;
 }
 
-void writeString(QByteArray &out, QStringView text)
+const char hexDigits[] = "0123456789abcdef";
+
+void writeEscape(QByteArray &out, char16_t u)
 {
-    static const char hex[] = "0123456789abcdef";
-    out += '"';
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += hexDigits[(u >> shift) & 0xf];
+}
+
+// Text with no lone surrogate, escaped where JSON asks.
+void writeRun(QByteArray &out, QStringView text)
+{
     const QByteArray utf8 = text.toUtf8();
     for (const char c : utf8) {
         const auto u = static_cast<unsigned char>(c);
@@ -120,15 +128,33 @@ void writeString(QByteArray &out, QStringView text)
             out += "\\f";
             break;
         default:
-            if (u < 0x20) {
-                out += "\\u00";
-                out += hex[u >> 4];
-                out += hex[u & 0xf];
-            } else {
+            if (u < 0x20)
+                writeEscape(out, u);
+            else
                 out += c;
-            }
         }
     }
+}
+
+void writeString(QByteArray &out, QStringView text)
+{
+    out += '"';
+    // A lone surrogate has no UTF-8 form (toUtf8 makes it "?"): it goes out
+    // as its \uXXXX escape, which reads back as the same text.
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        writeRun(out, text.sliced(from, i - from));
+        writeEscape(out, c.unicode());
+        from = i + 1;
+    }
+    writeRun(out, text.sliced(from));
     out += '"';
 }
 

@@ -124,11 +124,7 @@ void FetchService::start()
     auto report = [this, gate = m_gate, generation](const FetchListener::Report &report) {
         gate->post([this, generation, report] { listenerReported(generation, report); });
     };
-    QPointer<FetchService> self(this);
-    auto handler = [self](const FetchHTTPRequest &request, FetchRespond respond) {
-        handle(self, request, std::move(respond));
-    };
-    m_listener = FetchListener::start(m_options.port, m_options.timeout, std::move(handler), std::move(report));
+    m_listener = FetchListener::start(m_options.port, m_options.timeout, handler(), std::move(report));
 }
 
 void FetchService::stop()

@@ -12,7 +12,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -50,7 +49,7 @@ struct FetchReceiverOptions
 // page and the application hold. The pairing token (FetchPairing), the inbox
 // of fetched excerpts (FetchInbox) and the coding agent's hook installer
 // (CodeHookInstaller) are its parts, reached through it. Main thread only;
-// the receiver's requests reach it through handle(), which hops here.
+// the receiver's requests reach it through handler(), which hops here.
 //
 // An inbox file that cannot be read or decoded is never overwritten: the
 // service turns read-only, refuses every delivery and never listens.
@@ -112,8 +111,9 @@ public:
 
     // The request handler of every connection: called on the network
     // thread, it moves the request to the main thread, decides it there and
-    // answers once through respond. A service that is gone answers 503.
-    static void handle(const QPointer<FetchService> &service, const FetchHTTPRequest &request, FetchRespond respond);
+    // answers once through respond. Every request is answered: 503 once the
+    // service is gone, even when the handler outlives it.
+    FetchHandler handler();
     // Routing and pairing of one request on the main thread: status and message.
     std::pair<int, QString> route(const FetchHTTPRequest &request);
 
@@ -193,7 +193,8 @@ private:
     FetchInbox m_inbox;
     CodeHookInstaller m_codeHook;
 
-    // Brings the listener's reports here; closed when the service goes.
+    // Brings the listener's reports and the requests here; closed when the
+    // service goes.
     std::shared_ptr<ThreadGate> m_gate;
     std::shared_ptr<FetchListener> m_listener;
     // Tells reports of the current listener from late ones of a replaced one.

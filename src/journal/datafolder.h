@@ -18,6 +18,14 @@ inline const QString images = QStringLiteral("Images");
 // Fetch's inbox of received ideas.
 inline const QString fetchInbox = QStringLiteral("fetched-ideas.json");
 
+// Whether an entry's picture name is one plain file name inside Images:
+// nothing that could name Images itself or step out of it.
+inline bool isPictureName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && !name.contains(QLatin1String("..")) &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0'));
+}
+
 } // namespace DataFolder
 
 } // namespace kesu

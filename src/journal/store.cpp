@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -352,6 +353,22 @@ bool Store::change(const std::function<bool(Lists &)> &edit)
     m_error = saved == Saved::written ? std::nullopt : std::optional(saveFailurePrefix + description);
     publish(before, errorBefore);
     return saved != Saved::failed;
+}
+
+bool Store::changeBoard(const QUuid &projectID, const std::function<bool(TaskBoard &)> &edit)
+{
+    return change([&](Lists &lists) {
+        const auto found = std::find_if(lists.boards.cbegin(), lists.boards.cend(),
+                                        [&](const TaskBoard &board) { return board.projectID == projectID; });
+        if (found == lists.boards.cend())
+            return false;
+        const qsizetype index = found - lists.boards.cbegin();
+        TaskBoard board = *found;
+        if (!edit(board))
+            return false;
+        lists.boards.replace(index, std::move(board));
+        return true;
+    });
 }
 
 bool Store::append(Entry entry)

@@ -19,7 +19,6 @@
 
 namespace kesu {
 
-class FilePicker;
 class ImageConverter;
 class ThreadGate;
 
@@ -48,7 +47,8 @@ public:
     static QString defaultFolder();
 
     // Where "now" comes from for the dates the store gives (a new entry's, a
-    // card's created, updated and completed dates); the wall clock unless set.
+    // card's created, updated and completed dates) and for whatever else asks
+    // what day it is (the pages, the sheets, Fetch); the wall clock unless set.
     void setClock(StampClock clock) { m_clock = std::move(clock); }
     DateStamp now() const { return m_clock(); }
 
@@ -56,6 +56,9 @@ public:
     const QList<Project> &projects() const { return m_journal.projects; }
     const QList<TaskBoard> &boards() const { return m_journal.boards; }
     const std::optional<QString> &error() const { return m_error; }
+    // The last failure shown to the user; operations of their own (a backup)
+    // set theirs here too.
+    void setError(std::optional<QString> error);
     bool readOnly() const { return m_readOnly; }
 
     QString folder() const { return m_folder; }
@@ -93,6 +96,17 @@ public:
     // folder, so nothing else is writing it.
     void removeLeftovers(const QString &name) const;
 
+    // The one shape of every change: edit a copy of the lists (the edit
+    // answers false to refuse, and then nothing is written), save, and put
+    // the old lists back when the save fails (not when it is withheld). Views
+    // hear of it once, after the save and any undo, so they never see a
+    // half-done change. Refused on a read-only journal.
+    bool change(const std::function<bool(Lists &)> &edit);
+    // The one board change (see TaskBoards): edit a copy of the project's
+    // board (the edit answers false to refuse), put it in place and save; a
+    // failed save puts the old board back.
+    bool changeBoard(const QUuid &projectID, const std::function<bool(TaskBoard &)> &edit);
+
     // ---- Entries and projects (storeentries.cpp) ----
     // Every change is refused silently (false, none) on bad input or a
     // read-only journal, and is saved at once or undone when the save fails
@@ -127,75 +141,27 @@ public:
     QString markdown(const QList<Entry> &entries, const QLocale &locale = QLocale(),
                      const QTimeZone &zone = QTimeZone::systemTimeZone()) const;
 
-    // ---- Task boards, their cards and lists (storeboards.cpp) ----
-    // A refusal (blank title, unknown project, board, list or card, a
-    // read-only journal) answers false or none and changes, writes and
-    // publishes nothing. Every change of an existing board goes through
-    // changeBoard.
-
-    // The project's board (the first, should a hand-edited file hold two).
-    std::optional<TaskBoard> taskBoard(const QUuid &projectID) const;
-    // True when the project has a board afterwards; makes and saves the
-    // default board when it has none.
-    bool ensureTaskBoard(const QUuid &projectID);
-    // The new card's id, or the id of the live card already made from
-    // sourceEntryID (then nothing is written). No or an unknown list: the
-    // board's first list.
-    std::optional<QUuid> addTask(const QUuid &projectID, const std::optional<QUuid> &columnID, const QString &title,
-                                 const QString &details = {}, const std::optional<QUuid> &sourceEntryID = std::nullopt);
-    // A card from a journal note: its first line (100 characters at most) as
-    // title, the whole note as details unless it is the title alone.
-    std::optional<QUuid> taskFromNote(const Entry &entry, const QUuid &projectID);
-    bool editTask(const QUuid &projectID, const QUuid &cardID, const QString &title, const QString &details);
-    // Puts a live card before the live card `before` of the target list, or
-    // last, and numbers the lists it touched 0, 1, 2 …
-    bool moveTask(const QUuid &projectID, const QUuid &cardID, const QUuid &columnID,
-                  const std::optional<QUuid> &before = std::nullopt);
-    // Restoring puts the card last among the live cards of its list.
-    bool archiveTask(const QUuid &projectID, const QUuid &cardID, bool archived);
-
-    bool addTaskColumn(const QUuid &projectID, const QString &title, bool marksDone);
-    bool editTaskColumn(const QUuid &projectID, const QUuid &columnID, const QString &title, bool marksDone);
-    // Swaps the list with the one offset places away.
-    bool reorderTaskColumn(const QUuid &projectID, const QUuid &columnID, qint64 offset);
-    // Moves every card of the list, archived ones too, to the end of moveTo
-    // in creation order, then deletes the list.
-    bool removeTaskColumn(const QUuid &projectID, const QUuid &columnID, const QUuid &moveTo);
-
-    // ---- Images and backups (storebackup.cpp) ----
-    // None of these consults readOnly except through the import's save.
-    // The panels come from the picker and pictures are decoded by the
-    // converter; both are the caller's and must outlive the store. Without a
-    // picker the panel operations do nothing.
-    void setFilePicker(FilePicker *picker) { m_filePicker = picker; }
+    // ---- Images (storeimages.cpp) ----
+    // Attaching consults no read-only state. Pictures are decoded by the
+    // converter, which is the caller's and must outlive the store.
     void setImageConverter(const ImageConverter *converter) { m_imageConverter = converter; }
 
-    // Asks for a picture and attaches it: the new file name in Images, or
-    // none (cancelled, or failed with "Could not attach image: …").
-    std::optional<QString> attachImage();
+    // Attaches the picture at path: the new file name in Images, or none
+    // (failed with "Could not attach image: …").
     std::optional<QString> attachImageFile(const QString &path);
     // The file of an entry's image name; none for any name that is not one
     // plain file name inside Images.
     std::optional<QString> imageURL(const QString &name) const;
-    // Asks for a place and writes a backup folder there ("Backup failed: …").
-    void exportBackup();
-    bool exportBackupTo(const QString &location);
-    // Asks for a backup folder and merges what is new in it ("Import failed: …").
-    void importBackup();
-    bool importBackupFrom(const QString &backupFolder);
+    // The Images folder, opened through the folder held; not valid (and
+    // *description says why) when the data folder was replaced or Images
+    // is not a folder of its own.
+    Descriptor openImages(QString *description) const;
 
 Q_SIGNALS:
     void entriesChanged();
     void projectsChanged();
     void boardsChanged();
     void errorChanged();
-
-protected:
-    // The one shape of every change: edit a copy of the lists (the edit
-    // answers false to refuse, and then nothing is written), save, and put
-    // the old lists back when the save fails (not when it is withheld). Views hear of it once, after
-    // the save and any undo, so they never see a half-done change.
-    bool change(const std::function<bool(Lists &)> &edit);
 
 private:
     // The change `add` makes: one entry at the end, saved, or removed again
@@ -219,21 +185,8 @@ private:
     // `changed`, the journal differs from the last save only in the entry at
     // that place, changed or appended.
     Saved write(QString *description, std::optional<qsizetype> changed = std::nullopt) const;
-    void setError(std::optional<QString> error);
     void publish(const Lists &before, const std::optional<QString> &errorBefore);
 
-    // ---- Task boards (storeboards.cpp) ----
-    // The one board change: edit a copy of the project's board (the edit
-    // answers false to refuse), put it in place and save; a failed save
-    // puts the old board back.
-    bool changeBoard(const QUuid &projectID, const std::function<bool(TaskBoard &)> &edit);
-
-    // ---- Images and backups (storebackup.cpp) ----
-    // The Images folder, opened through the folder held; not valid (and
-    // *description says why) when the data folder was replaced or Images
-    // is not a folder of its own.
-    Descriptor openImages(QString *description) const;
-    FilePicker *m_filePicker = nullptr;
     const ImageConverter *m_imageConverter = nullptr;
 
     QString m_folder;

@@ -6,21 +6,21 @@ namespace kesu {
 
 namespace {
 
-template <typename Answer> void answer(QObject *context, std::function<void(const Answer &)> done, Answer value)
-{
-    QMetaObject::invokeMethod(
-        context, [done = std::move(done), value = std::move(value)] { done(value); }, Qt::QueuedConnection);
-}
-
 QString noThread(const QString &why)
 {
     return QStringLiteral("Kesu could not start a thread to ask the keyring (%1).").arg(why);
 }
 
+template <typename Answer> void answer(ThreadGate &gate, std::function<void(const Answer &)> done, Answer value)
+{
+    gate.post([done = std::move(done), value = std::move(value)] { done(value); });
+}
+
 } // namespace
 
-CredentialWorker::CredentialWorker(CredentialStore &store)
+CredentialWorker::CredentialWorker(CredentialStore &store, std::shared_ptr<ThreadGate> answers)
     : m_store(store)
+    , m_answers(std::move(answers))
 {
 }
 
@@ -38,34 +38,33 @@ CredentialWorker::~CredentialWorker()
     }
 }
 
-void CredentialWorker::read(QObject *context, LookupDone done)
+void CredentialWorker::read(LookupDone done)
 {
-    post([this, context, done](std::stop_token stop) { answer(context, done, m_store.read(stop)); },
-         [context, done](const QString &why) {
-             answer(context, done, CredentialStore::Lookup{CredentialStore::Status::failed, {}, noThread(why)});
+    post([this, done](std::stop_token stop) { answer(*m_answers, done, m_store.read(stop)); },
+         [this, done](const QString &why) {
+             answer(*m_answers, done, CredentialStore::Lookup{CredentialStore::Status::failed, {}, noThread(why)});
          });
 }
 
-void CredentialWorker::unlock(QObject *context, LookupDone done)
+void CredentialWorker::unlock(LookupDone done)
 {
-    post([this, context, done](std::stop_token stop) { answer(context, done, m_store.unlock(stop)); },
-         [context, done](const QString &why) {
-             answer(context, done, CredentialStore::Lookup{CredentialStore::Status::failed, {}, noThread(why)});
+    post([this, done](std::stop_token stop) { answer(*m_answers, done, m_store.unlock(stop)); },
+         [this, done](const QString &why) {
+             answer(*m_answers, done, CredentialStore::Lookup{CredentialStore::Status::failed, {}, noThread(why)});
          });
 }
 
-void CredentialWorker::write(QObject *context, const QString &secret,
-                             std::function<void(const std::optional<QString> &)> done)
+void CredentialWorker::write(const QString &secret, std::function<void(const std::optional<QString> &)> done)
 {
     post(
-        [this, context, secret, done](std::stop_token stop) {
+        [this, secret, done](std::stop_token stop) {
             QString description;
             std::optional<QString> refusal;
             if (!m_store.write(secret, &description, stop))
                 refusal = description;
-            answer(context, done, refusal);
+            answer(*m_answers, done, refusal);
         },
-        [context, done](const QString &why) { answer(context, done, std::optional<QString>(noThread(why))); });
+        [this, done](const QString &why) { answer(*m_answers, done, std::optional<QString>(noThread(why))); });
 }
 
 void CredentialWorker::post(Job job, Refuse refuse)

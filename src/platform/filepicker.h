@@ -26,9 +26,6 @@ public:
     // is the answer even when a folder has it: the caller refuses what exists.
     // title is shown when not empty.
     virtual std::optional<QString> saveLocation(const QString &proposedName, const QString &title = {}) = 0;
-    // Brackets the work a caller does with a panel's answer (a backup copied,
-    // a journal merged), so the user sees that it runs. Balanced by the caller.
-    virtual void setWorking(bool working) { Q_UNUSED(working); }
 };
 
 } // namespace kesu

@@ -5,6 +5,7 @@
 
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include <pthread.h>
 
@@ -56,19 +57,58 @@ std::shared_ptr<ThreadGate> ThreadGate::create(QObject *target)
     return std::shared_ptr<ThreadGate>(new ThreadGate(target));
 }
 
-void ThreadGate::post(std::function<void()> work)
+namespace {
+
+// Queued work that says so when it goes unrun. Qt destroys the queued call
+// of an object that is destroyed, or of a thread that ends, without running
+// it; whatever copies Qt makes, the last one to go tells.
+struct Posted
+{
+    Posted(std::function<void()> work, std::function<void()> dropped)
+        : work(std::move(work))
+        , dropped(std::move(dropped))
+    {
+    }
+    Posted(const Posted &) = delete;
+    Posted &operator=(const Posted &) = delete;
+    ~Posted()
+    {
+        if (dropped)
+            dropped();
+    }
+
+    std::function<void()> work;
+    std::function<void()> dropped;
+};
+
+} // namespace
+
+void ThreadGate::post(std::function<void()> work, std::function<void()> dropped)
 {
     {
         QMutexLocker lock(&m_mutex);
         // close() runs before the target is destroyed, so it is alive here;
         // Qt discards the queued events of an object that is destroyed later.
         if (m_target) {
-            QMetaObject::invokeMethod(m_target, std::move(work), Qt::QueuedConnection);
+            if (!dropped) {
+                QMetaObject::invokeMethod(m_target, std::move(work), Qt::QueuedConnection);
+                return;
+            }
+            auto posted = std::make_shared<Posted>(std::move(work), std::move(dropped));
+            QMetaObject::invokeMethod(
+                m_target,
+                [posted] {
+                    posted->dropped = nullptr;
+                    std::exchange(posted->work, nullptr)();
+                },
+                Qt::QueuedConnection);
             return;
         }
     }
     // Dropped outside the lock: what the work holds may post again as it goes.
     work = nullptr;
+    if (dropped)
+        dropped();
 }
 
 void ThreadGate::close()

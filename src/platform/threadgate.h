@@ -36,7 +36,12 @@ class ThreadGate
 public:
     static std::shared_ptr<ThreadGate> create(QObject *target);
 
-    void post(std::function<void()> work);
+    // When the work will never run, dropped runs instead, exactly once: at
+    // once on the posting thread when the gate is closed already, or on the
+    // thread that destroys the object with the work still queued. It is for
+    // what must be answered whether or not the object lives, such as a
+    // request that waits for its reply, so it must not touch the object.
+    void post(std::function<void()> work, std::function<void()> dropped = {});
     void close();
 
 private:

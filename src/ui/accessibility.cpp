@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QVariant>
+#include <QWidget>
 #include <private/qguiapplication_p.h>
 #include <private/qspiaccessiblebridge_p.h>
 #include <qpa/qplatformintegration.h>
@@ -180,9 +181,9 @@ QVariant spiReference(const QDBusConnection &bus, const QString &path)
 
 // Qt's Linux bridge (6.4) turns a state change into a signal only for the
 // checked, active, enabled and focused states; a screen reader keeps the
-// expanded state it read first and never hears the change. Send the signal
-// the bridge would send, on its own connection.
-void tellBridgeExpanded(QObject *object, bool expanded)
+// states it read first and never hears the change. Send the signal the
+// bridge would send, on its own connection.
+void tellBridgeState(QObject *object, const QString &state, bool on)
 {
     QPlatformIntegration *integration = QGuiApplicationPrivate::platformIntegration();
     QPlatformAccessibility *platform = integration ? integration->accessibility() : nullptr;
@@ -197,8 +198,7 @@ void tellBridgeExpanded(QObject *object, bool expanded)
     const QString path = prefix + QString::number(QAccessible::uniqueId(iface));
     QDBusMessage signal =
         QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
-    signal.setArguments({QStringLiteral("expanded"), int(expanded), 0,
-                         QVariant::fromValue(QDBusVariant(spiReference(bus, path))),
+    signal.setArguments({state, int(on), 0, QVariant::fromValue(QDBusVariant(spiReference(bus, path))),
                          spiReference(bus, prefix + QStringLiteral("root"))});
     bus.send(signal);
 }
@@ -216,7 +216,27 @@ void tell(QWidget *within, const QString &text)
     status->show();
 }
 
+void sendShownFocus(QAccessibleEvent *event)
+{
+    if (!reachesScreenReader(event))
+        return;
+    QPlatformIntegration *integration = QGuiApplicationPrivate::platformIntegration();
+    if (QPlatformAccessibility *platform = integration ? integration->accessibility() : nullptr)
+        platform->notifyAccessibilityUpdate(event);
+}
+
 } // namespace
+
+bool reachesScreenReader(QAccessibleEvent *event)
+{
+    auto *widget = qobject_cast<QWidget *>(event->object());
+    return event->type() != QAccessible::Focus || !widget || widget->isVisible();
+}
+
+void sendNoFocusToHiddenWidgets()
+{
+    QAccessible::installUpdateHandler(sendShownFocus);
+}
 
 void renewAccessibleInterface(QObject *object)
 {
@@ -270,7 +290,19 @@ void setExpanded(QAbstractButton *disclosure, bool expanded)
     changed.collapsed = true;
     QAccessibleStateChangeEvent event(disclosure, changed);
     QAccessible::updateAccessibility(&event);
-    tellBridgeExpanded(disclosure, expanded);
+    // Both: a reader that hears only one keeps the other as it was, and a
+    // disclosure that opened would still be read as collapsed.
+    tellBridgeState(disclosure, QStringLiteral("expanded"), expanded);
+    tellBridgeState(disclosure, QStringLiteral("collapsed"), !expanded);
+}
+
+void retellState(QWidget *control)
+{
+    QAccessible::State changed;
+    changed.pressed = true;
+    QAccessibleStateChangeEvent event(control, changed);
+    QAccessible::updateAccessibility(&event);
+    tellBridgeState(control, QStringLiteral("pressed"), false);
 }
 
 bool isExpanded(const QAbstractButton *disclosure)

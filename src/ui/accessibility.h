@@ -29,6 +29,14 @@ void renewAccessibleInterface(QObject *object);
 // apart the same controls of several items.
 QString quotedForName(const QString &text);
 
+// Qt (6.4) puts a screen reader on an item view's current row whenever it
+// changes, shown or not: a calendar made hidden for a date field, or a closed
+// list field's list, takes the reader away from the control with the focus.
+// From this call on, a focus onto a widget that is not shown stays unsaid.
+void sendNoFocusToHiddenWidgets();
+// Whether the platform hears an event from then on.
+bool reachesScreenReader(QAccessibleEvent *event);
+
 // Names a widget for assistive technology. Setting the name it already has
 // sends nothing: views that refresh on every keystroke would otherwise send a
 // name change each time, and a screen reader may read each one out.
@@ -45,6 +53,12 @@ bool isExpanded(const QAbstractButton *disclosure);
 // list's children, and the widget's other children (a drop place, spare
 // boxes) would count among them. Its name is the widget's own.
 void setAccessibleList(QWidget *list, std::function<QList<QWidget *>()> items);
+
+// Has a screen reader say again the state of the control it is on, after a
+// change it would keep quiet about: Orca speaks a radio button's new state
+// only when Space chose it, and Return or Enter may choose too. Told as the
+// end of a press, which is what happened.
+void retellState(QWidget *control);
 
 // Says a text that has just appeared (an error in red, a confirmation) to a
 // screen reader, once, as a sighted person sees it appear. `shown` is the

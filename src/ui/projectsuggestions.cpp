@@ -14,6 +14,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace kesu {
 
 TabSuggestionHandler::TabSuggestionHandler(QWidget *row, Accept accept, QObject *parent)
@@ -180,9 +182,8 @@ void ProjectSuggestions::route()
     const QString sig = signature(found);
     const std::optional<ProjectMatch> automatic = ProjectMatcher::automaticMatch(found);
     if (m_selection.isEmpty() && automatic) {
-        m_lastAutomaticSelection = uuidText(automatic->id());
         m_lastSignature = sig;
-        write(m_lastAutomaticSelection);
+        takeAutomatic(*automatic);
         return;
     }
     if (sig == m_lastSignature)
@@ -191,13 +192,25 @@ void ProjectSuggestions::route()
     if (automatic) {
         // Replaces any selection, one the user made included: the text now
         // points somewhere else.
-        m_lastAutomaticSelection = uuidText(automatic->id());
-        write(m_lastAutomaticSelection);
+        takeAutomatic(*automatic);
     } else if (m_selection == m_lastAutomaticSelection) {
+        // The text no longer points anywhere: back to what stood before the
+        // row chose, which the user or the host made (a step's project), or
+        // none.
         m_lastAutomaticSelection.clear();
-        if (!m_selection.isEmpty())
-            write(QString());
+        const QString before = std::exchange(m_beforeAutomatic, QString());
+        if (m_selection != before)
+            write(before);
     }
+}
+
+void ProjectSuggestions::takeAutomatic(const ProjectMatch &match)
+{
+    // One automatic choice following another keeps what stood before both.
+    if (m_lastAutomaticSelection.isEmpty() || m_selection != m_lastAutomaticSelection)
+        m_beforeAutomatic = m_selection;
+    m_lastAutomaticSelection = uuidText(match.id());
+    write(m_lastAutomaticSelection);
 }
 
 void ProjectSuggestions::render()

@@ -55,7 +55,8 @@ private:
 // The row of projects that a text names, under the text field: a caption and
 // one chip per match. A click on a chip, or Tab in the field, selects a
 // project; with autoSelect the row also picks the one automatic match by
-// itself and withdraws that pick when the text stops pointing to it.
+// itself and withdraws that pick when the text stops pointing to it, back to
+// the selection that stood before.
 //
 // The selection is the host's: the host shows its current value with
 // setSelection(), and every choice the row makes arrives as selectionChanged(),
@@ -107,6 +108,7 @@ private:
     void fitChip(QPushButton *chip) const;
     void write(const QString &selection);
     void route();
+    void takeAutomatic(const ProjectMatch &match);
     void render();
     static QString signature(const QList<ProjectMatch> &matches);
 
@@ -119,6 +121,9 @@ private:
     bool m_hasContent = false;
     QString m_lastSignature;
     QString m_lastAutomaticSelection;
+    // The selection the row's automatic choice replaced, which comes back
+    // when the text stops pointing to the choice.
+    QString m_beforeAutomatic;
 
     PlainLabel *m_caption;
     QScrollArea *m_scroller;

@@ -114,7 +114,7 @@ void TestFloatingCapture::open()
     m_rig->capture->show();
     QVERIFY(QTest::qWaitForWindowActive(m_rig->capture->panel()));
     QTRY_COMPARE(opened.count(), 1);
-    view()->setClock([this] { return m_now; });
+    m_rig->store->setClock([this] { return dateStampFrom(m_now); });
     QTRY_VERIFY(textView()->hasFocus());
     QVERIFY(view()->focused());
 }

@@ -78,7 +78,8 @@ void TestFetchRecords::inboxRoundTrip()
     full.source = QStringLiteral("chatgpt");
     full.sourceURL = QStringLiteral("https://chatgpt.com/c/x");
     full.title = QStringLiteral(" Title \"quoted\" ");
-    full.text = QStringLiteral("line\nbreak\ttab ä 😀 \u0001");
+    // Lone surrogates, which have no UTF-8 form, included.
+    full.text = QStringLiteral("line\nbreak\ttab ä 😀 \u0001 ") + QChar(0xdc00) + QStringLiteral("x") + QChar(0xd83d);
     full.capturedAt = 787654321.123456789;
     full.projectID = parseUuid(u"0f8fad5b-d9cb-469f-a165-70867728950e");
     full.role = QStringLiteral("user");

@@ -314,13 +314,13 @@ void TestFetchWire::serviceGone()
     QCOMPARE(answer.status, 503);
     QCOMPARE(answer.message, QStringLiteral("Unavailable"));
 
-    // The same through the handler alone.
+    // The same through the handler alone, the service gone with the request
+    // still queued for it.
     m_rig->make(false);
     std::optional<std::pair<int, QString>> answered;
-    FetchService::handle(QPointer<FetchService>(m_rig->service.get()), FetchHTTPRequest{},
-                         [&](int status, const QString &message) {
-                             answered = {status, message};
-                         });
+    m_rig->service->handler()(FetchHTTPRequest{}, [&](int status, const QString &message) {
+        answered = {status, message};
+    });
     m_rig->service.reset();
     QTRY_VERIFY(answered.has_value());
     QCOMPARE(answered->first, 503);

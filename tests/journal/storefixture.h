@@ -14,7 +14,6 @@ class OpenStore : public kesu::Store
 {
 public:
     using Store::Store;
-    using Store::change;
 
     QUuid addProject(const QString &name = QStringLiteral("Garden"))
     {

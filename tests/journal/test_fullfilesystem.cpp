@@ -2,6 +2,7 @@
 // call says so with the system's text, the file that was there stays byte
 // for byte, nothing is left beside it, and the same call succeeds once there
 // is room again.
+#include "journal/journalbackup.h"
 #include "journal/journalcoding.h"
 #include "journal/store.h"
 #include "platform/qt/qtimageconverter.h"
@@ -16,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -162,6 +164,16 @@ struct Outcome
     QString message;
 };
 
+// Runs a backup to its end, as the shortage lasts only for the call.
+bool backedUp(Store &store, const std::function<bool(JournalBackup &)> &start)
+{
+    JournalBackup backup(store);
+    QSignalSpy finished(&backup, &JournalBackup::finished);
+    if (!start(backup) || (finished.isEmpty() && !finished.wait(60000)))
+        return false;
+    return finished.first().first().value<JournalBackup::Outcome>() == JournalBackup::Outcome::done;
+}
+
 } // namespace
 
 class TestFullFileSystem : public QObject
@@ -270,7 +282,8 @@ void TestFullFileSystem::failedWriteKeepsTheOldFile()
             return {!loaded.readOnly(), loaded.error().value_or(QString())};
         }
         case Writer::backupExport: {
-            const bool exported = store->exportBackupTo(data + QStringLiteral("/Backup"));
+            const bool exported = backedUp(
+                *store, [&](JournalBackup &backup) { return backup.startExport(data + QStringLiteral("/Backup")); });
             return {exported, store->error().value_or(QString())};
         }
         case Writer::attach: {
@@ -278,7 +291,8 @@ void TestFullFileSystem::failedWriteKeepsTheOldFile()
             return {name.has_value(), store->error().value_or(QString())};
         }
         case Writer::importCopy: {
-            const bool imported = store->importBackupFrom(base + QStringLiteral("/backup"));
+            const bool imported = backedUp(
+                *store, [&](JournalBackup &backup) { return backup.startImport(base + QStringLiteral("/backup")); });
             return {imported, store->error().value_or(QString())};
         }
         case Writer::settings:

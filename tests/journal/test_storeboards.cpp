@@ -1,6 +1,7 @@
 #include "storefixture.h"
 
 #include "journal/referencedate.h"
+#include "journal/taskboards.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,11 +22,12 @@ struct Fixture
 {
     QTemporaryDir tmp;
     OpenStore store{tmp.path()};
+    TaskBoards tasks{store};
     QUuid project = store.addProject();
 
-    Fixture() { store.ensureTaskBoard(project); }
+    Fixture() { tasks.ensureTaskBoard(project); }
 
-    TaskBoard board() const { return *store.taskBoard(project); }
+    TaskBoard board() const { return *tasks.taskBoard(project); }
     QUuid column(int index) const { return board().columns.at(index).id; }
     TaskCard card(const QUuid &id) const
     {
@@ -35,10 +37,7 @@ struct Fixture
         }
         return {};
     }
-    QUuid add(const QString &title, int column = 0)
-    {
-        return *store.addTask(project, this->column(column), title);
-    }
+    QUuid add(const QString &title, int column = 0) { return *tasks.addTask(project, this->column(column), title); }
     // Titles of a list's live cards with their orders, e.g. "A0 B1".
     QString list(int column) const
     {
@@ -102,13 +101,14 @@ void TestStoreBoards::boardIsMadeOnceForAKnownProject()
 {
     QTemporaryDir tmp;
     OpenStore store(tmp.path());
+    TaskBoards tasks(store);
     const QUuid project = store.addProject();
-    QVERIFY(!store.ensureTaskBoard(QUuid::createUuid()));
+    QVERIFY(!tasks.ensureTaskBoard(QUuid::createUuid()));
     QVERIFY(store.boards().isEmpty());
 
-    QVERIFY(!store.taskBoard(project));
-    QVERIFY(store.ensureTaskBoard(project));
-    const TaskBoard board = *store.taskBoard(project);
+    QVERIFY(!tasks.taskBoard(project));
+    QVERIFY(tasks.ensureTaskBoard(project));
+    const TaskBoard board = *tasks.taskBoard(project);
     QStringList titles;
     for (const TaskColumn &c : board.columns)
         titles << c.title + (c.marksDone ? QStringLiteral("✓") : QString());
@@ -117,7 +117,7 @@ void TestStoreBoards::boardIsMadeOnceForAKnownProject()
     // A second call finds it and writes nothing.
     const QByteArray saved = readAll(store.url());
     QSignalSpy boards(&store, &Store::boardsChanged);
-    QVERIFY(store.ensureTaskBoard(project));
+    QVERIFY(tasks.ensureTaskBoard(project));
     QCOMPARE(store.boards().size(), 1);
     QCOMPARE(boards.count(), 0);
     QCOMPARE(readAll(store.url()), saved);
@@ -128,17 +128,19 @@ void TestStoreBoards::addTaskPlacesTheCard()
 {
     QTemporaryDir tmp;
     OpenStore store(tmp.path());
+    TaskBoards tasks(store);
     const QUuid project = store.addProject();
 
     // A blank title is refused before any board is made.
-    QVERIFY(!store.addTask(project, std::nullopt, QStringLiteral(" \n\t ")));
+    QVERIFY(!tasks.addTask(project, std::nullopt, QStringLiteral(" \n\t ")));
     QVERIFY(store.boards().isEmpty());
-    QVERIFY(!store.addTask(QUuid::createUuid(), std::nullopt, QStringLiteral("orphan")));
+    QVERIFY(!tasks.addTask(QUuid::createUuid(), std::nullopt, QStringLiteral("orphan")));
 
     const DateStamp from = dateStampNow();
-    const auto first = store.addTask(project, std::nullopt, QStringLiteral("  water the beans \n"), QStringLiteral(" raw\n"));
+    const auto first =
+        tasks.addTask(project, std::nullopt, QStringLiteral("  water the beans \n"), QStringLiteral(" raw\n"));
     QVERIFY(first);
-    TaskBoard board = *store.taskBoard(project);
+    TaskBoard board = *tasks.taskBoard(project);
     const TaskCard card = board.cards.at(0);
     QCOMPARE(card.title, QStringLiteral("water the beans"));
     QCOMPARE(card.details, QStringLiteral(" raw\n"));
@@ -149,8 +151,8 @@ void TestStoreBoards::addTaskPlacesTheCard()
     QCOMPARE(card.updatedAt, card.createdAt);
 
     // Into the list that marks done: completed now.
-    const auto done = store.addTask(project, board.columns.at(3).id, QStringLiteral("harvest"));
-    board = *store.taskBoard(project);
+    const auto done = tasks.addTask(project, board.columns.at(3).id, QStringLiteral("harvest"));
+    board = *tasks.taskBoard(project);
     QVERIFY(board.cards.at(1).completedAt);
     QVERIFY(within(*board.cards.at(1).completedAt, from, dateStampNow()));
     QCOMPARE(board.cards.at(1).id, *done);
@@ -164,8 +166,8 @@ void TestStoreBoards::addTaskPlacesTheCard()
         archived.archived = true;
         b.cards.append(archived);
     });
-    const auto third = store.addTask(project, QUuid::createUuid(), QStringLiteral("weed"));
-    board = *store.taskBoard(project);
+    const auto third = tasks.addTask(project, QUuid::createUuid(), QStringLiteral("weed"));
+    board = *tasks.taskBoard(project);
     QCOMPARE(board.cards.last().id, *third);
     QCOMPARE(board.cards.last().columnID, board.columns.at(0).id);
     QCOMPARE(board.cards.last().order, 8);
@@ -177,13 +179,13 @@ void TestStoreBoards::liveCardFromTheSameSourceIsReturnedNotDuplicated()
 {
     Fixture f;
     const QUuid note = f.store.addEntry(QStringLiteral("call the plumber"));
-    const auto first = f.store.addTask(f.project, std::nullopt, QStringLiteral("call"), {}, note);
+    const auto first = f.tasks.addTask(f.project, std::nullopt, QStringLiteral("call"), {}, note);
     QVERIFY(first);
 
     const QByteArray saved = readAll(f.store.url());
     QSignalSpy boards(&f.store, &Store::boardsChanged);
-    QCOMPARE(f.store.addTask(f.project, f.column(2), QStringLiteral("other title"), {}, note), first);
-    QCOMPARE(f.store.taskFromNote(f.store.entries().at(0), f.project), first);
+    QCOMPARE(f.tasks.addTask(f.project, f.column(2), QStringLiteral("other title"), {}, note), first);
+    QCOMPARE(f.tasks.taskFromNote(f.store.entries().at(0), f.project), first);
     QCOMPARE(f.board().cards.size(), 1);
     QCOMPARE(boards.count(), 0);
     QCOMPARE(readAll(f.store.url()), saved);
@@ -191,13 +193,13 @@ void TestStoreBoards::liveCardFromTheSameSourceIsReturnedNotDuplicated()
     // Found even while nothing could be written, since nothing is.
     {
         WriteBlocker blocked(f.store.url());
-        QCOMPARE(f.store.taskFromNote(f.store.entries().at(0), f.project), first);
+        QCOMPARE(f.tasks.taskFromNote(f.store.entries().at(0), f.project), first);
         QVERIFY(!f.store.error());
     }
 
     // An archived card no longer counts: the note gets a second card.
-    QVERIFY(f.store.archiveTask(f.project, *first, true));
-    const auto second = f.store.taskFromNote(f.store.entries().at(0), f.project);
+    QVERIFY(f.tasks.archiveTask(f.project, *first, true));
+    const auto second = f.tasks.taskFromNote(f.store.entries().at(0), f.project);
     QVERIFY(second);
     QVERIFY(*second != *first);
     QCOMPARE(f.board().cards.size(), 2);
@@ -240,7 +242,7 @@ void TestStoreBoards::taskFromNote()
     QFETCH(QString, details);
     Fixture f;
     f.store.addEntry(text);
-    const auto id = f.store.taskFromNote(f.store.entries().at(0), f.project);
+    const auto id = f.tasks.taskFromNote(f.store.entries().at(0), f.project);
     if (title.isEmpty()) {
         QVERIFY(!id);
         QVERIFY(f.board().cards.isEmpty());
@@ -260,13 +262,13 @@ void TestStoreBoards::taskFromNoteNeedsTheEntryInTheJournal()
     Entry stray;
     stray.id = QUuid::createUuid();
     stray.text = QStringLiteral("never stored");
-    QVERIFY(!f.store.taskFromNote(stray, f.project));
+    QVERIFY(!f.tasks.taskFromNote(stray, f.project));
 
     // The passed record's text is used, not the stored one.
     f.store.addEntry(QStringLiteral("stored text"));
     Entry stale = f.store.entries().at(0);
     stale.text = QStringLiteral("shown text");
-    const auto id = f.store.taskFromNote(stale, f.project);
+    const auto id = f.tasks.taskFromNote(stale, f.project);
     QVERIFY(id);
     QCOMPARE(f.card(*id).title, QStringLiteral("shown text"));
 }
@@ -276,12 +278,12 @@ void TestStoreBoards::editTaskTrimsTitleKeepsDetails()
     Fixture f;
     const QUuid id = f.add(QStringLiteral("old"));
     const TaskCard before = f.card(id);
-    QVERIFY(!f.store.editTask(f.project, id, QStringLiteral("   "), QStringLiteral("x")));
-    QVERIFY(!f.store.editTask(f.project, QUuid::createUuid(), QStringLiteral("new"), {}));
+    QVERIFY(!f.tasks.editTask(f.project, id, QStringLiteral("   "), QStringLiteral("x")));
+    QVERIFY(!f.tasks.editTask(f.project, QUuid::createUuid(), QStringLiteral("new"), {}));
     QCOMPARE(f.card(id), before);
 
-    QVERIFY(f.store.archiveTask(f.project, id, true));
-    QVERIFY(f.store.editTask(f.project, id, QStringLiteral("\tnew "), QStringLiteral("  kept as is ")));
+    QVERIFY(f.tasks.archiveTask(f.project, id, true));
+    QVERIFY(f.tasks.editTask(f.project, id, QStringLiteral("\tnew "), QStringLiteral("  kept as is ")));
     const TaskCard after = f.card(id);
     QCOMPARE(after.title, QStringLiteral("new"));
     QCOMPARE(after.details, QStringLiteral("  kept as is "));
@@ -306,12 +308,12 @@ void TestStoreBoards::moveTaskRenumbersBothLists()
         board.cards[2].order = 20;
     });
     const QUuid gone = f.add(QStringLiteral("Z"));
-    QVERIFY(f.store.archiveTask(f.project, gone, true));
+    QVERIFY(f.tasks.archiveTask(f.project, gone, true));
     const qint64 goneOrder = f.card(gone).order;
 
     const TaskBoard before = f.board();
     const DateStamp from = dateStampNow();
-    QVERIFY(f.store.moveTask(f.project, b, f.column(1), e));
+    QVERIFY(f.tasks.moveTask(f.project, b, f.column(1), e));
     QCOMPARE(f.list(0), QStringLiteral("A0 C1"));
     QCOMPARE(f.list(1), QStringLiteral("D0 B1 E2"));
     QCOMPARE(f.card(gone).order, goneOrder);
@@ -326,10 +328,10 @@ void TestStoreBoards::moveTaskRenumbersBothLists()
     }
 
     // No before-card: last. Its own place again: renumbered and saved anyway.
-    QVERIFY(f.store.moveTask(f.project, d, f.column(1)));
+    QVERIFY(f.tasks.moveTask(f.project, d, f.column(1)));
     QCOMPARE(f.list(1), QStringLiteral("B0 E1 D2"));
     const QByteArray saved = readAll(f.store.url());
-    QVERIFY(f.store.moveTask(f.project, d, f.column(1)));
+    QVERIFY(f.tasks.moveTask(f.project, d, f.column(1)));
     QCOMPARE(f.list(1), QStringLiteral("B0 E1 D2"));
     QVERIFY(readAll(f.store.url()) != saved);
     QCOMPARE(OpenStore(f.tmp.path()).boards(), f.store.boards());
@@ -354,7 +356,7 @@ void TestStoreBoards::moveTaskRefusesAndChangesNothing()
     const QUuid moving = f.add(QStringLiteral("moving"));
     const QUuid archived = f.add(QStringLiteral("archived"), 1);
     const QUuid other = f.add(QStringLiteral("other"), 2);
-    QVERIFY(f.store.archiveTask(f.project, archived, true));
+    QVERIFY(f.tasks.archiveTask(f.project, archived, true));
 
     QUuid project = f.project;
     QUuid card = moving;
@@ -378,7 +380,7 @@ void TestStoreBoards::moveTaskRefusesAndChangesNothing()
     const TaskBoard board = f.board();
     const QByteArray saved = readAll(f.store.url());
     QSignalSpy boards(&f.store, &Store::boardsChanged);
-    QVERIFY(!f.store.moveTask(project, card, column, before));
+    QVERIFY(!f.tasks.moveTask(project, card, column, before));
     QCOMPARE(f.board(), board);
     QCOMPARE(boards.count(), 0);
     QCOMPARE(readAll(f.store.url()), saved);
@@ -387,43 +389,43 @@ void TestStoreBoards::moveTaskRefusesAndChangesNothing()
 void TestStoreBoards::completionFollowsTheList()
 {
     Fixture f;
-    QVERIFY(f.store.addTaskColumn(f.project, QStringLiteral("Shipped"), true));
+    QVERIFY(f.tasks.addTaskColumn(f.project, QStringLiteral("Shipped"), true));
     const int toDo = 0, done = 3, shipped = 4;
     const QUuid card = f.add(QStringLiteral("task"));
     const QUuid parked = f.add(QStringLiteral("parked"));
-    QVERIFY(f.store.archiveTask(f.project, parked, true));
+    QVERIFY(f.tasks.archiveTask(f.project, parked, true));
 
     DateStamp clock = 1000.25;
     f.store.setClock([&clock] { return clock; });
-    QVERIFY(f.store.moveTask(f.project, card, f.column(done)));
+    QVERIFY(f.tasks.moveTask(f.project, card, f.column(done)));
     const auto completed = f.card(card).completedAt;
     QCOMPARE(completed, std::optional<DateStamp>(1000.25));
     verifyCompletion(f.board());
 
     // Between two lists that mark done the date stays.
     clock = 1500;
-    QVERIFY(f.store.moveTask(f.project, card, f.column(shipped)));
+    QVERIFY(f.tasks.moveTask(f.project, card, f.column(shipped)));
     QCOMPARE(f.card(card).completedAt, completed);
 
     // Archiving and restoring leave it as it is.
-    QVERIFY(f.store.archiveTask(f.project, card, true));
-    QVERIFY(f.store.archiveTask(f.project, card, false));
+    QVERIFY(f.tasks.archiveTask(f.project, card, true));
+    QVERIFY(f.tasks.archiveTask(f.project, card, false));
     QCOMPARE(f.card(card).completedAt, completed);
 
-    QVERIFY(f.store.moveTask(f.project, card, f.column(toDo)));
+    QVERIFY(f.tasks.moveTask(f.project, card, f.column(toDo)));
     QVERIFY(!f.card(card).completedAt);
     verifyCompletion(f.board());
     clock = 2000.5;
-    QVERIFY(f.store.moveTask(f.project, card, f.column(done)));
+    QVERIFY(f.tasks.moveTask(f.project, card, f.column(done)));
     QCOMPARE(f.card(card).completedAt, std::optional<DateStamp>(2000.5));
 
     // Switching a list on dates every card in it, archived ones too, and
     // keeps dates already there; switching off clears them; a retitle alone
     // touches nothing.
-    QVERIFY(f.store.moveTask(f.project, card, f.column(toDo)));
+    QVERIFY(f.tasks.moveTask(f.project, card, f.column(toDo)));
     {
         const TaskBoard before = f.board();
-        QVERIFY(f.store.editTaskColumn(f.project, f.column(toDo), QStringLiteral(" Now done "), true));
+        QVERIFY(f.tasks.editTaskColumn(f.project, f.column(toDo), QStringLiteral(" Now done "), true));
         QCOMPARE(f.board().columns.at(toDo).title, QStringLiteral("Now done"));
         QVERIFY(f.card(card).completedAt);
         QVERIFY(f.card(parked).completedAt);
@@ -436,14 +438,14 @@ void TestStoreBoards::completionFollowsTheList()
         }
     }
     const auto kept = f.card(card).completedAt;
-    QVERIFY(f.store.editTaskColumn(f.project, f.column(toDo), QStringLiteral("Renamed"), true));
+    QVERIFY(f.tasks.editTaskColumn(f.project, f.column(toDo), QStringLiteral("Renamed"), true));
     QCOMPARE(f.card(card).completedAt, kept);
-    QVERIFY(f.store.editTaskColumn(f.project, f.column(toDo), QStringLiteral("Renamed"), false));
+    QVERIFY(f.tasks.editTaskColumn(f.project, f.column(toDo), QStringLiteral("Renamed"), false));
     QVERIFY(!f.card(card).completedAt);
     QVERIFY(!f.card(parked).completedAt);
     verifyCompletion(f.board());
-    QVERIFY(!f.store.editTaskColumn(f.project, f.column(toDo), QStringLiteral("  "), true));
-    QVERIFY(!f.store.editTaskColumn(f.project, QUuid::createUuid(), QStringLiteral("x"), true));
+    QVERIFY(!f.tasks.editTaskColumn(f.project, f.column(toDo), QStringLiteral("  "), true));
+    QVERIFY(!f.tasks.editTaskColumn(f.project, QUuid::createUuid(), QStringLiteral("x"), true));
 }
 
 // The store's clock stands for "now" in every date the store gives, so a
@@ -469,29 +471,29 @@ void TestStoreBoards::everyDateComesFromTheStoresClock()
     QCOMPARE(f.card(card).updatedAt, created);
 
     clock += 60;
-    QVERIFY(f.store.editTask(f.project, card, QStringLiteral("task, retitled"), {}));
+    QVERIFY(f.tasks.editTask(f.project, card, QStringLiteral("task, retitled"), {}));
     QCOMPARE(f.card(card).updatedAt, clock);
     QCOMPARE(f.card(card).createdAt, created);
 
     clock += 60;
-    QVERIFY(f.store.moveTask(f.project, card, f.column(done)));
+    QVERIFY(f.tasks.moveTask(f.project, card, f.column(done)));
     QCOMPARE(f.card(card).updatedAt, clock);
     QCOMPARE(f.card(card).completedAt, std::optional(clock));
 
     clock += 60;
-    QVERIFY(f.store.archiveTask(f.project, card, true));
+    QVERIFY(f.tasks.archiveTask(f.project, card, true));
     QCOMPARE(f.card(card).updatedAt, clock);
 
     clock += 60;
     const QUuid waiting = f.add(QStringLiteral("waiting"), toDo);
     QCOMPARE(f.card(waiting).createdAt, clock);
     clock += 60;
-    QVERIFY(f.store.editTaskColumn(f.project, f.column(toDo), QStringLiteral("Done early"), true));
+    QVERIFY(f.tasks.editTaskColumn(f.project, f.column(toDo), QStringLiteral("Done early"), true));
     QCOMPARE(f.card(waiting).completedAt, std::optional(clock));
 
     const QUuid moved = f.add(QStringLiteral("moved"), doing);
     clock += 60;
-    QVERIFY(f.store.removeTaskColumn(f.project, f.column(doing), f.column(done)));
+    QVERIFY(f.tasks.removeTaskColumn(f.project, f.column(doing), f.column(done)));
     QCOMPARE(f.card(moved).completedAt, std::optional(clock));
 }
 
@@ -501,37 +503,38 @@ void TestStoreBoards::restoredCardComesLast()
     const QUuid a = f.add(QStringLiteral("A"));
     f.add(QStringLiteral("B"));
     f.add(QStringLiteral("C"));
-    QVERIFY(f.store.archiveTask(f.project, a, true));
+    QVERIFY(f.tasks.archiveTask(f.project, a, true));
     QCOMPARE(f.card(a).order, 0);
     QCOMPARE(f.list(0), QStringLiteral("B1 C2"));
-    QVERIFY(f.store.archiveTask(f.project, a, false));
+    QVERIFY(f.tasks.archiveTask(f.project, a, false));
     QCOMPARE(f.list(0), QStringLiteral("B1 C2 A3"));
     // Restoring a live card is no refusal: it goes last as well.
-    QVERIFY(f.store.archiveTask(f.project, f.board().cards.at(1).id, false));
+    QVERIFY(f.tasks.archiveTask(f.project, f.board().cards.at(1).id, false));
     QCOMPARE(f.list(0), QStringLiteral("C2 A3 B4"));
     // Only live cards count: an archived card's order may be taken again.
     const QUuid b = f.board().cards.at(1).id;
-    QVERIFY(f.store.archiveTask(f.project, b, true));
-    QVERIFY(f.store.archiveTask(f.project, a, true));
-    QVERIFY(f.store.archiveTask(f.project, a, false));
+    QVERIFY(f.tasks.archiveTask(f.project, b, true));
+    QVERIFY(f.tasks.archiveTask(f.project, a, true));
+    QVERIFY(f.tasks.archiveTask(f.project, a, false));
     QCOMPARE(f.list(0), QStringLiteral("C2 A3"));
     QCOMPARE(f.card(b).order, 4);
-    QVERIFY(!f.store.archiveTask(f.project, QUuid::createUuid(), true));
+    QVERIFY(!f.tasks.archiveTask(f.project, QUuid::createUuid(), true));
 }
 
 void TestStoreBoards::addAndEditColumns()
 {
     QTemporaryDir tmp;
     OpenStore store(tmp.path());
+    TaskBoards tasks(store);
     const QUuid project = store.addProject();
-    QVERIFY(!store.addTaskColumn(project, QStringLiteral("Later"), false));
+    QVERIFY(!tasks.addTaskColumn(project, QStringLiteral("Later"), false));
     QVERIFY(store.boards().isEmpty());
 
-    QVERIFY(store.ensureTaskBoard(project));
-    QVERIFY(!store.addTaskColumn(project, QStringLiteral(" \n "), false));
-    QVERIFY(store.addTaskColumn(project, QStringLiteral("  Later \n"), false));
-    QVERIFY(store.addTaskColumn(project, QStringLiteral("Later"), true));
-    const TaskBoard board = *store.taskBoard(project);
+    QVERIFY(tasks.ensureTaskBoard(project));
+    QVERIFY(!tasks.addTaskColumn(project, QStringLiteral(" \n "), false));
+    QVERIFY(tasks.addTaskColumn(project, QStringLiteral("  Later \n"), false));
+    QVERIFY(tasks.addTaskColumn(project, QStringLiteral("Later"), true));
+    const TaskBoard board = *tasks.taskBoard(project);
     QCOMPARE(board.columns.size(), 6);
     QCOMPARE(board.columns.at(4).title, QStringLiteral("Later"));
     QVERIFY(!board.columns.at(4).marksDone);
@@ -564,7 +567,7 @@ void TestStoreBoards::reorderTaskColumn()
     const TaskBoard before = f.board();
     f.add(QStringLiteral("card"));
     const QByteArray saved = readAll(f.store.url());
-    const bool moved = f.store.reorderTaskColumn(f.project, f.column(index), offset);
+    const bool moved = f.tasks.reorderTaskColumn(f.project, f.column(index), offset);
     QCOMPARE(moved, !result.isEmpty());
     if (!moved) {
         QCOMPARE(readAll(f.store.url()), saved);
@@ -592,7 +595,7 @@ void TestStoreBoards::removeTaskColumnMovesCardsInCreationOrder()
     QFETCH(int, from);
     QFETCH(int, into);
     Fixture f;
-    QVERIFY(f.store.addTaskColumn(f.project, QStringLiteral("Shipped"), true));
+    QVERIFY(f.tasks.addTaskColumn(f.project, QStringLiteral("Shipped"), true));
     // Receiving list: orders up to 4, the highest one archived.
     f.add(QStringLiteral("R"), into);
     const QUuid high = f.add(QStringLiteral("H"), into);
@@ -602,21 +605,21 @@ void TestStoreBoards::removeTaskColumnMovesCardsInCreationOrder()
                 c.order = 4;
         }
     });
-    QVERIFY(f.store.archiveTask(f.project, high, true));
+    QVERIFY(f.tasks.archiveTask(f.project, high, true));
 
     // Made A, B, C; standing C, A, B; B archived.
     const QUuid a = f.add(QStringLiteral("A"), from);
     const QUuid b = f.add(QStringLiteral("B"), from);
     const QUuid c = f.add(QStringLiteral("C"), from);
-    QVERIFY(f.store.moveTask(f.project, c, f.column(from), a));
+    QVERIFY(f.tasks.moveTask(f.project, c, f.column(from), a));
     QCOMPARE(f.list(from), QStringLiteral("C0 A1 B2"));
-    QVERIFY(f.store.archiveTask(f.project, b, true));
+    QVERIFY(f.tasks.archiveTask(f.project, b, true));
     const TaskBoard before = f.board();
     const TaskColumn receiving = before.columns.at(into);
 
     const QUuid removed = f.column(from);
     const DateStamp start = dateStampNow();
-    QVERIFY(f.store.removeTaskColumn(f.project, removed, receiving.id));
+    QVERIFY(f.tasks.removeTaskColumn(f.project, removed, receiving.id));
     const TaskBoard board = f.board();
     QList<TaskColumn> remaining = before.columns;
     remaining.removeAt(from);
@@ -659,7 +662,7 @@ void TestStoreBoards::removeTaskColumnRefusals()
     f.add(QStringLiteral("card"));
     if (what == QLatin1String("one list")) {
         for (int i = 0; i < 3; ++i)
-            QVERIFY(f.store.removeTaskColumn(f.project, f.column(1), f.column(0)));
+            QVERIFY(f.tasks.removeTaskColumn(f.project, f.column(1), f.column(0)));
     }
     const TaskBoard board = f.board();
     QUuid removed = f.column(0);
@@ -671,7 +674,7 @@ void TestStoreBoards::removeTaskColumnRefusals()
     else if (what == QLatin1String("unknown removed"))
         removed = QUuid::createUuid();
     const QByteArray saved = readAll(f.store.url());
-    QVERIFY(!f.store.removeTaskColumn(f.project, removed, receiving));
+    QVERIFY(!f.tasks.removeTaskColumn(f.project, removed, receiving));
     QCOMPARE(f.board(), board);
     QCOMPARE(readAll(f.store.url()), saved);
 }
@@ -682,7 +685,7 @@ void TestStoreBoards::ordersNeverWrap()
     const QUuid top = f.add(QStringLiteral("top"));
     const QUuid parked = f.add(QStringLiteral("parked"));
     const QUuid mover = f.add(QStringLiteral("mover"), 1);
-    QVERIFY(f.store.archiveTask(f.project, parked, true));
+    QVERIFY(f.tasks.archiveTask(f.project, parked, true));
     f.store.editBoard(f.project, [&](TaskBoard &board) {
         for (TaskCard &c : board.cards) {
             if (c.id == top)
@@ -692,9 +695,9 @@ void TestStoreBoards::ordersNeverWrap()
     const TaskBoard board = f.board();
     const QByteArray saved = readAll(f.store.url());
 
-    QVERIFY(!f.store.addTask(f.project, f.column(0), QStringLiteral("no room")));
-    QVERIFY(!f.store.archiveTask(f.project, parked, false));
-    QVERIFY(!f.store.removeTaskColumn(f.project, f.column(1), f.column(0)));
+    QVERIFY(!f.tasks.addTask(f.project, f.column(0), QStringLiteral("no room")));
+    QVERIFY(!f.tasks.archiveTask(f.project, parked, false));
+    QVERIFY(!f.tasks.removeTaskColumn(f.project, f.column(1), f.column(0)));
     QCOMPARE(f.board(), board);
     QCOMPARE(readAll(f.store.url()), saved);
 
@@ -705,12 +708,12 @@ void TestStoreBoards::ordersNeverWrap()
                 c.order = maxOrder - 1;
         }
     });
-    QVERIFY(f.store.removeTaskColumn(f.project, f.column(1), f.column(0)));
+    QVERIFY(f.tasks.removeTaskColumn(f.project, f.column(1), f.column(0)));
     QCOMPARE(f.card(mover).order, maxOrder);
     // An empty list goes even when its receiver is full.
-    QVERIFY(f.store.removeTaskColumn(f.project, f.column(1), f.column(0)));
+    QVERIFY(f.tasks.removeTaskColumn(f.project, f.column(1), f.column(0)));
     // And a move renumbers from 0, whatever the orders were.
-    QVERIFY(f.store.moveTask(f.project, mover, f.column(0), top));
+    QVERIFY(f.tasks.moveTask(f.project, mover, f.column(0), top));
     QCOMPARE(f.list(0), QStringLiteral("mover0 top1"));
 }
 
@@ -736,34 +739,34 @@ void TestStoreBoards::failedSavePutsTheOldBoardBack()
     QSignalSpy changed(&f.store, &Store::boardsChanged);
     bool result = true;
     if (operation == QLatin1String("addTask"))
-        result = f.store.addTask(f.project, std::nullopt, QStringLiteral("new")).has_value();
+        result = f.tasks.addTask(f.project, std::nullopt, QStringLiteral("new")).has_value();
     else if (operation == QLatin1String("addTask new board"))
-        result = f.store.addTask(bare, std::nullopt, QStringLiteral("new")).has_value();
+        result = f.tasks.addTask(bare, std::nullopt, QStringLiteral("new")).has_value();
     else if (operation == QLatin1String("taskFromNote"))
-        result = f.store.taskFromNote(f.store.entries().at(0), f.project).has_value();
+        result = f.tasks.taskFromNote(f.store.entries().at(0), f.project).has_value();
     else if (operation == QLatin1String("editTask"))
-        result = f.store.editTask(f.project, card, QStringLiteral("edited"), {});
+        result = f.tasks.editTask(f.project, card, QStringLiteral("edited"), {});
     else if (operation == QLatin1String("moveTask"))
-        result = f.store.moveTask(f.project, card, f.column(3));
+        result = f.tasks.moveTask(f.project, card, f.column(3));
     else if (operation == QLatin1String("archiveTask"))
-        result = f.store.archiveTask(f.project, card, true);
+        result = f.tasks.archiveTask(f.project, card, true);
     else if (operation == QLatin1String("addTaskColumn"))
-        result = f.store.addTaskColumn(f.project, QStringLiteral("More"), false);
+        result = f.tasks.addTaskColumn(f.project, QStringLiteral("More"), false);
     else if (operation == QLatin1String("editTaskColumn"))
-        result = f.store.editTaskColumn(f.project, f.column(0), QStringLiteral("Doing"), true);
+        result = f.tasks.editTaskColumn(f.project, f.column(0), QStringLiteral("Doing"), true);
     else if (operation == QLatin1String("reorderTaskColumn"))
-        result = f.store.reorderTaskColumn(f.project, f.column(0), 1);
+        result = f.tasks.reorderTaskColumn(f.project, f.column(0), 1);
     else if (operation == QLatin1String("removeTaskColumn"))
-        result = f.store.removeTaskColumn(f.project, f.column(0), f.column(1));
+        result = f.tasks.removeTaskColumn(f.project, f.column(0), f.column(1));
     else if (operation == QLatin1String("ensureTaskBoard"))
-        result = f.store.ensureTaskBoard(bare);
+        result = f.tasks.ensureTaskBoard(bare);
     QVERIFY(!result);
     QCOMPARE(f.store.boards(), boards);
     QCOMPARE(changed.count(), 0);
     QVERIFY(f.store.error());
     QVERIFY2(f.store.error()->startsWith(savePrefix), qPrintable(*f.store.error()));
     // A board that exists needs no write.
-    QVERIFY(f.store.ensureTaskBoard(f.project));
+    QVERIFY(f.tasks.ensureTaskBoard(f.project));
 }
 
 void TestStoreBoards::readOnlyStoreRefusesEveryChange()
@@ -774,32 +777,34 @@ void TestStoreBoards::readOnlyStoreRefusesEveryChange()
     QUuid column;
     {
         OpenStore store(tmp.path());
+        TaskBoards tasks(store);
         project = store.addProject();
         store.addEntry(QStringLiteral("note"));
-        card = *store.addTask(project, std::nullopt, QStringLiteral("card"));
-        column = store.taskBoard(project)->columns.at(0).id;
+        card = *tasks.addTask(project, std::nullopt, QStringLiteral("card"));
+        column = tasks.taskBoard(project)->columns.at(0).id;
     }
     // Written by a newer version: the store may read nothing and write nothing.
     QByteArray bytes = readAll(tmp.path() + QStringLiteral("/entries.json"));
     bytes.replace("\"version\":2", "\"version\":3");
     QVERIFY(writeAll(tmp.path() + QStringLiteral("/entries.json"), bytes));
     OpenStore store(tmp.path());
+    TaskBoards tasks(store);
     QVERIFY(store.readOnly());
     const auto message = store.error();
 
     Entry note;
     note.id = QUuid::createUuid();
     note.text = QStringLiteral("note");
-    QVERIFY(!store.ensureTaskBoard(project));
-    QVERIFY(!store.addTask(project, std::nullopt, QStringLiteral("x")));
-    QVERIFY(!store.taskFromNote(note, project));
-    QVERIFY(!store.editTask(project, card, QStringLiteral("x"), {}));
-    QVERIFY(!store.moveTask(project, card, column));
-    QVERIFY(!store.archiveTask(project, card, true));
-    QVERIFY(!store.addTaskColumn(project, QStringLiteral("x"), false));
-    QVERIFY(!store.editTaskColumn(project, column, QStringLiteral("x"), false));
-    QVERIFY(!store.reorderTaskColumn(project, column, 0));
-    QVERIFY(!store.removeTaskColumn(project, column, column));
+    QVERIFY(!tasks.ensureTaskBoard(project));
+    QVERIFY(!tasks.addTask(project, std::nullopt, QStringLiteral("x")));
+    QVERIFY(!tasks.taskFromNote(note, project));
+    QVERIFY(!tasks.editTask(project, card, QStringLiteral("x"), {}));
+    QVERIFY(!tasks.moveTask(project, card, column));
+    QVERIFY(!tasks.archiveTask(project, card, true));
+    QVERIFY(!tasks.addTaskColumn(project, QStringLiteral("x"), false));
+    QVERIFY(!tasks.editTaskColumn(project, column, QStringLiteral("x"), false));
+    QVERIFY(!tasks.reorderTaskColumn(project, column, 0));
+    QVERIFY(!tasks.removeTaskColumn(project, column, column));
     QCOMPARE(store.error(), message);
     QCOMPARE(readAll(store.url()), bytes);
 }

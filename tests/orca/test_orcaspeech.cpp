@@ -184,10 +184,26 @@ void TestOrcaSpeech::speaks_data()
     // The window opens with the focus on the sidebar's "Your day".
     QTest::newRow("sidebar rows are read as the focus moves")
         << Steps{{"Down", {"Your week"}}, {"Down", {"Fetch"}}, {"Up", {"Your week"}}};
+    // "selected" is also a part of "not selected".
+    QTest::newRow("a section row says whether it is the one chosen as the focus arrives")
+        << Steps{{"Down", {"Your week", "not selected"}}, {"Up", {"Your day", "selected"}, {"not selected"}}};
+    QTest::newRow("Return opens a section as Space does, and both say it is selected")
+        << Steps{{"Down", {"Your week"}},
+                 {"Return", {"selected"}, {"not selected"}},
+                 {"Down", {"Fetch", "not selected"}},
+                 {"space", {"selected"}, {"not selected"}},
+                 {"Up", {"Your week", "not selected"}}};
+    QTest::newRow("the Projects list is heard as the sections are")
+        << Steps{{"Tab", {"All projects", "selected"}, {"not selected"}},
+                 {"Down", {"Unsorted", "not selected"}},
+                 {"Return", {"selected"}, {"not selected"}},
+                 {"shift+Tab", {"Your day", "selected"}, {"not selected"}}};
 
     // Settings, through the journal menu at the sidebar's foot; its Key field shows F.
-    const Steps toKeyField{{"Tab Tab Tab space", {"Export backup"}}, {"Up Return", {"Your name"}},
-                           {"Tab Tab", {"Key combo box", "F."}}};
+    const Steps toKeyField{{"Tab", {"All projects"}},       {"Tab", {"Meet Kesu"}},
+                           {"Tab", {"Journal & settings"}}, {"space", {"Export backup"}},
+                           {"Up", {"Settings…"}},           {"Return", {"Your name"}},
+                           {"Tab", {"Shortcut combo box"}}, {"Tab", {"Key combo box", "F."}}};
     QTest::newRow("a closed list field says each new value")
         << toKeyField + Steps{{"Down", {"Q."}}, {"Down", {"W."}}, {"Up", {"Q."}}};
     QTest::newRow("an opened list field starts on its value, and says the value it closes on")
@@ -276,6 +292,23 @@ void TestOrcaSpeech::speaks_data()
                  {"F6", {"Meet Kesu"}},
                  {"Tab Tab Tab Tab Tab Tab", {"add a new tree"}},
                  {"Tab", {"collapsed"}, {"-t"}}};
+
+    // The guide ("Meet Kesu" at the sidebar's foot): its "How Fetch works" starts closed.
+    QTest::newRow("a disclosure is read expanded as it opens and collapsed as it closes")
+        << Steps{{"Tab", {"All projects"}},
+                 {"Tab", {"Meet Kesu"}},
+                 {"space", {}},
+                 {"Tab", {"Journal & settings"}},
+                 {"Tab", {"English"}},
+                 {"Tab", {"Try quick capture"}},
+                 {"Tab", {"Create a project"}},
+                 {"Tab", {"Save to a project by typing", "expanded"}},
+                 // Closed, the first section's controls are out of the way.
+                 {"space", {"collapsed"}, {"expanded"}},
+                 {"Tab", {"How Fetch works", "collapsed"}},
+                 {"space", {"expanded"}, {"collapsed"}},
+                 {"space", {"collapsed"}, {"expanded"}},
+                 {"space", {"expanded"}, {"collapsed"}}};
 }
 
 QStringList TestOrcaSpeech::settle(qint64 offset)
@@ -311,6 +344,13 @@ void TestOrcaSpeech::startKesu(const QString &home)
     QTRY_COMPARE_WITH_TIMEOUT(testsupport::activeWindowPid(), m_kesu.processId(), 20000);
     // Orca has met the window once it names it.
     QTRY_VERIFY_WITH_TIMEOUT(firstSpoken(m_log.spokenSince(before), QStringLiteral("Kesu")) >= 0, 20000);
+    // The quick capture panel is made, hidden, once the window has shown;
+    // its parts tell the screen reader of themselves as they are made, and
+    // told after the first step, they would take Orca's attention from it.
+    QTRY_VERIFY_WITH_TIMEOUT(!testsupport::runXdotool({QStringLiteral("search"), QStringLiteral("--name"),
+                                                       QStringLiteral("Kesu quick capture")})
+                                  .isEmpty(),
+                             20000);
     m_heard = settle(before);
 }
 

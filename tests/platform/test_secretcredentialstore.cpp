@@ -1,5 +1,6 @@
 #include "platform/credentialworker.h"
 #include "platform/secret/secretcredentialstore.h"
+#include "platform/threadgate.h"
 #include "testsupport/keyringdaemon.h"
 
 #include <QTest>
@@ -139,9 +140,9 @@ void TestSecretCredentialStore::unlockThroughPrompt()
     newProcess();
     QCOMPARE(store.read(m_stop).status, Status::locked);
 
-    CredentialWorker worker(store);
+    CredentialWorker worker(store, ThreadGate::create(this));
     std::optional<CredentialStore::Lookup> opened;
-    worker.unlock(this, [&](const CredentialStore::Lookup &lookup) { opened = lookup; });
+    worker.unlock([&](const CredentialStore::Lookup &lookup) { opened = lookup; });
     QVERIFY(testsupport::answerUnlockPrompt(typed, key));
     QTRY_VERIFY_WITH_TIMEOUT(opened, 20000);
     QCOMPARE(int(opened->status), answer);
@@ -162,9 +163,9 @@ void TestSecretCredentialStore::keyringGoneDuringThePrompt()
     newProcess();
     QCOMPARE(store.read(m_stop).status, Status::locked);
 
-    CredentialWorker worker(store);
+    CredentialWorker worker(store, ThreadGate::create(this));
     std::optional<CredentialStore::Lookup> opened;
-    worker.unlock(this, [&](const CredentialStore::Lookup &lookup) { opened = lookup; });
+    worker.unlock([&](const CredentialStore::Lookup &lookup) { opened = lookup; });
     QVERIFY(QTest::qWaitFor(
         [] {
             return !testsupport::runXdotool({"search", "--onlyvisible", "--class", "gcr-prompter"}).isEmpty();
@@ -190,12 +191,12 @@ void TestSecretCredentialStore::workersStopOnlyTheirOwnCalls()
     QVERIFY2(store.write(QStringLiteral("kept"), &description, m_stop), qPrintable(description));
     std::optional<CredentialStore::Lookup> first;
     {
-        CredentialWorker worker(store);
-        worker.read(this, [&](const CredentialStore::Lookup &lookup) { first = lookup; });
+        CredentialWorker worker(store, ThreadGate::create(this));
+        worker.read([&](const CredentialStore::Lookup &lookup) { first = lookup; });
     }
-    CredentialWorker worker(store);
+    CredentialWorker worker(store, ThreadGate::create(this));
     std::optional<CredentialStore::Lookup> second;
-    worker.read(this, [&](const CredentialStore::Lookup &lookup) { second = lookup; });
+    worker.read([&](const CredentialStore::Lookup &lookup) { second = lookup; });
     QTRY_VERIFY(second);
     QCOMPARE(second->status, Status::found);
     QCOMPARE(second->secret, QStringLiteral("kept"));

@@ -160,10 +160,14 @@ inline QAccessibleInterface *find(QWidget *root, const ChoiceKey &key, const QLi
     return renamed.size() == 1 && !known.isEmpty() ? renamed.constFirst() : nullptr;
 }
 
+// A check box or radio button that keeps its own checked state. The
+// sidebar's rows are heard as radio buttons but are chosen by the window's
+// state, which their own tests cover.
 inline bool isChoice(QAccessibleInterface *iface)
 {
-    return (iface->role() == QAccessible::RadioButton || iface->role() == QAccessible::CheckBox) &&
-           qobject_cast<QAbstractButton *>(iface->object());
+    auto *button = qobject_cast<QAbstractButton *>(iface->object());
+    return (iface->role() == QAccessible::RadioButton || iface->role() == QAccessible::CheckBox) && button &&
+           button->isCheckable();
 }
 
 // What a change shows: the caller's bound values, then each shown control's

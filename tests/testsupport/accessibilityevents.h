@@ -73,7 +73,7 @@ private:
         AccessibleEventSpy *spy = instance();
         if (!spy)
             return;
-        Event e{event->type(), event->object(), event->object() ? event->object()->objectName() : QString(), {}, {}, {}};
+        Event e{event->type(), event->object(), event->object() ? event->object()->objectName() : QString(), {}, {}, {}, {}};
         if (QAccessibleInterface *iface = event->accessibleInterface()) {
             e.name = iface->text(QAccessible::Name);
             if (QAccessibleInterface *parent = iface->parent())

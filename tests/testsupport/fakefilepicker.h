@@ -17,9 +17,6 @@ public:
     QString lastMessage;
     QString lastProposedName;
     QString lastTitle;
-    // Work begun and still running after an answer.
-    int workStarted = 0;
-    bool working = false;
 
     std::optional<QString> openFile(const QStringList &nameFilters = {}) override
     {
@@ -39,11 +36,6 @@ public:
         lastProposedName = proposedName;
         lastTitle = title;
         return saveAnswer;
-    }
-    void setWorking(bool on) override
-    {
-        workStarted += on ? 1 : 0;
-        working = on;
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -314,6 +315,47 @@ private Q_SLOTS:
         };
         QTRY_VERIFY(onRow());
         field->hidePopup();
+    }
+
+    // Qt puts a reader on an item view's new current row even while the view
+    // is hidden (a date field's calendar, made with the field): such a focus
+    // never reaches the screen reader; a shown row's, a shown control's and
+    // a closed list field's row's do.
+    void noFocusOntoHiddenWidgets()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QComboBox(&window);
+        field->addItems({QStringLiteral("Option"), QStringLiteral("Control")});
+        nameField(field, QStringLiteral("Shortcut"));
+        auto *shownList = new QListWidget(&window);
+        shownList->addItems({QStringLiteral("27"), QStringLiteral("28")});
+        layout->addWidget(field);
+        layout->addWidget(shownList);
+        QListWidget hiddenList;
+        hiddenList.addItems({QStringLiteral("27"), QStringLiteral("28")});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        AccessibleEventSpy spy;
+        hiddenList.setFocus();
+        hiddenList.setCurrentRow(1);
+        shownList->setFocus();
+        shownList->setCurrentRow(1);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Down);
+        QTRY_VERIFY(!spy.of(QAccessible::Focus).isEmpty() && spy.of(QAccessible::Focus).constLast().name == "Control");
+        QStringList reached;
+        QStringList hidden;
+        for (const auto &e : spy.of(QAccessible::Focus)) {
+            QAccessibleInterface *iface = e.object ? QAccessible::queryAccessibleInterface(e.object) : nullptr;
+            QAccessibleEvent again(iface ? static_cast<QObject *>(e.object) : nullptr, QAccessible::Focus);
+            (reachesScreenReader(&again) ? reached : hidden).append(e.object ? e.object->metaObject()->className()
+                                                                             : QStringLiteral("row of the field"));
+        }
+        QVERIFY2(hidden.contains(QStringLiteral("QListWidget")), qPrintable(hidden.join(QLatin1Char(','))));
+        QVERIFY(reached.contains(QStringLiteral("QListWidget")));
+        QVERIFY(reached.contains(QStringLiteral("QComboBox")));
     }
 
     // A menu opened from the keyboard starts on its first item, with the

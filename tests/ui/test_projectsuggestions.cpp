@@ -343,6 +343,18 @@ void TestProjectSuggestions::automaticSelection_data()
     QTest::newRow("two name matches choose nothing") << QStringList{"add=Grove Plan", "text=grove plan", "expect="};
     QTest::newRow("a new project is looked at like typing")
         << QStringList{"text=tulips here", "expect=", "add=Tulips", "expect=Tulips"};
+    // A pick the text takes back returns to the selection that stood before
+    // it: the host's (a step's project) or the user's, never none instead.
+    QTest::newRow("withdrawn, the host's selection comes back")
+        << QStringList{"host=Garden", "text=third roses", "expect=Roses", "text=third rosesx", "expect=Garden"};
+    QTest::newRow("one pick after another, the selection before both comes back")
+        << QStringList{"host=Garden", "text=roses", "expect=Roses", "text=gd grove", "expect=Grove",
+                       "text=gd", "expect=Garden"};
+    QTest::newRow("withdrawn, the user's chip comes back")
+        << QStringList{"text=gd", "chip=Greenhouse", "text=gd grove", "expect=Grove", "text=gd", "expect=Greenhouse"};
+    QTest::newRow("a host's pick made over the automatic one is what comes back later")
+        << QStringList{"text=roses", "expect=Roses", "host=Garden", "text=gd grove", "expect=Grove", "text=gd",
+                       "expect=Garden"};
 }
 
 void TestProjectSuggestions::automaticSelection()

@@ -166,9 +166,9 @@ void TestTextLines::labelDrawsItsLinesAsText_data()
     QTest::newRow("struck through, long lines")
         << QStringLiteral("Entry 297 about Donaudampfschifffahrtsgesellschaftskapitänswitwe and more words here")
         << struck << int(Qt::AlignLeft) << 120;
-    QTest::newRow("struck through, long lines")
-        << QStringLiteral("Entry 297 about Donaudampfschifffahrtsgesellschaftskapitänswitwe and more words here")
-        << struck << int(Qt::AlignLeft) << 120;
+    // The text it painted first, only struck through now, as a plan ticked done.
+    QTest::newRow("same text, struck through")
+        << QStringLiteral("something else first") << struck << int(Qt::AlignLeft) << 20;
     QTest::newRow("serif") << sentence << serif << int(Qt::AlignLeft) << 30;
     QTest::newRow("centred") << sentence << body() << int(Qt::AlignHCenter) << 20;
     QTest::newRow("one long word") << QString(90, QLatin1Char('w')) << body() << int(Qt::AlignLeft) << 15;
@@ -178,7 +178,7 @@ void TestTextLines::labelDrawsItsLinesAsText_data()
 
 // What a wrapped label paints is its lines drawn as text, one below the
 // other, whichever way it keeps them between paints: painted twice, and
-// again after its text changed.
+// again after its text or font changed.
 void TestTextLines::labelDrawsItsLinesAsText()
 {
     QFETCH(QString, text);
@@ -186,7 +186,7 @@ void TestTextLines::labelDrawsItsLinesAsText()
     QFETCH(int, alignment);
     QFETCH(int, characters);
 
-    PlainLabel label(QStringLiteral("something else first"), font, Qt::black);
+    PlainLabel label(QStringLiteral("something else first"), body(), Qt::black);
     label.setWordWrap(true);
     label.setAlignment(Qt::Alignment(alignment) | Qt::AlignTop);
     const int width = qMax(4, widthOf(characters));
@@ -198,6 +198,7 @@ void TestTextLines::labelDrawsItsLinesAsText()
         return image;
     };
     painted();
+    label.setFont(font);
     label.setText(text);
     QImage expected(label.size(), QImage::Format_ARGB32_Premultiplied);
     expected.fill(Qt::white);

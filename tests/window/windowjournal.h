@@ -3,6 +3,7 @@
 // A small journal that shows each kind of control the window has, for the
 // tests that walk all of them.
 #include "fetch/fetchrecords.h"
+#include "journal/taskboards.h"
 #include "pagetesthelpers.h"
 #include "windowfixture.h"
 
@@ -40,8 +41,9 @@ struct WindowJournal
                     picture);
         f.store.add(QStringLiteral("An old plan"), kesu::Kind::idea, now);
         f.store.update(entryWith(QStringLiteral("An old plan")), [](kesu::Entry &e) { e.archived = true; });
-        f.store.ensureTaskBoard(project);
-        f.store.addTask(project, std::nullopt, QStringLiteral("Fix the gate"));
+        kesu::TaskBoards tasks(f.store);
+        tasks.ensureTaskBoard(project);
+        tasks.addTask(project, std::nullopt, QStringLiteral("Fix the gate"));
 
         kesu::FetchedIdea idea;
         idea.id = QString::fromLatin1(QCryptographicHash::hash("1", QCryptographicHash::Sha256).toHex());

@@ -44,7 +44,7 @@ FetchView::FetchView(FetchService &fetch, Store &store, UrlOpener &opener, QWidg
     , m_store(store)
     , m_opener(opener)
 {
-    setObjectName(QStringLiteral("fetchPage"));
+    setObjectName(QStringLiteral("fetchView"));
     build();
     connect(&m_fetch, &FetchService::ideasChanged, this, [this] { queueRefresh(RefreshInbox); });
     for (auto signal : {&FetchService::runningChanged, &FetchService::errorChanged, &FetchService::enabledChanged,
@@ -277,6 +277,14 @@ void FetchView::refreshHistory()
     for (const FetchedIdea &idea : FetchLists::earlier(m_fetch.ideas()))
         rows->addWidget(makeHistoryRow(idea, m_historyRows));
     m_historyColumn->layout()->addWidget(m_historyRows);
+}
+
+void FetchView::startAfresh()
+{
+    if (m_sheet)
+        m_sheet->reject();
+    m_reviewing.reset();
+    setShowHistory(false);
 }
 
 void FetchView::setShowHistory(bool show)

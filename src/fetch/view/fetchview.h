@@ -44,6 +44,10 @@ public:
 
     // "Review & keep": opens the sheet on a copy of the excerpt.
     void review(const FetchedIdea &idea);
+    // Back to how a new page starts: "Earlier fetches" closed, no review
+    // sheet. The window keeps the page between visits and calls it as the
+    // user leaves.
+    void startAfresh();
     // Runs a queued refresh now (tests and the benchmark); a long inbox
     // makes the rest of its cards on the following turns.
     void refreshNow();

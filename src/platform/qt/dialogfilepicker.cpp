@@ -3,7 +3,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -132,17 +131,6 @@ std::optional<QString> DialogFilePicker::saveLocation(const QString &proposedNam
     if (dialog.result() == QDialog::Accepted && dialog.typedAnswer())
         return dialog.typedAnswer();
     return answer;
-}
-
-void DialogFilePicker::setWorking(bool working)
-{
-    if (!working) {
-        QGuiApplication::restoreOverrideCursor();
-        return;
-    }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    // Paint what the closed panel covered before the work holds the thread.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace kesu

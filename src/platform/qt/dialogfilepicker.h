@@ -19,7 +19,6 @@ public:
     std::optional<QString> openFile(const QStringList &nameFilters = {}) override;
     std::optional<QString> openFolder(const QString &message = {}) override;
     std::optional<QString> saveLocation(const QString &proposedName, const QString &title = {}) override;
-    void setWorking(bool working) override;
 
 private:
     QWidget *m_parent;

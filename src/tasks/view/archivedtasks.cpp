@@ -1,6 +1,7 @@
 #include "tasks/view/archivedtasks.h"
 
 #include "journal/store.h"
+#include "journal/taskboards.h"
 #include "journal/uuidtext.h"
 #include "ui/focuskeeper.h"
 #include "ui/look.h"
@@ -82,7 +83,7 @@ void ArchivedTasksView::rebuild(const TaskBoard &board)
         restore->setAccessibleName(QStringLiteral("Restore “%1”").arg(card.title));
         const QUuid cardID = card.id;
         connect(restore, &QPushButton::clicked, this,
-                [this, projectID, cardID] { m_store.archiveTask(projectID, cardID, false); });
+                [this, projectID, cardID] { TaskBoards(m_store).archiveTask(projectID, cardID, false); });
         line->addWidget(restore);
         rows->addWidget(row);
     }

@@ -1,6 +1,7 @@
 #include "tasks/view/removetaskcolumn.h"
 
 #include "journal/store.h"
+#include "journal/taskboards.h"
 #include "journal/uuidtext.h"
 #include "ui/fieldname.h"
 #include "ui/look.h"
@@ -78,7 +79,7 @@ void RemoveTaskColumn::remove()
     const std::optional<QUuid> moveTo = parseUuid(target());
     if (!moveTo)
         return;
-    if (store().removeTaskColumn(m_projectID, m_column.id, *moveTo))
+    if (TaskBoards(store()).removeTaskColumn(m_projectID, m_column.id, *moveTo))
         accept();
 }
 

@@ -1,6 +1,7 @@
 #include "tasks/view/taskcolumneditor.h"
 
 #include "journal/store.h"
+#include "journal/taskboards.h"
 #include "ui/look.h"
 #include "ui/plainlabel.h"
 #include "ui/widgets.h"
@@ -57,8 +58,9 @@ QString TaskColumnEditor::heading() const
 
 void TaskColumnEditor::save()
 {
-    const bool saved = m_column ? store().editTaskColumn(m_projectID, m_column->id, m_name->text(), m_done->isChecked())
-                                : store().addTaskColumn(m_projectID, m_name->text(), m_done->isChecked());
+    const bool saved =
+        m_column ? TaskBoards(store()).editTaskColumn(m_projectID, m_column->id, m_name->text(), m_done->isChecked())
+                 : TaskBoards(store()).addTaskColumn(m_projectID, m_name->text(), m_done->isChecked());
     if (saved)
         accept();
 }

@@ -1,6 +1,7 @@
 #include "tasks/view/taskcolumnview.h"
 
 #include "journal/store.h"
+#include "journal/taskboards.h"
 #include "tasks/boardrules.h"
 #include "tasks/taskdrag.h"
 #include "tasks/view/taskcardsarea.h"
@@ -283,7 +284,7 @@ bool TaskColumnView::move(const QStringList &texts, const std::optional<QUuid> &
     }
     if (m_callbacks.lift)
         m_callbacks.lift(*cardID, m_column.id);
-    return m_store.moveTask(m_board.projectID, *cardID, m_column.id, before);
+    return TaskBoards(m_store).moveTask(m_board.projectID, *cardID, m_column.id, before);
 }
 
 void TaskColumnView::dragEnterEvent(QDragEnterEvent *event)
@@ -325,10 +326,10 @@ QMenu *TaskColumnView::openListMenu()
     // was opened: the board then follows the list wherever it went.
     QPointer<QWidget> button = m_menuButton;
     const auto moveList = [store, projectID, columnID, button](int offset) {
-        if (!store->reorderTaskColumn(projectID, columnID, offset) || !button)
+        if (!TaskBoards(*store).reorderTaskColumn(projectID, columnID, offset) || !button)
             return;
         button->setFocus(Qt::OtherFocusReason);
-        sayOnceShown(button, placeOfList(store->taskBoard(projectID), columnID));
+        sayOnceShown(button, placeOfList(TaskBoards(*store).taskBoard(projectID), columnID));
     };
     menu->addAction(QStringLiteral("Move list left"), this, [moveList] { moveList(-1); })->setEnabled(state.moveLeft);
     menu->addAction(QStringLiteral("Move list right"), this, [moveList] { moveList(1); })->setEnabled(state.moveRight);
@@ -380,8 +381,8 @@ void TaskColumnView::moveUp(const QUuid &cardID)
         return;
     if (m_callbacks.lift)
         m_callbacks.lift(cardID, m_column.id);
-    if (m_store.moveTask(m_board.projectID, cardID, m_column.id, move->before))
-        sayOnceShown(this, placeOfCard(m_store.taskBoard(m_board.projectID), cardID));
+    if (TaskBoards(m_store).moveTask(m_board.projectID, cardID, m_column.id, move->before))
+        sayOnceShown(this, placeOfCard(TaskBoards(m_store).taskBoard(m_board.projectID), cardID));
 }
 
 void TaskColumnView::moveDown(const QUuid &cardID)
@@ -391,21 +392,21 @@ void TaskColumnView::moveDown(const QUuid &cardID)
         return;
     if (m_callbacks.lift)
         m_callbacks.lift(cardID, m_column.id);
-    if (m_store.moveTask(m_board.projectID, cardID, m_column.id, move->before))
-        sayOnceShown(this, placeOfCard(m_store.taskBoard(m_board.projectID), cardID));
+    if (TaskBoards(m_store).moveTask(m_board.projectID, cardID, m_column.id, move->before))
+        sayOnceShown(this, placeOfCard(TaskBoards(m_store).taskBoard(m_board.projectID), cardID));
 }
 
 void TaskColumnView::moveTo(const QUuid &cardID, const QUuid &columnID)
 {
     if (m_callbacks.lift)
         m_callbacks.lift(cardID, columnID);
-    if (m_store.moveTask(m_board.projectID, cardID, columnID))
-        sayOnceShown(this, placeOfCard(m_store.taskBoard(m_board.projectID), cardID));
+    if (TaskBoards(m_store).moveTask(m_board.projectID, cardID, columnID))
+        sayOnceShown(this, placeOfCard(TaskBoards(m_store).taskBoard(m_board.projectID), cardID));
 }
 
 void TaskColumnView::archive(const QUuid &cardID)
 {
-    if (m_store.archiveTask(m_board.projectID, cardID, true))
+    if (TaskBoards(m_store).archiveTask(m_board.projectID, cardID, true))
         sayOnceShown(this, QStringLiteral("Task archived"));
 }
 

@@ -1,6 +1,7 @@
 #include "tasks/view/taskeditor.h"
 
 #include "journal/store.h"
+#include "journal/taskboards.h"
 #include "ui/look.h"
 #include "ui/plainlabel.h"
 #include "ui/symbols.h"
@@ -120,10 +121,10 @@ void TaskEditor::refreshSave()
 void TaskEditor::save()
 {
     const std::optional<QUuid> saved =
-        m_card ? (store().editTask(m_projectID, m_card->id, m_title->text(), m_details->toPlainText())
+        m_card ? (TaskBoards(store()).editTask(m_projectID, m_card->id, m_title->text(), m_details->toPlainText())
                       ? std::optional(m_card->id)
                       : std::nullopt)
-               : store().addTask(m_projectID, m_columnID, m_title->text(), m_details->toPlainText());
+               : TaskBoards(store()).addTask(m_projectID, m_columnID, m_title->text(), m_details->toPlainText());
     if (!saved)
         return;
     m_saved = saved;

@@ -1,6 +1,7 @@
 #include "tasks/view/tasksview.h"
 
 #include "journal/store.h"
+#include "journal/taskboards.h"
 #include "journal/uuidtext.h"
 #include "tasks/boardrules.h"
 #include "tasks/projectselection.h"
@@ -177,7 +178,27 @@ void TasksView::prepare()
         m_selection->setText(ProjectFilter().text());
         return;
     }
-    m_store.ensureTaskBoard(*id);
+    TaskBoards(m_store).ensureTaskBoard(*id);
+}
+
+void TasksView::startAfresh()
+{
+    m_liftedCard.reset();
+    m_liftedSource.reset();
+    m_liftedDestination.reset();
+    m_addingColumn = false;
+    m_editingColumn.reset();
+    m_removingColumn.reset();
+    m_taskEditor.reset();
+    m_focusCard.reset();
+    m_focusList.reset();
+    if (m_sheet)
+        m_sheet->reject();
+    applyLayers();
+    setShowArchived(false);
+    m_scroll->horizontalScrollBar()->setValue(0);
+    // The lists hear that nothing is lifted.
+    scheduleRefresh();
 }
 
 bool TasksView::focusCard(const QUuid &cardID)
@@ -193,7 +214,7 @@ std::optional<QUuid> TasksView::projectID() const
 std::optional<TaskBoard> TasksView::board() const
 {
     const std::optional<QUuid> id = projectID();
-    return id ? m_store.taskBoard(*id) : std::nullopt;
+    return id ? TaskBoards(m_store).taskBoard(*id) : std::nullopt;
 }
 
 void TasksView::setShowArchived(bool on)
@@ -310,13 +331,14 @@ void TasksView::scheduleRefresh()
     m_refreshPending = true;
     // Never within the call that changed the store: that call may come from
     // a menu or a button the refresh replaces.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_refreshPending = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TasksView::refreshNow, Qt::QueuedConnection);
+}
+
+void TasksView::refreshNow()
+{
+    if (!std::exchange(m_refreshPending, false))
+        return;
+    refresh();
 }
 
 void TasksView::refreshPicker()

@@ -35,9 +35,9 @@ class TaskColumnView;
 // its archived cards, and the sheets that write cards and lists.
 //
 // Hosting: the window hands over its store and its project filter as a
-// ProjectSelection (see projectselection.h) and makes a new TasksView each
-// time the section is entered, dropping it when another section is shown;
-// everything here starts afresh then. prepare() runs when the view is made
+// ProjectSelection (see projectselection.h) and keeps the view while the user
+// is elsewhere, following the store; each visit starts afresh (startAfresh()
+// as the user leaves). prepare() runs when the view is made, on each visit
 // and after every change of the selection, from the picker here or from the
 // window; it writes "all" back when the selection names no project.
 class TasksView : public QWidget
@@ -49,6 +49,11 @@ public:
     ~TasksView() override;
 
     void prepare();
+    // Back to how a new view starts: the board view scrolled to its first
+    // list, nothing lifted, no sheet.
+    void startAfresh();
+    // Runs a queued refresh now, so the board shows up to date at once.
+    void refreshNow();
 
     // Gives the focus to the card, brought into view; false when the board
     // shows no such card.

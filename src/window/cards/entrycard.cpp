@@ -542,6 +542,11 @@ void EntryCard::toggleCompleted()
     change([](Entry &stored) { stored.completed = !stored.completed; });
 }
 
+QDateTime EntryCard::now() const
+{
+    return dateTimeFrom(m_store.now());
+}
+
 void EntryCard::moveToTomorrow()
 {
     const DateStamp date = dateStampFrom(tomorrowFrom(now()));

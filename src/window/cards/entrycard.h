@@ -131,8 +131,6 @@ public:
     void setEntry(const Entry &entry);
     bool showDate() const { return m_showDate; }
 
-    // Where "now" comes from; the clock by default.
-    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     // Opens links and pictures; the desktop by default. Must outlive the card.
     void setUrlOpener(UrlOpener &opener) { m_opener = &opener; }
 
@@ -179,13 +177,13 @@ private:
     void showImage();
     void openMenu();
     bool change(const std::function<void(Entry &)> &edit);
-    QDateTime now() const { return m_clock(); }
+    // The store's clock, as every date the journal is given comes from it.
+    QDateTime now() const;
     UrlOpener &opener() const;
 
     Store &m_store;
     Entry m_entry;
     bool m_showDate;
-    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
     UrlOpener *m_opener = nullptr;
     std::optional<QUrl> m_linkUrl;
 

@@ -81,6 +81,7 @@ LazyColumn::LazyColumn(PageHost &host, bool showDate, int lookahead, int batch, 
         const int at = card ? int(m_slots.indexOf(card)) : -1;
         if (at < 0)
             return;
+        m_onlyFirstBatch.remove(card);
         const auto unmade = [this](int from, int to) {
             for (int i = std::max(0, from); i < std::min(totalCount(), to); ++i)
                 if (!m_slots.at(i))
@@ -131,6 +132,7 @@ void LazyColumn::make(int from, int to)
             create(i);
             any = true;
         }
+        m_onlyFirstBatch.remove(m_slots.at(i));
     }
     if (!any)
         return;
@@ -235,7 +237,22 @@ void LazyColumn::place(const QList<Entry> &entries, int firstBatch)
             m_slots[i] = card;
         }
     }
+    // A card made only as one of the first batch, which neither the view nor
+    // the keyboard has come near since, goes once its entry is no longer
+    // among the first: a column made afresh would guess that entry's height,
+    // and a page must be as tall as one made afresh. One on screen or
+    // holding the focus stays.
+    QWidget *focus = QApplication::focusWidget();
+    for (int i = firstBatch; i < count; ++i) {
+        EntryCard *card = m_slots.at(i);
+        if (card && m_onlyFirstBatch.contains(card) && !(focus && card->isAncestorOf(focus)) &&
+            (!card->isVisible() || card->visibleRegion().isEmpty())) {
+            m_slots[i] = nullptr;
+            gone.insert(m_entries.at(i).id, card);
+        }
+    }
     for (EntryCard *card : std::as_const(gone)) {
+        m_onlyFirstBatch.remove(card);
         card->hide();
         card->deleteLater();
     }
@@ -248,8 +265,10 @@ void LazyColumn::place(const QList<Entry> &entries, int firstBatch)
     // wait, as all others do, for the view to come near them: a search
     // erased puts hundreds back between the few cards kept, most far below.
     for (int i = 0; i < std::min(firstBatch, count); ++i)
-        if (!m_slots.at(i))
+        if (!m_slots.at(i)) {
             create(i);
+            m_onlyFirstBatch.insert(m_slots.at(i));
+        }
     const QList<EntryCard *> was = m_cards;
     cardsChanged();
     if (newRows && m_cards == was)

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QUuid>
 #include <QWidget>
 
@@ -36,8 +37,9 @@ bool laidOutIn(const QWidget *widget, const QScrollArea *scroll);
 // start as it will be, and a scroll bar dragged anywhere lands among cards
 // made there; a guess corrected above the view does not move what is in
 // view. Given new entries it changes in place: a card whose entry is still
-// listed stays the same widget (with its focus), new cards join in their
-// place, in the Tab order too, and the cards of entries that left go.
+// listed stays the same widget (with its focus) once the view or the
+// keyboard reached it, new cards join in their place, in the Tab order too,
+// and the cards of entries that left go.
 class LazyColumn : public QWidget, public CardSource
 {
     Q_OBJECT
@@ -71,7 +73,8 @@ protected:
 
     // Shows these entries in this order, keeping at least the first
     // `firstBatch` cards made, and every card made before whose entry is
-    // still listed: a refresh never takes back what the user scrolled through.
+    // still listed and that the view or the keyboard reached: a refresh never
+    // takes back what the user scrolled through.
     void place(const QList<Entry> &entries, int firstBatch);
     PageHost &host() const { return m_host; }
     // Shown in place of the cards while there are none; the column's child.
@@ -109,6 +112,9 @@ private:
     QList<EntryCard *> m_slots;
     QList<EntryCard *> m_cards;
     QHash<QUuid, EntryCard *> m_byId;
+    // Cards made as the first batch that the view and the keyboard have not
+    // reached since.
+    QSet<const EntryCard *> m_onlyFirstBatch;
     // Per entry, what its guessed height depends on besides the width.
     QList<EntryCard::Shape> m_shapes;
     // The width of each project's name on a card's type line.

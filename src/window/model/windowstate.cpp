@@ -93,7 +93,7 @@ bool picksDate(Section section)
 WindowState::WindowState(const Store &store, QObject *parent)
     : QObject(parent)
     , m_store(store)
-    , m_date(dateStampNow())
+    , m_date(store.now())
 {
 }
 
@@ -107,7 +107,7 @@ void WindowState::navigate(Section section)
 {
     setSection(section);
     if (section == Section::day)
-        setDate(dateStampNow());
+        setDate(m_store.now());
 }
 
 void WindowState::setProject(const ProjectFilter &project)

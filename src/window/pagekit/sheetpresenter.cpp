@@ -1,6 +1,5 @@
 #include "window/pagekit/sheetpresenter.h"
 
-#include "journal/referencedate.h"
 #include "journal/store.h"
 #include "ui/accessibility.h"
 #include "ui/sheetparts.h"
@@ -41,7 +40,7 @@ void SheetPresenter::editEntry(const Entry &entry)
     m_editing = entry;
     EntrySheetRequest request;
     request.entry = entry;
-    request.date = dateStampNow();
+    request.date = m_services.store.now();
     present(editingSheet, m_makers.entry(request, m_window));
 }
 
@@ -52,7 +51,7 @@ void SheetPresenter::followEntry(const Entry &entry)
     request.parent = entry;
     request.initialKind = entry.kind == Kind::idea ? Kind::experiment : Kind::note;
     request.projectID = entry.projectID;
-    request.date = dateStampNow();
+    request.date = m_services.store.now();
     present(followingSheet, m_makers.entry(request, m_window));
 }
 

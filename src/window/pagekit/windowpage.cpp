@@ -4,10 +4,11 @@
 
 namespace kesu {
 
-WindowPage::WindowPage(WindowState &state, PageHost &host, QWidget *parent)
+WindowPage::WindowPage(WindowState &state, PageHost &host, QWidget *parent, Lifetime lifetime)
     : QWidget(parent)
     , m_state(state)
     , m_host(host)
+    , m_lifetime(lifetime)
     , m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);

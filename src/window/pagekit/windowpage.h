@@ -26,21 +26,38 @@ protected:
     ~CardSource() = default;
 };
 
-// A page of the window's own sections. It reads the window's state and the
-// store's lists when refreshed and keeps no copy of either; the window
-// refreshes it on the next turn of the event loop after a change, never
-// inside the signal that caused it.
+// The page of one of the window's sections, made on its first visit and kept
+// while the user is elsewhere. It reads the window's state and the store's
+// lists when refreshed and keeps no copy of either; the window refreshes it
+// on the next turn of the event loop after a change, never inside the signal
+// that caused it, and a page it did not show then when it is shown again.
 class WindowPage : public QWidget
 {
     Q_OBJECT
 
 public:
-    WindowPage(WindowState &state, PageHost &host, QWidget *parent = nullptr);
+    // How long what the page shows of its own lasts: a disclosure opened, a
+    // sheet, a board scrolled sideways.
+    enum class Lifetime {
+        // While the window lives: a visit finds the page as it was left.
+        window,
+        // One visit: each starts as the first did.
+        visit,
+    };
 
+    WindowPage(WindowState &state, PageHost &host, QWidget *parent = nullptr, Lifetime lifetime = Lifetime::window);
+
+    Lifetime lifetime() const { return m_lifetime; }
     virtual void refresh() = 0;
+    // A page of one visit puts its own state back as the user leaves; the
+    // window refreshes it when it is shown again.
+    virtual void startAfresh() {}
     // The card of an entry the page lists, made now if it was not yet, so
     // the focus can follow an entry to where a change carried it.
     virtual EntryCard *cardFor(const QUuid &id);
+    // Gives the focus to a task's card the page shows, brought into view;
+    // false where it shows none.
+    virtual bool focusTask(const QUuid &) { return false; }
     // The window's compact layout changed; pages that stack columns follow it.
     virtual void setCompact(bool) {}
 
@@ -56,6 +73,7 @@ protected:
 private:
     WindowState &m_state;
     PageHost &m_host;
+    Lifetime m_lifetime;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
 };

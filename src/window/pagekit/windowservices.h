@@ -54,15 +54,6 @@ struct EntrySheetRequest
     bool projectIsPreset = false;
 };
 
-struct GuideActions
-{
-    std::function<void()> onCapture;
-    std::function<void()> onProject;
-    std::function<void()> onFetch;
-    std::function<void()> onFinish;
-    std::function<void()> onTasks;
-};
-
 // The window's sheets, made by the shell, which knows the editors; they come
 // back unopened.
 struct SheetMakers

@@ -9,8 +9,8 @@
 #include "window/cards/cardstack.h"
 #include "window/cards/lazycolumn.h"
 #include "window/model/daygroups.h"
+#include "window/model/fetchpending.h"
 #include "window/model/windowstate.h"
-#include "window/pages/fetchinbox.h"
 #include "window/pagekit/sheetpresenter.h"
 
 #include <QAbstractButton>
@@ -176,7 +176,7 @@ void DayView::refresh()
         delete p.fox.data();
     }
 
-    const bool today = EntryFilters::dayInterval(date).contains(dateStampNow());
+    const bool today = EntryFilters::dayInterval(date).contains(host().services().store.now());
     p.threadsTitle->setText(today ? DayTexts::todaysThread : DayTexts::threadsOfDay);
     p.threadsDate->setText(completeDate(dateTimeFrom(date)));
     p.noThread->setVisible(groups.threads.isEmpty());

@@ -223,7 +223,8 @@ std::shared_ptr<IdeasView::Folder> IdeasView::makeFolder(const QString &id)
     folder->add->setObjectName(QStringLiteral("addIdea"));
     styleButton(folder->add, ButtonStyle::bordered);
     connect(folder->add, &QPushButton::clicked, this, [this, id] {
-        host().sheets().setComposer(EntryComposition(Kind::idea, true, IdeaFolders::folderProject(id), dateStampNow()));
+        host().sheets().setComposer(
+            EntryComposition(Kind::idea, true, IdeaFolders::folderProject(id), host().services().store.now()));
     });
     header->addWidget(folder->add, 0, Qt::AlignVCenter);
     stack->addLayout(header);

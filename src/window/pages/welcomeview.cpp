@@ -159,6 +159,7 @@ WelcomeView::WelcomeView(Settings &settings, QString shortcut, std::function<voi
     m_sections = {typingSection(), fetchSection(), tasksSection(), dataSection()};
     for (GuideSection *s : m_sections)
         page->addWidget(s);
+    startAfresh();
     page->addWidget(footer());
     page->addStretch(1);
 
@@ -176,6 +177,12 @@ WelcomeView::~WelcomeView() = default;
 QList<GuideSection *> WelcomeView::sections() const
 {
     return {m_sections.begin(), m_sections.end()};
+}
+
+void WelcomeView::startAfresh()
+{
+    for (GuideSection *s : m_sections)
+        s->setExpanded(s == m_sections.front());
 }
 
 void WelcomeView::setShortcut(const QString &shortcut)
@@ -288,10 +295,9 @@ QWidget *WelcomeView::syntax(const GuideSyntax &row)
     return box;
 }
 
-GuideSection *WelcomeView::section(const GuideText &title, int spacing, int spaceAbove, bool expanded)
+GuideSection *WelcomeView::section(const GuideText &title, int spacing, int spaceAbove)
 {
     auto *s = new GuideSection(spacing, spaceAbove, this);
-    s->setExpanded(expanded);
     m_texts.append([this, s, title] { s->setTitle(title.in(m_language)); });
     return s;
 }
@@ -375,7 +381,7 @@ QWidget *WelcomeView::stepsBox()
 
 GuideSection *WelcomeView::typingSection()
 {
-    GuideSection *s = section(guide::typingTitle, 18, 14, true);
+    GuideSection *s = section(guide::typingTitle, 18, 14);
     QVBoxLayout *c = s->content();
     c->addWidget(label(guide::typingIntro, textFont(TextStyle::body), Palette::ink()));
     c->addWidget(step(QStringLiteral("1"), guide::typingShortcut));
@@ -410,7 +416,7 @@ GuideSection *WelcomeView::typingSection()
 
 GuideSection *WelcomeView::fetchSection()
 {
-    GuideSection *s = section(guide::fetchTitle, 16, 12, false);
+    GuideSection *s = section(guide::fetchTitle, 16, 12);
     QVBoxLayout *c = s->content();
     c->addWidget(label(guide::fetchIntro, textFont(TextStyle::body), Palette::ink()));
     for (qsizetype i = 0; i < qsizetype(guide::fetchSteps.size()); ++i)
@@ -429,7 +435,7 @@ GuideSection *WelcomeView::fetchSection()
 
 GuideSection *WelcomeView::tasksSection()
 {
-    GuideSection *s = section(guide::tasksTitle, 12, 12, false);
+    GuideSection *s = section(guide::tasksTitle, 12, 12);
     QVBoxLayout *c = s->content();
     for (const GuideText &t : guide::tasksTexts)
         c->addWidget(label(t, textFont(TextStyle::body), Palette::ink()));
@@ -440,7 +446,7 @@ GuideSection *WelcomeView::tasksSection()
 
 GuideSection *WelcomeView::dataSection()
 {
-    GuideSection *s = section(guide::dataTitle, 12, 12, false);
+    GuideSection *s = section(guide::dataTitle, 12, 12);
     QVBoxLayout *c = s->content();
     for (const GuideText &t : guide::dataTexts)
         c->addWidget(label(t, textFont(TextStyle::body), Palette::ink()));

@@ -42,6 +42,8 @@ public:
 
     // The four sections in page order: typing, Fetch, task boards, data.
     QList<GuideSection *> sections() const;
+    // The sections opened and closed as on a new guide: typing alone open.
+    void startAfresh();
 
 private:
     void readLanguage();
@@ -55,7 +57,7 @@ private:
     QWidget *step(const QString &number, std::function<QString()> title, std::function<QString()> detail);
     QWidget *step(const QString &number, const GuideStep &texts);
     QWidget *syntax(const GuideSyntax &row);
-    GuideSection *section(const GuideText &title, int spacing, int spaceAbove, bool expanded);
+    GuideSection *section(const GuideText &title, int spacing, int spaceAbove);
 
     QWidget *header();
     QWidget *hero();

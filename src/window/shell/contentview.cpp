@@ -4,6 +4,7 @@
 #include "fetch/fetchlists.h"
 #include "fetch/fetchservice.h"
 #include "journal/store.h"
+#include "journal/taskboards.h"
 #include "journal/uuidtext.h"
 #include "platform/settings.h"
 #include "tasks/taskboardrequest.h"
@@ -16,13 +17,15 @@
 #include "window/cards/entrycard.h"
 #include "window/pages/archiveview.h"
 #include "window/pages/dayview.h"
+#include "window/pages/fetchpage.h"
+#include "window/pages/guidepage.h"
 #include "window/pages/ideasview.h"
 #include "window/pages/projectsview.h"
+#include "window/pages/taskspage.h"
 #include "window/pages/weekview.h"
 #include "window/shell/pageheader.h"
 #include "window/shell/pagescroll.h"
 #include "window/shell/sidebar.h"
-#include "window/pagekit/windowpage.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -73,8 +76,6 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
         m_floating->setText(
             escapeMnemonic(QStringLiteral("Open floating capture · ") + m_services.capture.shortcutLabel()));
         m_floating->setAccessibleName(QStringLiteral("Open floating capture · ") + m_services.capture.shortcutLabel());
-        if (m_page && m_pageSection == Section::guide)
-            WindowParts::setGuideShortcut(m_page, m_services.capture.shortcutLabel());
     });
     connect(&settings, &Settings::changed, this, [this](const QString &key) {
         if (key == SettingKeys::profileName.key || key == SettingKeys::showFox.key)
@@ -267,8 +268,7 @@ void ContentView::runRefresh()
 
 void ContentView::landOnEntry(const QUuid &id)
 {
-    auto *page = qobject_cast<WindowPage *>(m_page.data());
-    if (EntryCard *card = page ? page->cardFor(id) : nullptr)
+    if (EntryCard *card = m_page ? m_page->cardFor(id) : nullptr)
         focuskeeping::landOn(card, m_page);
 }
 
@@ -307,10 +307,8 @@ void ContentView::refreshPage()
 {
     if (m_pageSection)
         m_stale.remove(*m_pageSection);
-    if (auto *page = qobject_cast<WindowPage *>(m_page.data()))
+    if (WindowPage *page = m_page)
         m_scroll->holdStill([page] { page->refresh(); });
-    else if (m_page && m_pageSection == Section::tasks)
-        WindowParts::setTasksSelection(m_page, m_state.project());
 }
 
 namespace {
@@ -346,16 +344,15 @@ void ContentView::orderFocus()
 
 void ContentView::switchPage()
 {
-    if (QWidget *old = m_page) {
+    if (WindowPage *old = m_page) {
         // The focus on the old page waits for the new page's card it goes to.
         m_holdingFocus = m_focusTask.has_value();
         old->hide();
         m_holdingFocus = false;
-        // The guide, the board and Fetch start afresh each visit; the journal's own pages are kept.
-        if (!qobject_cast<WindowPage *>(old)) {
-            m_pages.remove(*m_pageSection);
-            m_pageSlot->layout()->removeWidget(old);
-            old->deleteLater();
+        // Every page is kept; one whose own state lasts a visit sheds it now.
+        if (old->lifetime() == WindowPage::Lifetime::visit) {
+            old->startAfresh();
+            m_stale.insert(*m_pageSection);
         }
     }
     const Section section = pageOf(m_state.section());
@@ -366,10 +363,8 @@ void ContentView::switchPage()
         m_scroll->setPage(m_page);
         m_pages.insert(section, m_page);
         m_pageSlot->layout()->addWidget(m_page);
-        if (auto *page = qobject_cast<WindowPage *>(m_page.data())) {
-            page->setCompact(m_compact);
-            page->refresh();
-        }
+        m_page->setCompact(m_compact);
+        m_page->refresh();
         m_stale.remove(section);
     } else {
         m_scroll->setPage(m_page);
@@ -379,7 +374,7 @@ void ContentView::switchPage()
     m_page->show();
     m_scroll->verticalScrollBar()->setValue(0);
     if (const std::optional<QUuid> made = std::exchange(m_focusTask, std::nullopt)) {
-        const bool landed = section == Section::tasks && WindowParts::focusTaskCard(m_page, *made);
+        const bool landed = m_page->focusTask(*made);
         // Else not left on the page gone.
         if (QWidget *focus = QApplication::focusWidget(); !landed && focus && !focus->isVisible())
             focuskeeping::landOn(m_page, m_page);
@@ -411,24 +406,15 @@ void ContentView::showFocus()
     m_scroll->showFocus();
 }
 
-QWidget *ContentView::makePage()
+WindowPage *ContentView::makePage()
 {
     switch (*m_pageSection) {
-    case Section::guide: {
-        GuideActions actions;
-        actions.onCapture = [this] { m_services.capture.show(); };
-        actions.onProject = [this] { m_sheets.createProject(); };
-        actions.onFetch = [this] { m_state.setSection(Section::fetch); };
-        actions.onFinish = [this] { m_state.setSection(Section::day); };
-        actions.onTasks = [this] { m_state.setSection(Section::tasks); };
-        return WindowParts::guidePage(m_services, m_services.capture.shortcutLabel(), actions, m_pageSlot);
-    }
+    case Section::guide:
+        return new GuidePage(m_state, *this, m_pageSlot);
     case Section::tasks:
-        return WindowParts::tasksPage(
-            m_services, m_state.project(), [this](const QString &selection) { m_state.setProject(selection); },
-            m_pageSlot);
+        return new TasksPage(m_state, *this, m_pageSlot);
     case Section::fetch:
-        return WindowParts::fetchPage(m_services, m_pageSlot);
+        return new FetchPage(m_state, *this, m_pageSlot);
     case Section::week:
         return new WeekView(m_state, *this, m_pageSlot);
     case Section::ideas:
@@ -457,8 +443,8 @@ void ContentView::applyCompact()
     m_header->setCompact(m_compact);
     m_actionsLayout->setDirection(m_compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     m_actionsLayout->setSpacing(m_compact ? 12 : -1);
-    for (const QPointer<QWidget> &kept : std::as_const(m_pages)) {
-        if (auto *page = qobject_cast<WindowPage *>(kept.data()))
+    for (const QPointer<WindowPage> &page : std::as_const(m_pages)) {
+        if (page)
             page->setCompact(m_compact);
     }
 }
@@ -530,7 +516,7 @@ void ContentView::showTaskBoard(const TaskBoardRequest &request)
     for (const Entry &entry : store().entries()) {
         if (entry.id == *request.sourceEntryID) {
             // The board opens on the card, once it shows.
-            m_focusTask = store().taskFromNote(entry, *projectID);
+            m_focusTask = TaskBoards(store()).taskFromNote(entry, *projectID);
             return;
         }
     }

@@ -3,6 +3,7 @@
 #include "window/model/windowstate.h"
 #include "window/pagekit/pagehost.h"
 #include "window/pagekit/sheetpresenter.h"
+#include "window/pagekit/windowpage.h"
 #include "window/shell/windowparts.h"
 
 #include <QHash>
@@ -26,9 +27,9 @@ struct TaskBoardRequest;
 
 // The main window: the sidebar beside a scrolling column of header, error
 // lines, the section's page and the action row. It holds the window's state
-// and sheets, makes each section's page and keeps it while the user is
-// elsewhere, opens the guide on the first launch and answers the task-board
-// request. A change of state or of the journal refreshes what shows it on
+// and sheets, makes each section's page on its first visit and keeps it while
+// the user is elsewhere, opens the guide on the first launch and answers the
+// task-board request. A change of state or of the journal refreshes what shows it on
 // the next turn of the event loop, at most once per turn.
 class ContentView : public QWidget, public PageHost
 {
@@ -61,7 +62,7 @@ public:
     void showTaskBoard(const TaskBoardRequest &request);
 
     // The page now shown, for tests and the benchmark.
-    QWidget *page() const { return m_page; }
+    WindowPage *page() const { return m_page; }
     // Runs a pending refresh now (the benchmark measures it).
     void refreshNow();
 
@@ -93,7 +94,7 @@ private:
     void runRefresh();
     void switchPage();
     void refreshPage();
-    QWidget *makePage();
+    WindowPage *makePage();
     void showErrors();
     void applyCompact();
     // F6: the keyboard goes from the sidebar to the page or back.
@@ -118,12 +119,13 @@ private:
     PlainLabel *m_storeError = nullptr;
     PlainLabel *m_shortcutError = nullptr;
     QWidget *m_pageSlot = nullptr;
-    QPointer<QWidget> m_page;
+    QPointer<WindowPage> m_page;
     // The section whose page shows; none before the first.
     std::optional<Section> m_pageSection;
     // The pages made so far by section, kept while the user is elsewhere;
-    // those the journal or the filters changed under are refreshed when shown.
-    QHash<Section, QPointer<QWidget>> m_pages;
+    // those the journal or the filters changed under, and those of one
+    // visit, are refreshed when shown.
+    QHash<Section, QPointer<WindowPage>> m_pages;
     QSet<Section> m_stale;
     QWidget *m_actions = nullptr;
     QBoxLayout *m_actionsLayout = nullptr;

@@ -15,6 +15,7 @@
 #include "ui/symbolwidgets.h"
 #include "ui/widgets.h"
 #include "window/pagekit/sheetpresenter.h"
+#include "window/shell/backupbar.h"
 
 #include <QAccessibleWidget>
 #include <QAction>
@@ -137,14 +138,22 @@ public:
     QSize minimumSizeHint() const override { return {QScrollArea::minimumSizeHint().width(), minimumHeight()}; }
 };
 
-// A list row as a screen reader meets it: an item of its list, named by its
-// text, selectable, selected while chosen, pressed to choose it.
+// A list row as a screen reader meets it: one choice of its list, named by
+// its text, selected while chosen, pressed to choose it. Orca says whether a
+// row is the chosen one as it arrives on it only for a radio button (of a
+// list item it says so only through a selection interface, which Qt's Linux
+// bridge lacks), so that is the role a choice takes.
 class RowInterface : public QAccessibleWidget
 {
 public:
     explicit RowInterface(SidebarRow *row)
-        : QAccessibleWidget(row, QAccessible::ListItem)
+        : QAccessibleWidget(row, QAccessible::RadioButton)
     {
+    }
+
+    QAccessible::Role role() const override
+    {
+        return row()->isChoice() ? QAccessible::RadioButton : QAccessible::Button;
     }
 
     SidebarRow *row() const { return static_cast<SidebarRow *>(object()); }
@@ -159,8 +168,8 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        s.selectable = true;
-        s.selected = row()->isChosen();
+        s.checkable = row()->isChoice();
+        s.checked = row()->isChoice() && row()->isChosen();
         s.pressed = row()->isDown();
         return s;
     }
@@ -196,6 +205,11 @@ bool isListKey(int key)
     return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End;
 }
 
+bool isEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 } // namespace
 
 SidebarRow::SidebarRow(QWidget *parent)
@@ -214,7 +228,7 @@ void SidebarRow::setChosen(bool chosen)
         return;
     m_chosen = chosen;
     QAccessible::State changed;
-    changed.selected = true;
+    changed.checked = true;
     QAccessibleStateChangeEvent event(this, changed);
     QAccessible::updateAccessibility(&event);
 }
@@ -350,15 +364,23 @@ Sidebar::Sidebar(WindowState &state, const WindowServices &services, SheetPresen
                                              "QToolButton::menu-indicator { image: none; width: 0; }")
                                   .arg(rgba(Palette::ink()), rgba(withOpacity(Palette::accent(), 0.55))));
     auto *menu = new QMenu(menuButton);
-    Store &store = services.store;
-    connect(menu->addAction(QStringLiteral("Export backup…")), &QAction::triggered, this,
-            [&store] { store.exportBackup(); });
-    connect(menu->addAction(QStringLiteral("Import backup…")), &QAction::triggered, this,
-            [&store] { store.importBackup(); });
+    auto *backup = new BackupBar(services.store, services.files, m_foot);
+    backup->setFocusReturn(menuButton);
+    QAction *exporting = menu->addAction(QStringLiteral("Export backup…"));
+    connect(exporting, &QAction::triggered, backup, &BackupBar::exportBackup);
+    QAction *importing = menu->addAction(QStringLiteral("Import backup…"));
+    connect(importing, &QAction::triggered, backup, &BackupBar::importBackup);
     connect(menu->addAction(QStringLiteral("Settings…")), &QAction::triggered, this, &Sidebar::settingsRequested);
     menuButton->setMenu(menu);
     menuButton->installEventFilter(this);
     foot->addWidget(menuButton, 0, Qt::AlignLeft);
+    // One backup at a time; the foot grows by its progress while it runs.
+    connect(backup, &BackupBar::runningChanged, this, [this, exporting, importing](bool running) {
+        exporting->setEnabled(!running);
+        importing->setEnabled(!running);
+        fitList();
+    });
+    foot->addWidget(backup);
 
     auto *footer = new PlainLabel(QStringLiteral("On this computer. At your pace."), textFont(TextStyle::caption2),
                                   Palette::secondary(), m_foot);
@@ -386,7 +408,7 @@ QPushButton *Sidebar::navItem(Section section, const QString &symbol, QWidget *p
     return item;
 }
 
-QPushButton *Sidebar::rowButton(const QString &text, const QString &accessibleName)
+SidebarRow *Sidebar::rowButton(const QString &text, const QString &accessibleName)
 {
     auto *row = new SidebarRow(m_rows);
     row->setText(text);
@@ -463,8 +485,9 @@ void Sidebar::rebuildProjects(const std::optional<QUuid> &made)
         m_projectRows.append({id, row});
     }
 
-    QPushButton *create = rowButton(QStringLiteral("New project"), QStringLiteral("New project"));
+    SidebarRow *create = rowButton(QStringLiteral("New project"), QStringLiteral("New project"));
     create->setObjectName(QStringLiteral("newProject"));
+    create->setChoice(false);
     create->setIcon(Symbols::icon(QStringLiteral("plus"), Palette::secondary()));
     create->setProperty("symbolName", QStringLiteral("plus"));
     create->setStyleSheet(plainRowStyle(Palette::secondary()));
@@ -656,6 +679,14 @@ bool Sidebar::eventFilter(QObject *watched, QEvent *event)
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
         if (modifiers == Qt::NoModifier && isListKey(key->key()) && !listOf(watched).isEmpty())
             return moveInList(static_cast<QPushButton *>(watched), key->key());
+        // Return opens a row as Space does.
+        if (modifiers == Qt::NoModifier && isEnterKey(key->key()) && !listOf(watched).isEmpty()) {
+            auto *row = static_cast<SidebarRow *>(watched);
+            row->click();
+            if (row->isChoice() && row->hasFocus())
+                retellState(row);
+            return true;
+        }
     }
     if (event->type() == QEvent::FocusIn) {
         // The row the focus comes to is its list's stop from now on.

@@ -25,7 +25,9 @@ class PlainLabel;
 class SymbolLabel;
 
 // A row of one of the sidebar's lists (the sections, the projects): a
-// button, heard as an item of its list, selected while it is the chosen one.
+// button, heard as one choice of its list, selected while it is the chosen
+// one; or, for a row that does something rather than choose ("New
+// project"), as a button.
 class SidebarRow : public QPushButton
 {
     Q_OBJECT
@@ -35,9 +37,12 @@ public:
 
     bool isChosen() const { return m_chosen; }
     void setChosen(bool chosen);
+    bool isChoice() const { return m_choice; }
+    void setChoice(bool choice) { m_choice = choice; }
 
 private:
     bool m_chosen = false;
+    bool m_choice = true;
 };
 
 // The window's left column: brand, profile line, navigation, the project
@@ -94,7 +99,7 @@ private:
     void updateStops();
     // Up, Down, Home and End within a list.
     bool moveInList(QPushButton *row, int key);
-    QPushButton *rowButton(const QString &text, const QString &accessibleName);
+    SidebarRow *rowButton(const QString &text, const QString &accessibleName);
 
     WindowState &m_state;
     const WindowServices m_services;

@@ -1,11 +1,6 @@
 #include "window/shell/windowparts.h"
 
-#include "fetch/view/fetchview.h"
-#include "platform/qt/desktopurlopener.h"
-#include "tasks/projectselection.h"
-#include "tasks/view/tasksview.h"
 #include "window/cards/entrycard.h"
-#include "window/pages/welcomeview.h"
 #include "window/sheets/entryeditor.h"
 #include "window/sheets/journeysheet.h"
 #include "window/sheets/projecteditor.h"
@@ -56,49 +51,6 @@ SheetMakers sheetMakers(const WindowServices &services)
         },
         [&services](const Entry &entry, QWidget *parent) { return journeySheet(services, entry, parent); },
     };
-}
-
-QWidget *guidePage(const WindowServices &services, const QString &shortcut, const GuideActions &actions,
-                   QWidget *parent)
-{
-    return new WelcomeView(services.settings, shortcut, actions.onCapture, actions.onProject, actions.onFetch,
-                           actions.onFinish, actions.onTasks, parent);
-}
-
-void setGuideShortcut(QWidget *guide, const QString &shortcut)
-{
-    if (auto *welcome = qobject_cast<WelcomeView *>(guide))
-        welcome->setShortcut(shortcut);
-}
-
-QWidget *fetchPage(const WindowServices &services, QWidget *parent)
-{
-    return new FetchView(services.fetch, services.store, DesktopUrlOpener::shared(), parent);
-}
-
-QWidget *tasksPage(const WindowServices &services, const QString &selection,
-                   const std::function<void(const QString &)> &select, QWidget *parent)
-{
-    // The board writes the filter while it is being made ("all" for a
-    // selection naming no project), so the selection is wired up first.
-    auto *shared = new ProjectSelection(selection);
-    QObject::connect(shared, &ProjectSelection::changed, shared, select);
-    auto *view = new TasksView(services.store, *shared, parent);
-    view->setObjectName(QStringLiteral("tasksPage"));
-    shared->setParent(view);
-    return view;
-}
-
-void setTasksSelection(QWidget *page, const QString &selection)
-{
-    if (auto *shared = page->findChild<ProjectSelection *>(QString(), Qt::FindDirectChildrenOnly))
-        shared->setText(selection);
-}
-
-bool focusTaskCard(QWidget *page, const QUuid &card)
-{
-    auto *board = qobject_cast<TasksView *>(page);
-    return board && board->focusCard(card);
 }
 
 } // namespace WindowParts

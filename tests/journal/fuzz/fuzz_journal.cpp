@@ -99,10 +99,19 @@ int depthOf(const QJsonValue &v)
 // The members of objects in the order the file has them, with every key,
 // for what QJsonDocument folds together. Only for a document QJsonDocument
 // has taken: the scan trusts the grammar.
+struct Member;
+
 struct Node
 {
-    std::vector<std::pair<QString, Node>> members;
+    // A vector may hold a type not yet complete; a pair may not.
+    std::vector<Member> members;
     std::vector<Node> items;
+};
+
+struct Member
+{
+    QString key;
+    Node value;
 };
 
 class Scan
@@ -134,7 +143,7 @@ public:
                     const QString key = textOf(string());
                     space();
                     ++m_at; // :
-                    node.members.emplace_back(key, value());
+                    node.members.push_back(Member{key, value()});
                 } else {
                     node.items.push_back(value());
                 }
@@ -179,9 +188,9 @@ bool repeats(const Node &record)
 {
     QSet<QString> keys;
     for (const auto &member : record.members) {
-        if (keys.contains(member.first))
+        if (keys.contains(member.key))
             return true;
-        keys.insert(member.first);
+        keys.insert(member.key);
     }
     return false;
 }
@@ -189,8 +198,8 @@ bool repeats(const Node &record)
 const Node *memberOf(const Node &record, const QString &key)
 {
     for (const auto &member : record.members) {
-        if (member.first == key)
-            return &member.second;
+        if (member.key == key)
+            return &member.value;
     }
     return nullptr;
 }

@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -332,6 +333,10 @@ private Q_SLOTS:
 
     void movingATaskDatesItFromNow()
     {
+        // The user's zone, as the journal's clock is read in it.
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Helsinki");
+        const auto restore = qScopeGuard([zone] { qputenv("TZ", zone); });
         Scratch j;
         const QTimeZone helsinki("Europe/Helsinki");
         const QDateTime lastWeek({2026, 3, 21}, {9, 15}, helsinki);
@@ -339,7 +344,7 @@ private Q_SLOTS:
             j.add(QStringLiteral("Prune"), Kind::task, [&](Entry &e) { e.date = dateStampFrom(lastWeek); });
         EntryCard card(j.store, task, true);
         const QDateTime now({2026, 3, 28}, {23, 30}, helsinki);
-        card.setClock([&] { return now; });
+        j.store.setClock([&] { return dateStampFrom(now); });
 
         std::unique_ptr<QMenu> menu(card.makeMenu(nullptr));
         findAction(menu.get(), QStringLiteral("Move to tomorrow"))->trigger();

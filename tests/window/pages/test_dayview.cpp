@@ -4,6 +4,7 @@
 #include "pagetesthelpers.h"
 #include "window/cards/cardstack.h"
 #include "window/pages/dayview.h"
+#include "window/sheets/entryeditor.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>
@@ -231,17 +232,43 @@ private Q_SLOTS:
                  QStringLiteral("0 planned tasks completed · 0 ideas · 0 experiments · 0 things created"));
     }
 
-    void threadsTitleNamesToday()
+    // "Today" is the store's clock, for the page as for an entry made on it:
+    // pinned, it holds for both, and when it passes midnight both turn to
+    // the new day together.
+    void todayFollowsTheStoresClock()
     {
         WindowFixture f;
+        DateStamp now = at("2026-06-12T23:59:59");
+        f.store.setClock([&now] { return now; });
+        const Entry late = add(f.store, "shut the greenhouse", Kind::note, "2026-06-12T23:00");
         ContentView &window = f.make();
         showAt(window, 1150);
         QCOMPARE(labelText(window.page(), QStringLiteral("threadsTitle")), QStringLiteral("Today's thread"));
-        QCOMPARE(labelText(window.page(), QStringLiteral("threadsDate")),
-                 QLocale().toString(QDate::currentDate(), QLocale::LongFormat));
-        window.state().setDate(dateStampNow() - 86400);
+        QCOMPARE(labelText(window.page(), QStringLiteral("threadsDate")), QStringLiteral("Friday, June 12, 2026"));
+        window.state().setDate(at("2026-06-11T12:00"));
         settle();
         QCOMPARE(labelText(window.page(), QStringLiteral("threadsTitle")), QStringLiteral("Threads for this day"));
+
+        now = at("2026-06-13T00:00:01");
+        window.state().navigate(Section::day);
+        settle();
+        QCOMPARE(labelText(window.page(), QStringLiteral("threadsTitle")), QStringLiteral("Today's thread"));
+        QCOMPARE(labelText(window.page(), QStringLiteral("threadsDate")), QStringLiteral("Saturday, June 13, 2026"));
+
+        // A next step of last night's note is taken now, on the new day.
+        const QStringList known{"shut the greenhouse", "open the greenhouse"};
+        QVERIFY(cards(window.page(), known).isEmpty());
+        window.sheets().followEntry(late);
+        EntryEditor *sheet = nullptr;
+        for (auto *d : window.findChildren<EntryEditor *>())
+            if (d->isVisible())
+                sheet = d;
+        QVERIFY(sheet);
+        sheet->setText(QStringLiteral("open the greenhouse"));
+        sheet->save();
+        QCOMPARE(f.store.entries().last().date, now);
+        settle();
+        QCOMPARE(cards(window.page(), known), QStringList{"open the greenhouse"});
     }
 
     void nextThreadDay_data()

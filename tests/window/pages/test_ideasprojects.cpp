@@ -249,9 +249,12 @@ private Q_SLOTS:
         const QString id = which == QLatin1String("lab") ? uuidText(j.lab) : QStringLiteral("unsorted");
         const QString title =
             which == QLatin1String("lab") ? QStringLiteral("R&D <b>x</b>") : QStringLiteral("Unsorted");
+        // The idea is dated now by the store's clock, whatever day the window shows.
+        const DateStamp now = dateStampFrom(QDateTime({2026, 6, 20}, {8, 0}));
+        f.store.setClock([now] { return now; });
         ContentView &window = f.make();
         showAt(window);
-        window.state().setDate(dateStampNow() - 9 * 86400);
+        window.state().setDate(now - 9 * 86400);
         if (collapsed)
             window.state().setCollapsedIdeaFolders({id});
         window.state().setSection(Section::ideas);
@@ -260,14 +263,13 @@ private Q_SLOTS:
         QCOMPARE(add->accessibleName(), QStringLiteral("Catch an idea in ") + title);
         QCOMPARE(add->toolTip(), QStringLiteral("Add an idea to ") + title);
         QCOMPARE(add->text(), QStringLiteral("Catch a thought"));
-        const DateStamp before = dateStampNow();
         add->click();
         QVERIFY(window.sheets().composer());
         QCOMPARE(window.sheets().composer()->kind, Kind::idea);
         QVERIFY(window.sheets().composer()->projectIsPreset);
         QCOMPARE(window.sheets().composer()->projectID,
                  which == QLatin1String("lab") ? std::optional(j.lab) : std::nullopt);
-        QVERIFY(window.sheets().composer()->date >= before && window.sheets().composer()->date <= dateStampNow());
+        QCOMPARE(window.sheets().composer()->date, now);
         QVERIFY(openSheet(window, QStringLiteral("kesu::EntryEditor")));
         openSheet(window, QStringLiteral("kesu::EntryEditor"))->reject();
     }

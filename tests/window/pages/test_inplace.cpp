@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -722,6 +723,36 @@ private Q_SLOTS:
                                             .arg(QString::fromUtf8(change.name), it.value()->entry().text)));
             }
         }
+    }
+
+    // A list below the first makes its first card at once; that card, pushed
+    // past it by a new entry, stays the same widget while it is on screen.
+    void aCardOnScreenStaysWhenPushedPastTheFirstOnes()
+    {
+        WindowFixture f;
+        f.store.add(QStringLiteral("Built the trellis"), Kind::done, at("2026-06-10T08:00"), std::nullopt);
+        f.store.add(QStringLiteral("Sow the beans"), Kind::task, at("2026-06-10T09:00"), std::nullopt);
+        QVERIFY(f.store.update(find(f.store, QStringLiteral("Sow the beans")), [](Entry &e) { e.completed = true; }));
+        ContentView &window = f.make();
+        window.state().setDate(at("2026-06-12T12:00"));
+        window.state().setSection(Section::week);
+        showActive(window, QSize(1150, 800));
+        settleCards(window.page());
+        // Watched, as a card made anew may take the place in memory of one gone.
+        QHash<QUuid, QPointer<EntryCard>> before;
+        for (EntryCard *card : cardsOf(window.page()))
+            before.insert(card->entry().id, card);
+        QCOMPARE(before.size(), 2);
+        // The latest comes first in its list.
+        f.store.add(QStringLiteral("Water the beans"), Kind::task, at("2026-06-11T08:00"), std::nullopt);
+        QVERIFY(f.store.update(find(f.store, QStringLiteral("Water the beans")), [](Entry &e) { e.completed = true; }));
+        settleCards(window.page());
+        const QHash<QUuid, EntryCard *> after = cardsOf(window.page());
+        QCOMPARE(after.size(), 3);
+        for (const Entry &entry : f.store.entries())
+            if (before.contains(entry.id))
+                QVERIFY2(before.value(entry.id) && after.value(entry.id) == before.value(entry.id),
+                         qPrintable(entry.text + QStringLiteral(" was made anew")));
     }
 
     // A kept page makes what fills the view and little more, also when it

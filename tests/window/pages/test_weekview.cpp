@@ -2,8 +2,10 @@
 // task state, the empty week, and the week copied as Markdown.
 #include "journal/uuidtext.h"
 #include "pagetesthelpers.h"
+#include "ui/focushelpers.h"
 #include "window/cards/entrycard.h"
 #include "window/cards/lazycolumn.h"
+#include "window/pagekit/windowpage.h"
 #include "window/pages/weekview.h"
 #include "windowfixture.h"
 
@@ -268,6 +270,45 @@ private Q_SLOTS:
                                                       "  Loose note & more\n  https://example.org/a");
         QTest::newRow("search matching nothing") << "all"
                                                  << "zucchini" << QString();
+    }
+
+    // A tick on "Your day" after a look at the week: the week shows again
+    // as tall as a window made afresh shows it. Far below the view, the
+    // first card of "Plans brought to life" was made before the tick; the
+    // ticked plan now comes first there, and a fresh page guesses the
+    // other's height.
+    void aTickOnTheDayLeavesTheWeekAsTallAsAFreshOne()
+    {
+        WindowFixture f;
+        const QString long_ = QStringLiteral("Donaudampfschifffahrtsgesellschaftskapitän unbelievably ");
+        for (int i = 0; i < 12; ++i)
+            add(f.store, QStringLiteral("Made %1: ").arg(i) + long_.repeated(4), Kind::done,
+                QStringLiteral("2026-06-1%1T08:00").arg(i % 3));
+        add(f.store, QStringLiteral("Sowed the beans ") + long_.repeated(3), Kind::task, "2026-06-09T09:00", true);
+        add(f.store, "Fix the gate", Kind::task, "2026-06-12T09:00");
+        const auto weekHeight = [](ContentView &window) {
+            window.state().setSection(Section::week);
+            settle();
+            settleLayouts();
+            return window.page()->height();
+        };
+        ContentView &window = f.make();
+        window.state().setDate(at("2026-06-12T12:00"));
+        showActive(window, QSize(900, 800));
+        weekHeight(window);
+        window.state().setSection(Section::day);
+        settle();
+        EntryCard *gate = qobject_cast<WindowPage *>(window.page())->cardFor(f.store.entries().last().id);
+        QVERIFY(gate);
+        gate->iconButton()->click();
+        settle();
+        QVERIFY(f.store.entries().last().completed);
+        const int kept = weekHeight(window);
+
+        ContentView fresh(f.store, f.voice, f.capture, f.fetch, f.settings, f.files);
+        fresh.state().setDate(at("2026-06-12T12:00"));
+        showActive(fresh, QSize(900, 800));
+        QCOMPARE(kept, weekHeight(fresh));
     }
 
     void copyIsTheStoresMarkdown()

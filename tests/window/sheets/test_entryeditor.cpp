@@ -278,6 +278,44 @@ private Q_SLOTS:
         QCOMPARE(step.kind, Kind::resume);
     }
 
+    // Typed key by key, a shortcut passed on the way ("ga" in "gate") takes
+    // the step's project for a moment; once the text no longer names it,
+    // the step goes back to the project it started with.
+    void aProjectTypedPastGivesBackTheOneBefore_data()
+    {
+        QTest::addColumn<bool>("nextStep");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // the stored project's name, "" for none
+        QTest::newRow("next step, typed past") << true << QStringLiteral("third gate try") << QStringLiteral("Garden Plan");
+        QTest::newRow("next step, still named") << true << QStringLiteral("third ga try") << QStringLiteral("Garden");
+        QTest::newRow("new entry, typed past") << false << QStringLiteral("third gate try") << QString();
+    }
+
+    void aProjectTypedPastGivesBackTheOneBefore()
+    {
+        QFETCH(bool, nextStep);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Sheet s;
+        const Project garden = *s.store.project(s.garden);
+        QVERIFY(s.store.updateProject(garden, garden.name, garden.color, garden.symbol,
+                                      {QStringLiteral("gd"), QStringLiteral("ga")}));
+        const QUuid plan =
+            *s.store.Store::addProject(QStringLiteral("Garden Plan"), 1, QStringLiteral("leaf"), {QStringLiteral("gp")});
+        const Entry idea = s.add(QStringLiteral("A gate in the hedge"), [&](Entry &e) {
+            e.kind = Kind::idea;
+            e.projectID = plan;
+        });
+        EntryEditor &sheet = nextStep ? s.open(std::nullopt, idea) : s.open();
+        QTest::keyClicks(sheet.textArea(), typed);
+        QCOMPARE(sheet.text(), typed);
+        QCOMPARE(sheet.projectPicker()->selection(), sheet.project());
+        sheet.save();
+        QCOMPARE(sheet.result(), int(QDialog::Accepted));
+        const std::optional<Project> project = s.store.project(s.store.entries().constLast().projectID);
+        QCOMPARE(project ? project->name : QString(), stored);
+    }
+
     void linkIsCheckedOnSave_data()
     {
         QTest::addColumn<QString>("typed");
@@ -340,6 +378,15 @@ private Q_SLOTS:
         const Entry entry = s.add(QStringLiteral("With picture"));
         EntryEditor &sheet = s.open(entry);
         QVERIFY(!sheet.imageRow()->isVisibleTo(&sheet));
+
+        // A cancelled panel attaches nothing; the panel offers PNG, JPEG and HEIC.
+        sheet.attachImage();
+        QVERIFY(!sheet.imageName());
+        QVERIFY(!sheet.imageRow()->isVisibleTo(&sheet));
+        QVERIFY(QDir(s.store.images()).isEmpty());
+        const QString filters = s.picker.lastNameFilters.join(u' ');
+        for (const char *pattern : {"*.png", "*.jpg", "*.jpeg", "*.heic"})
+            QVERIFY2(filters.contains(QLatin1String(pattern)), pattern);
 
         s.picker.fileAnswer = picture;
         sheet.attachImage();

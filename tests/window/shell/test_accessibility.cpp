@@ -10,6 +10,7 @@
 #include "ui/symbolwidgets.h"
 #include "window/cards/entrycard.h"
 #include "window/sheets/projecteditor.h"
+#include "window/shell/sidebar.h"
 #include "windowjournal.h"
 
 #include <QAbstractButton>
@@ -193,6 +194,75 @@ private Q_SLOTS:
                              [&](const auto &e) { return e.name == name && e.changed.checked; }));
         QVERIFY(!iface->state().checkable);
         verifyRoles(&window);
+    }
+
+    // A row of the sidebar's lists opens with Return or Enter as with Space,
+    // and is heard chosen: its checked state changes, which Qt's Linux bridge
+    // passes on. After Return or Enter, which Orca does not follow for a
+    // radio button, the row also tells that a press ended.
+    void sidebarRowsOpenWithReturnAndAreHeardChosen_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("retold");
+        QTest::newRow("section, Return") << "Your week" << int(Qt::Key_Return) << true;
+        QTest::newRow("section, Enter") << "Your week" << int(Qt::Key_Enter) << true;
+        QTest::newRow("section, Space") << "Your week" << int(Qt::Key_Space) << false;
+        QTest::newRow("project, Return") << "Unsorted" << int(Qt::Key_Return) << true;
+        QTest::newRow("project, Space") << "Unsorted" << int(Qt::Key_Space) << false;
+    }
+
+    void sidebarRowsOpenWithReturnAndAreHeardChosen()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, key);
+        QFETCH(bool, retold);
+        WindowJournal j;
+        ContentView &window = j.make();
+        pages::showActive(window, {1150, 800});
+        pages::settle();
+        const QList<SidebarRow *> rows = window.findChildren<SidebarRow *>();
+        SidebarRow *target = nullptr;
+        SidebarRow *before = nullptr;
+        for (SidebarRow *r : rows) {
+            if (r->accessibleName() == row)
+                target = r;
+            // Each row is a choice but the one that makes a project.
+            QCOMPARE(accessibleOf(r)->role(), r->objectName() == QLatin1String("newProject")
+                                                  ? QAccessible::Button
+                                                  : QAccessible::RadioButton);
+            QCOMPARE(bool(accessibleOf(r)->state().checked), r->isChosen());
+        }
+        QVERIFY(target);
+        for (SidebarRow *r : target->parentWidget()->findChildren<SidebarRow *>(Qt::FindDirectChildrenOnly))
+            if (r->isChosen())
+                before = r;
+        QVERIFY(before && before != target);
+
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        AccessibleEventSpy spy;
+        QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        pages::settle();
+        QVERIFY(target->isChosen());
+        QVERIFY(!before->isChosen());
+        QVERIFY(accessibleOf(target)->state().checked);
+        QVERIFY(!accessibleOf(before)->state().checked);
+        if (row == QLatin1String("Your week"))
+            QCOMPARE(window.state().section(), Section::week);
+        else
+            QVERIFY(window.state().projectFilter().isUnsorted());
+        QCOMPARE(QApplication::focusWidget(), target);
+        const auto changes = spy.of(QAccessible::StateChanged);
+        const auto checkedChange = [&changes](QObject *object) {
+            return std::any_of(changes.begin(), changes.end(),
+                               [object](const auto &e) { return e.object == object && e.changed.checked; });
+        };
+        QVERIFY(checkedChange(target));
+        QVERIFY(checkedChange(before));
+        const bool pressEnded = std::any_of(changes.begin(), changes.end(),
+                                            [target](const auto &e) { return e.object == target && e.changed.pressed; });
+        QCOMPARE(pressEnded, retold);
     }
 
     // Names follow the entry: a card given its edited entry names its controls anew.

@@ -80,7 +80,7 @@ private Q_SLOTS:
         QTest::newRow("History") << Section::history << "dayPage" << day << true;
         QTest::newRow("Archive") << Section::archive << "archivePage"
                                  << "Kept for another day." << false;
-        QTest::newRow("Meet Kesu") << Section::guide << "welcomeView"
+        QTest::newRow("Meet Kesu") << Section::guide << "guidePage"
                                    << "" << false;
     }
 
@@ -322,7 +322,7 @@ private Q_SLOTS:
             showAt(window, 1150);
             QCOMPARE(window.state().section(), Section::guide);
             QCOMPARE(f.settings.flag(QStringLiteral("hasSeenWelcome")), std::optional(true));
-            QTRY_COMPARE(window.page()->objectName(), QStringLiteral("welcomeView"));
+            QTRY_COMPARE(window.page()->objectName(), QStringLiteral("guidePage"));
         }
         WindowFixture again(false, path);
         ContentView &window = again.make();

@@ -4,6 +4,7 @@
 // of the scroll area that holds it, and never beyond the sides of a page
 // that scrolls only up and down. Pictures go under KESU_SCREENSHOT.
 #include "fetch/fetchrecords.h"
+#include "journal/taskboards.h"
 #include "journal/uuidtext.h"
 #include "tasks/boardrules.h"
 #include "tasks/view/taskcardview.h"
@@ -88,16 +89,17 @@ void fill(WindowFixture &f)
         if (e.text.startsWith(QStringLiteral("Tucked")))
             f.store.update(e, [](Entry &x) { x.archived = true; });
 
-    QVERIFY(f.store.ensureTaskBoard(*garden));
+    TaskBoards tasks(f.store);
+    QVERIFY(tasks.ensureTaskBoard(*garden));
     for (int i = 4; i < 19; ++i)
-        QVERIFY(f.store.addTaskColumn(*garden, QStringLiteral("List %1").arg(i + 1), false));
-    QVERIFY(f.store.addTaskColumn(*garden,
-                                  QStringLiteral("A list whose title runs on over many lines of its column"), false));
-    const TaskBoard board = *f.store.taskBoard(*garden);
+        QVERIFY(tasks.addTaskColumn(*garden, QStringLiteral("List %1").arg(i + 1), false));
+    QVERIFY(tasks.addTaskColumn(*garden, QStringLiteral("A list whose title runs on over many lines of its column"),
+                                false));
+    const TaskBoard board = *tasks.taskBoard(*garden);
     QCOMPARE(board.columns.size(), 20);
-    QVERIFY(f.store.addTask(*garden, board.columns.at(0).id, longRun, longUrl));
-    QVERIFY(f.store.addTask(*garden, board.columns.at(0).id, QStringLiteral("Water the roses"), QString()));
-    QVERIFY(f.store.addTask(*garden, board.columns.at(1).id, QStringLiteral("Read ") + longUrl, QString()));
+    QVERIFY(tasks.addTask(*garden, board.columns.at(0).id, longRun, longUrl));
+    QVERIFY(tasks.addTask(*garden, board.columns.at(0).id, QStringLiteral("Water the roses"), QString()));
+    QVERIFY(tasks.addTask(*garden, board.columns.at(1).id, QStringLiteral("Read ") + longUrl, QString()));
     f.settings.setText(QStringLiteral("profileName"), QStringLiteral("Ann ") + longRun);
 }
 
@@ -389,8 +391,6 @@ private Q_SLOTS:
         window.state().setSection(Section::tasks);
         waitForLayout(&window);
         auto *tasks = window.page()->findChild<TasksView *>();
-        if (!tasks)
-            tasks = qobject_cast<TasksView *>(window.page());
         QVERIFY(tasks);
         QTRY_COMPARE(tasks->columnViews().size(), 20);
         tasks->addListButton()->click();

@@ -20,6 +20,9 @@
 #include <QtTest>
 
 using namespace kesu;
+using testsupport::FetchWindowFixture;
+using testsupport::fetchedExcerpt;
+using testsupport::liveDelivery;
 using testsupport::WindowFixture;
 using namespace testsupport::pages;
 
@@ -54,52 +57,6 @@ bool inSight(QScrollArea *scroll, QWidget *widget)
 {
     return scroll->viewport()->rect().contains(QRect(widget->mapTo(scroll->viewport(), QPoint()), widget->size()));
 }
-
-FetchedIdea fetched(int n, DateStamp capturedAt)
-{
-    FetchedIdea idea;
-    idea.id = QStringLiteral("%1").arg(n, 64, 10, QLatin1Char('0'));
-    idea.source = QStringLiteral("chatgpt");
-    idea.sourceURL = QStringLiteral("https://chatgpt.com/c/%1").arg(n);
-    idea.title = QStringLiteral("Conversation %1").arg(n);
-    idea.text = QStringLiteral("Excerpt %1: the seedlings took the afternoon heat better under the cloth").arg(n);
-    idea.capturedAt = capturedAt;
-    return idea;
-}
-
-FetchPayload delivery()
-{
-    FetchPayload p;
-    p.source = QStringLiteral("chatgpt");
-    p.url = QStringLiteral("https://chatgpt.com/c/live");
-    p.title = QStringLiteral("A live chat");
-    p.messages.append({QStringLiteral("user"), QStringLiteral("Arrived while the user was reading")});
-    return p;
-}
-
-// The window with Fetch on for ChatGPT (never listening), over this inbox.
-struct FetchFixture
-{
-    explicit FetchFixture(const QList<FetchedIdea> &inbox)
-        : written(testsupport::writeAll(f.store.folder() + QStringLiteral("/fetched-ideas.json"),
-                                        *encodeInbox(inbox)))
-    {
-    }
-
-    ContentView &make()
-    {
-        window = std::make_unique<ContentView>(f.store, f.voice, f.capture, fetch, f.settings, f.files);
-        return *window;
-    }
-
-    WindowFixture f;
-    bool written;
-    bool enabled = (f.settings.setFlag(QStringLiteral("fetchEnabled"), true),
-                    f.settings.setTexts(QStringLiteral("fetchSources"), {QStringLiteral("chatgpt")}), true);
-    FakeCredentialStore credentials;
-    FetchService fetch{f.store, f.settings, credentials, false};
-    std::unique_ptr<ContentView> window;
-};
 
 } // namespace
 
@@ -184,9 +141,10 @@ private Q_SLOTS:
     {
         QFETCH(double, share);
         QFETCH(bool, moves);
-        const QDate today = QDate::currentDate();
-        const DateStamp noon = dateStampFrom(QDateTime(today, QTime(12, 0)));
-        FetchFixture b({});
+        // The excerpt is stamped by the store's clock, which no midnight moves here.
+        const DateStamp noon = dateStampFrom(QDateTime({2026, 6, 12}, {12, 0}));
+        FetchWindowFixture b({});
+        b.f.store.setClock([noon] { return noon + 60; });
         for (int i = 0; i < 30; ++i)
             b.f.store.add(QStringLiteral("Plan %1 of a long day").arg(i), Kind::task, noon + i);
         ContentView &window = b.make();
@@ -209,9 +167,7 @@ private Q_SLOTS:
         QPointer<QWidget> focused = card->menuButton();
         focused->setFocus(Qt::TabFocusReason);
 
-        QCOMPARE(b.fetch.receive(delivery()).value_or(-1), 1);
-        if (QDate::currentDate() != today)
-            QSKIP("the day turned during the test; the excerpt belongs to the next");
+        QCOMPARE(b.fetch.receive(liveDelivery()).value_or(-1), 1);
         QAbstractButton *banner = page->findChild<QAbstractButton *>(QStringLiteral("fetchedBanner"));
         QTRY_VERIFY(banner->isVisibleTo(page));
         settle();
@@ -240,15 +196,15 @@ private Q_SLOTS:
         QList<FetchedIdea> inbox;
         const DateStamp yesterday = dateStampNow() - 86400;
         for (int i = 0; i < 12; ++i)
-            inbox.append(fetched(i, yesterday - 60 * i));
-        FetchFixture b(inbox);
+            inbox.append(fetchedExcerpt(i, yesterday - 60 * i));
+        FetchWindowFixture b(inbox);
         QVERIFY(b.written);
         ContentView &window = b.make();
         window.state().setSection(Section::fetch);
         showActive(window, QSize(1150, 800));
         if (QTest::currentTestFailed())
             return;
-        auto *page = qobject_cast<FetchView *>(window.page());
+        auto *page = window.page()->findChild<FetchView *>();
         QVERIFY(page);
         QScrollArea *scroll = pageScroll(window);
         const QList<QWidget *> cards = page->cards();
@@ -263,7 +219,7 @@ private Q_SLOTS:
         dismiss->setFocus(Qt::TabFocusReason);
 
         if (change == QLatin1String("delivery")) {
-            QCOMPARE(b.fetch.receive(delivery()).value_or(-1), 1);
+            QCOMPARE(b.fetch.receive(liveDelivery()).value_or(-1), 1);
             QTRY_COMPARE(page->cards().size(), 13);
         } else {
             QTest::keyClick(dismiss, Qt::Key_Space);

@@ -4,6 +4,7 @@
 // full inside the window, and what happened without a sign on screen was
 // announced.
 #include "fetch/fetchrecords.h"
+#include "journal/taskboards.h"
 #include "journal/uuidtext.h"
 #include "testsupport/accessibilityevents.h"
 #include "testsupport/fakecredentialstore.h"
@@ -105,11 +106,11 @@ void tabToList(const QString &list)
 QMenu *openMenu()
 {
     QMenu *menu = nullptr;
-    QTest::qWaitFor([&menu] {
+    const bool shown = QTest::qWaitFor([&menu] {
         menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         return menu && menu->isVisible();
     });
-    return menu && menu->isVisible() ? menu : nullptr;
+    return shown ? menu : nullptr;
 }
 
 QString itemText(QAction *action)
@@ -149,8 +150,11 @@ void choose(const QString &item)
 QDialog *sheet()
 {
     QDialog *shown = nullptr;
-    QTest::qWaitFor([&shown] { return (shown = qobject_cast<QDialog *>(QApplication::activeWindow())) != nullptr; });
-    return shown;
+    const bool took = QTest::qWaitFor([&shown] {
+        shown = qobject_cast<QDialog *>(QApplication::activeWindow());
+        return shown != nullptr;
+    });
+    return took ? shown : nullptr;
 }
 
 // Off the sheet, back in the window, with nothing pending.
@@ -232,11 +236,12 @@ class TestFocusWalkX11 : public QObject
         {
             ok = ok && f.store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"), {});
             project = f.store.projects().first().id;
-            ok = ok && f.store.ensureTaskBoard(project);
-            const TaskBoard board = *f.store.taskBoard(project);
+            TaskBoards tasks(f.store);
+            ok = ok && tasks.ensureTaskBoard(project);
+            const TaskBoard board = *tasks.taskBoard(project);
             for (int i = 0; i < 3; ++i) {
-                ok = ok && f.store.addTask(project, board.columns.at(0).id, QStringLiteral("Sow beans %1").arg(i));
-                ok = ok && f.store.addTask(project, board.columns.at(2).id, QStringLiteral("Check frame %1").arg(i));
+                ok = ok && tasks.addTask(project, board.columns.at(0).id, QStringLiteral("Sow beans %1").arg(i));
+                ok = ok && tasks.addTask(project, board.columns.at(2).id, QStringLiteral("Check frame %1").arg(i));
             }
             ok = ok && f.store.add(QStringLiteral("Watered the seedlings"), Kind::note);
             window = std::make_unique<ContentView>(f.store, f.voice, f.capture, fetch, f.settings, f.files);

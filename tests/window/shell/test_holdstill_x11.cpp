@@ -9,6 +9,7 @@
 #include "capture/capturepanel.h"
 #include "capture/floatingcapture.h"
 #include "capture/captureeditor.h"
+#include "journal/taskboards.h"
 #include "journal/uuidtext.h"
 #include "pagetesthelpers.h"
 #include "tasks/view/taskcardview.h"
@@ -238,18 +239,19 @@ private Q_SLOTS:
         QFETCH(bool, boardMoves);
         WindowFixture f;
         const QUuid garden = *f.store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
-        QVERIFY(f.store.ensureTaskBoard(garden));
-        const QList<TaskColumn> columns = f.store.taskBoard(garden)->columns;
+        TaskBoards tasks(f.store);
+        QVERIFY(tasks.ensureTaskBoard(garden));
+        const QList<TaskColumn> columns = tasks.taskBoard(garden)->columns;
         QList<QUuid> cards;
         for (int i = 0; i < 3; ++i)
-            cards.append(*f.store.addTask(garden, columns.at(0).id, QStringLiteral("Card %1").arg(i), QString()));
+            cards.append(*tasks.addTask(garden, columns.at(0).id, QStringLiteral("Card %1").arg(i), QString()));
         ContentView &window = f.make();
         window.state().setProject(uuidText(garden));
         window.state().setSection(Section::tasks);
         showActive(window, size);
         if (QTest::currentTestFailed())
             return;
-        auto *board = qobject_cast<TasksView *>(window.page());
+        auto *board = window.page()->findChild<TasksView *>();
         QVERIFY(board);
         QTRY_VERIFY(board->columnView(columns.at(0).id) && board->columnView(columns.at(0).id)->cardView(cards.at(1)));
         QScrollBar *sideways = board->boardScroller()->horizontalScrollBar();
@@ -301,7 +303,7 @@ private Q_SLOTS:
         f.capture.prepare();
         auto *capture = qobject_cast<FloatingCapture *>(f.capture.panel()->hostingView()->rootView());
         QVERIFY(capture);
-        capture->setClock([] { return QDateTime::fromString(QStringLiteral("2026-06-12T18:30"), Qt::ISODate); });
+        f.store.setClock([] { return at("2026-06-12T18:30"); });
         ContentView &window = f.make();
         window.state().setDate(at("2026-06-12T12:00"));
         showActive(window, size);

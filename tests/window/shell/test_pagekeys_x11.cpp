@@ -265,7 +265,8 @@ private Q_SLOTS:
     }
 
     // Arrows move within a list and Home and End go to its ends, without
-    // choosing; the chosen row is heard as selected; Tab leaves the list.
+    // choosing; the chosen row is heard as the checked one of its choices;
+    // Tab leaves the list.
     void listKeys()
     {
         QFETCH(QString, list);
@@ -293,10 +294,12 @@ private Q_SLOTS:
         for (QPushButton *row : rows) {
             QAccessibleInterface *face = QAccessible::queryAccessibleInterface(row);
             QVERIFY(face);
-            QCOMPARE(face->role(), QAccessible::ListItem);
+            // "New project" makes one; the others are choices.
+            const bool choice = row->accessibleName() != QLatin1String("New project");
+            QCOMPARE(face->role(), choice ? QAccessible::RadioButton : QAccessible::Button);
             QCOMPARE(face->text(QAccessible::Name), row->accessibleName());
-            QVERIFY(face->state().selectable);
-            QCOMPARE(bool(face->state().selected), row == rows.first());
+            QCOMPARE(bool(face->state().checkable), choice);
+            QCOMPARE(bool(face->state().checked), row == rows.first());
         }
 
         const Section section = s.window->state().section();
@@ -326,11 +329,11 @@ private Q_SLOTS:
         QVERIFY(focus() && !holder->isAncestorOf(focus()));
         QTest::keyClick(focus(), Qt::Key_Backtab);
         QCOMPARE(focus(), moved);
-        // Space chooses it, and the screen reader hears it selected.
+        // Space chooses it, and the screen reader hears it chosen.
         QTest::keyClick(focus(), Qt::Key_Space);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        QTRY_VERIFY(QAccessible::queryAccessibleInterface(moved)->state().selected);
-        QVERIFY(!QAccessible::queryAccessibleInterface(rows.first())->state().selected);
+        QTRY_VERIFY(QAccessible::queryAccessibleInterface(moved)->state().checked);
+        QVERIFY(!QAccessible::queryAccessibleInterface(rows.first())->state().checked);
     }
 
     void f6_data()

@@ -3,6 +3,7 @@
 // actions that rebuild the page under the running call.
 #include "windowtesthelpers.h"
 
+#include "journal/taskboards.h"
 #include "tasks/view/tasksview.h"
 
 using namespace kesu;
@@ -164,7 +165,7 @@ private Q_SLOTS:
         QTRY_COMPARE(window.page()->objectName(),
                      section == Section::tasks ? QStringLiteral("tasksPage") : QStringLiteral("weekPage"));
         if (section == Section::tasks) {
-            auto *board = qobject_cast<TasksView *>(window.page());
+            auto *board = window.page()->findChild<TasksView *>();
             QVERIFY(board);
             // The board takes the request's project; a filter that names none
             // goes back to "all" once the board has looked at it.
@@ -219,8 +220,8 @@ private Q_SLOTS:
             QVERIFY(page); // the same page, refreshed
         } else {
             QCOMPARE(window.state().section(), Section::tasks);
-            QCOMPARE(f.store.taskBoard(*garden)->cards.size(), 1);
-            QCOMPARE(f.store.taskBoard(*garden)->cards.first().sourceEntryID,
+            QCOMPARE(TaskBoards(f.store).taskBoard(*garden)->cards.size(), 1);
+            QCOMPARE(TaskBoards(f.store).taskBoard(*garden)->cards.first().sourceEntryID,
                      std::optional(entryWithText(f.store, QStringLiteral("Sow beans")).id));
             QTRY_COMPARE(window.page()->objectName(), QStringLiteral("tasksPage"));
             // The day's page is kept, hidden, for the way back.

@@ -1,4 +1,4 @@
-#include "window/pages/fetchinbox.h"
+#include "window/model/fetchpending.h"
 
 #include "fetch/fetchservice.h"
 #include "window/model/daygroups.h"

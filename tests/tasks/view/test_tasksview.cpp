@@ -130,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(at(met, add), met.size() - 2);
         QVERIFY(met.constLast().startsWith(QStringLiteral("List actions for “%1”").arg(second)));
 
-        QVERIFY(b.store.moveTask(b.project, water, b.column(0)));
+        QVERIFY(b.tasks.moveTask(b.project, water, b.column(0)));
         settle(view);
         met = walk();
         QVERIFY2(at(met, QStringLiteral("Fix the gate")) < at(met, QStringLiteral("Water the beds")),
@@ -228,7 +228,7 @@ private Q_SLOTS:
         // The user's choice writes the window's filter and prepares its board.
         Q_EMIT picker->activated(2);
         QCOMPARE(host.selection.text(), uuidText(orchard));
-        QVERIFY(b.store.taskBoard(orchard));
+        QVERIFY(b.tasks.taskBoard(orchard));
         settle(view);
         QCOMPARE(view->board()->projectID, orchard);
 
@@ -264,12 +264,12 @@ private Q_SLOTS:
 
         post(garden, note); // twice: still one card
         settle(view);
-        QCOMPARE(store.taskBoard(garden)->cards.size(), 1);
+        QCOMPARE(TaskBoards(store).taskBoard(garden)->cards.size(), 1);
 
-        first->archive(store.taskBoard(garden)->cards.first().id);
+        first->archive(TaskBoards(store).taskBoard(garden)->cards.first().id);
         post(garden, note); // its card archived: a new one
         settle(view);
-        QCOMPARE(store.taskBoard(garden)->cards.size(), 2);
+        QCOMPARE(TaskBoards(store).taskBoard(garden)->cards.size(), 2);
         QCOMPARE(shownTitles(view->columnViews().first()), QStringList{QStringLiteral("Sow the beans")});
 
         // An unknown project: no card, and the board writes "all" back.
@@ -340,7 +340,7 @@ private Q_SLOTS:
         const QUuid longer = b.add(0, QStringLiteral("Long"),
                                    QStringLiteral("one two three four five six seven eight nine ten ").repeated(8));
         const QUuid note = b.store.addEntry(QStringLiteral("From the journal"));
-        b.store.taskFromNote(b.store.entries().first(), b.project);
+        b.tasks.taskFromNote(b.store.entries().first(), b.project);
         Q_UNUSED(note);
         BoardHost host(b.store);
         host.selection.setText(uuidText(b.project));
@@ -611,7 +611,7 @@ private Q_SLOTS:
             // The last list's "Move list right" is disabled; the store refuses it too.
             QVERIFY(!move->isEnabled());
             menu->close();
-            QVERIFY(!b.store.reorderTaskColumn(b.project, moving->column().id, 1));
+            QVERIFY(!b.tasks.reorderTaskColumn(b.project, moving->column().id, 1));
             settle(view);
             QCOMPARE(QApplication::focusWidget(), view->archivedToggle());
             return;
@@ -706,9 +706,9 @@ private Q_SLOTS:
         };
         QCOMPARE(rowTexts(), (QStringList{QStringLiteral("Archived tasks"), QStringLiteral("Nothing archived yet.")}));
 
-        b.store.archiveTask(b.project, y, true);
-        b.store.archiveTask(b.project, lone, true);
-        b.store.archiveTask(b.project, x, true);
+        b.tasks.archiveTask(b.project, y, true);
+        b.tasks.archiveTask(b.project, lone, true);
+        b.tasks.archiveTask(b.project, x, true);
         settle(view);
         // Stored card order, across lists.
         QCOMPARE(rowTexts(), (QStringList{QStringLiteral("Archived tasks"), QStringLiteral("x"), QStringLiteral("y"),
@@ -900,7 +900,7 @@ private Q_SLOTS:
         QWidget *menu = view->columnView(b.column(2))->menuButton();
         QVERIFY(inSight(menu));
         menu->setFocus(Qt::TabFocusReason);
-        b.store.reorderTaskColumn(b.project, b.column(2), 1);
+        b.tasks.reorderTaskColumn(b.project, b.column(2), 1);
         settle(view);
         QCOMPARE(view->columnViews().last()->menuButton(), menu);
         QCOMPARE(QApplication::focusWidget(), menu);
@@ -908,7 +908,7 @@ private Q_SLOTS:
         QVERIFY(inSight(menu));
         // Moved back left, it is in sight where it lands: the board holds still.
         const int scrolled = sideways->value();
-        b.store.reorderTaskColumn(b.project, view->columnViews().last()->column().id, -1);
+        b.tasks.reorderTaskColumn(b.project, view->columnViews().last()->column().id, -1);
         settle(view);
         QCOMPARE(QApplication::focusWidget(), menu);
         QCOMPARE(sideways->value(), scrolled);
@@ -935,7 +935,7 @@ private Q_SLOTS:
         QList<QUuid> ids;
         for (int i = 0; i < count; ++i) {
             ids.append(b.add(0, QStringLiteral("card %1").arg(i)));
-            b.store.archiveTask(b.project, ids.last(), true);
+            b.tasks.archiveTask(b.project, ids.last(), true);
         }
         BoardHost host(b.store);
         TasksView *view = showActive(host, b.project);

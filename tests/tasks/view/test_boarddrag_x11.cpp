@@ -238,7 +238,7 @@ private Q_SLOTS:
         installLook(*qApp);
         b.store.addEntry(QStringLiteral("Ask the neighbours about the shared compost bin,\nand who empties it "
                                         "when it is full. Maybe a rota on the shed door?"));
-        const QUuid fromNote = *b.store.taskFromNote(b.store.entries().first(), b.project);
+        const QUuid fromNote = *b.tasks.taskFromNote(b.store.entries().first(), b.project);
         BoardHost host(b.store);
         host.resize(1150, 800);
         TasksView *view = showBoard(host, b.project);
@@ -268,8 +268,8 @@ private Q_SLOTS:
         }
         picture(QStringLiteral("sheet-task-error"));
         editor->cancelButton()->click();
-        b.store.addTaskColumn(b.project, QStringLiteral("x"), false); // a good save clears the error
-        b.store.removeTaskColumn(b.project, b.board().columns.last().id, b.column(0));
+        b.tasks.addTaskColumn(b.project, QStringLiteral("x"), false); // a good save clears the error
+        b.tasks.removeTaskColumn(b.project, b.board().columns.last().id, b.column(0));
 
         view->addListButton()->click();
         picture(QStringLiteral("sheet-list-new"));

@@ -364,7 +364,7 @@ private Q_SLOTS:
     {
         Board b;
         for (int i = 0; i < 12; ++i)
-            b.store.addTaskColumn(b.project, QStringLiteral("List %1").arg(i), false);
+            b.tasks.addTaskColumn(b.project, QStringLiteral("List %1").arg(i), false);
         const QUuid card = b.add(0, QStringLiteral("Seed the beds"));
         BoardHost host(b.store);
         host.resize(1150, 800);

@@ -51,9 +51,9 @@ private Q_SLOTS:
         b.add(0, QStringLiteral("Water the beds"), QStringLiteral("Both rows"));
         b.add(1, QStringLiteral("Fix the gate"));
         const QUuid old = b.add(1, QStringLiteral("Paint the shed"));
-        QVERIFY(b.store.archiveTask(b.project, old, true));
+        QVERIFY(b.tasks.archiveTask(b.project, old, true));
         b.store.addEntry(QStringLiteral("Sow the peas"));
-        b.store.taskFromNote(b.store.entries().constLast(), b.project);
+        b.tasks.taskFromNote(b.store.entries().constLast(), b.project);
         BoardHost host(b.store);
         host.resize(1150, 800);
         host.show();
@@ -118,7 +118,7 @@ private Q_SLOTS:
         for (TaskColumnView *list : view->columnViews())
             QCOMPARE(accessibleOf(list->addButton())->text(QAccessible::Name),
                      QStringLiteral("Add task to “%1”").arg(list->column().title));
-        QVERIFY(b.store.editTaskColumn(b.project, b.column(1), QStringLiteral("Doing"), false));
+        QVERIFY(b.tasks.editTaskColumn(b.project, b.column(1), QStringLiteral("Doing"), false));
         settle(view);
         QCOMPARE(accessibleOf(view->columnView(b.column(1))->addButton())->text(QAccessible::Name),
                  QStringLiteral("Add task to “Doing”"));
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         Board b;
         b.store.addEntry(QStringLiteral("Sow the peas\nin two rows"));
-        const QUuid note = *b.store.taskFromNote(b.store.entries().constLast(), b.project);
+        const QUuid note = *b.tasks.taskFromNote(b.store.entries().constLast(), b.project);
         std::unique_ptr<QDialog> dialog;
         if (sheet == QLatin1String("new task"))
             dialog = std::make_unique<TaskEditor>(b.store, b.project, b.column(0), std::nullopt);

@@ -398,7 +398,7 @@ private Q_SLOTS:
         window.show();
         window.state().setSection(Section::fetch);
         window.refreshNow();
-        auto *page = qobject_cast<FetchView *>(window.page());
+        auto *page = window.page()->findChild<FetchView *>();
         QVERIFY(page);
         page->setShowHistory(true);
         page->review(FetchPageRig::idea(QStringLiteral("x"), 1));
@@ -410,7 +410,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet);
         window.state().setSection(Section::fetch);
         window.refreshNow();
-        page = qobject_cast<FetchView *>(window.page());
+        page = window.page()->findChild<FetchView *>();
         QVERIFY(page);
         QVERIFY(!page->showHistory());
         QVERIFY(!page->sheet());

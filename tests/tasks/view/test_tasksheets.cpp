@@ -303,7 +303,7 @@ private Q_SLOTS:
         QVERIFY(!made.sourceEntryID);
 
         // A card from a note: the note shows, folded; an unchanged edit saves.
-        const QUuid fromNote = *b.store.taskFromNote(*std::find_if(b.store.entries().cbegin(), b.store.entries().cend(),
+        const QUuid fromNote = *b.tasks.taskFromNote(*std::find_if(b.store.entries().cbegin(), b.store.entries().cend(),
                                                                    [&](const Entry &e) { return e.id == noteID; }),
                                                      b.project);
         const TaskCard card = b.card(fromNote);
@@ -354,7 +354,7 @@ private Q_SLOTS:
         const double doneAt = *b.card(done).completedAt;
         const QUuid open = b.add(0, QStringLiteral("open one"));
         const QUuid archived = b.add(3, QStringLiteral("archived"));
-        b.store.archiveTask(b.project, archived, true);
+        b.tasks.archiveTask(b.project, archived, true);
         // Move the open card into the done list's place by hand: a done list
         // with one card lacking a completion, as an older file may hold.
         b.store.editBoard(b.project, [&](TaskBoard &board) {
@@ -422,11 +422,11 @@ private Q_SLOTS:
         const int target = removed == 0 ? 1 : 0;
         b.add(target, QStringLiteral("t1"));
         const QUuid archivedTarget = b.add(target, QStringLiteral("t2 archived"));
-        b.store.archiveTask(b.project, archivedTarget, true);
+        b.tasks.archiveTask(b.project, archivedTarget, true);
         const QUuid m1 = b.add(removed, QStringLiteral("m1"));
         const QUuid m2 = b.add(removed, QStringLiteral("m2 archived"));
         const QUuid m3 = b.add(removed, QStringLiteral("m3"));
-        b.store.archiveTask(b.project, m2, true);
+        b.tasks.archiveTask(b.project, m2, true);
         const qint64 highest = b.card(archivedTarget).order;
         const TaskColumn column = b.board().columns.at(removed);
         RemoveTaskColumn sheet(b.store, b.project, b.board(), column);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journal/store.h"
+#include "journal/taskboards.h"
 #include "journal/uuidtext.h"
 #include "tasks/projectselection.h"
 #include "tasks/taskboardrequest.h"
@@ -81,7 +82,7 @@ public:
             return;
         for (const kesu::Entry &entry : m_store.entries()) {
             if (entry.id == *request.sourceEntryID) {
-                m_store.taskFromNote(entry, *project);
+                kesu::TaskBoards(m_store).taskFromNote(entry, *project);
                 return;
             }
         }

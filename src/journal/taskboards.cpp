@@ -1,3 +1,5 @@
+#include "journal/taskboards.h"
+
 #include "journal/store.h"
 
 #include <QTextBoundaryFinder>
@@ -124,44 +126,31 @@ QString firstGraphemes(const QString &text, qsizetype count)
 
 } // namespace
 
-bool Store::changeBoard(const QUuid &projectID, const std::function<bool(TaskBoard &)> &edit)
+std::optional<TaskBoard> TaskBoards::taskBoard(const QUuid &projectID) const
 {
-    return change([&](Lists &lists) {
-        const qsizetype index = boardIndex(lists.boards, projectID);
-        if (index < 0)
-            return false;
-        TaskBoard board = lists.boards.at(index);
-        if (!edit(board))
-            return false;
-        lists.boards.replace(index, std::move(board));
-        return true;
-    });
-}
-
-std::optional<TaskBoard> Store::taskBoard(const QUuid &projectID) const
-{
-    const qsizetype index = boardIndex(boards(), projectID);
+    const qsizetype index = boardIndex(m_store.boards(), projectID);
     if (index < 0)
         return std::nullopt;
-    return boards().at(index);
+    return m_store.boards().at(index);
 }
 
-bool Store::ensureTaskBoard(const QUuid &projectID)
+bool TaskBoards::ensureTaskBoard(const QUuid &projectID)
 {
-    if (!hasProject(projects(), projectID))
+    if (!hasProject(m_store.projects(), projectID))
         return false;
-    if (readOnly())
+    if (m_store.readOnly())
         return false;
-    if (boardIndex(boards(), projectID) >= 0)
+    if (boardIndex(m_store.boards(), projectID) >= 0)
         return true;
-    return change([&](Lists &lists) {
+    return m_store.change([&](Store::Lists &lists) {
         lists.boards.append(TaskBoard::empty(projectID));
         return true;
     });
 }
 
-std::optional<QUuid> Store::addTask(const QUuid &projectID, const std::optional<QUuid> &columnID, const QString &title,
-                                    const QString &details, const std::optional<QUuid> &sourceEntryID)
+std::optional<QUuid> TaskBoards::addTask(const QUuid &projectID, const std::optional<QUuid> &columnID,
+                                         const QString &title, const QString &details,
+                                         const std::optional<QUuid> &sourceEntryID)
 {
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty())
@@ -195,22 +184,22 @@ std::optional<QUuid> Store::addTask(const QUuid &projectID, const std::optional<
     card.sourceEntryID = sourceEntryID;
     card.columnID = column->id;
     card.order = *order;
-    card.createdAt = now();
+    card.createdAt = m_store.now();
     card.updatedAt = card.createdAt;
     if (column->marksDone)
         card.completedAt = card.createdAt;
 
-    const bool added = changeBoard(projectID, [&](TaskBoard &b) {
+    const bool added = m_store.changeBoard(projectID, [&](TaskBoard &b) {
         b.cards.append(card);
         return true;
     });
     return added ? std::optional(card.id) : std::nullopt;
 }
 
-std::optional<QUuid> Store::taskFromNote(const Entry &entry, const QUuid &projectID)
+std::optional<QUuid> TaskBoards::taskFromNote(const Entry &entry, const QUuid &projectID)
 {
-    const bool stored =
-        std::any_of(entries().cbegin(), entries().cend(), [&](const Entry &e) { return e.id == entry.id; });
+    const bool stored = std::any_of(m_store.entries().cbegin(), m_store.entries().cend(),
+                                    [&](const Entry &e) { return e.id == entry.id; });
     if (!stored)
         return std::nullopt;
     const QString &text = entry.text;
@@ -219,27 +208,27 @@ std::optional<QUuid> Store::taskFromNote(const Entry &entry, const QUuid &projec
     return addTask(projectID, std::nullopt, title, details, entry.id);
 }
 
-bool Store::editTask(const QUuid &projectID, const QUuid &cardID, const QString &title, const QString &details)
+bool TaskBoards::editTask(const QUuid &projectID, const QUuid &cardID, const QString &title, const QString &details)
 {
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty())
         return false;
-    return changeBoard(projectID, [&](TaskBoard &board) {
+    return m_store.changeBoard(projectID, [&](TaskBoard &board) {
         const qsizetype index = cardIndex(board, cardID);
         if (index < 0)
             return false;
         TaskCard &card = board.cards[index];
         card.title = trimmed;
         card.details = details;
-        card.updatedAt = now();
+        card.updatedAt = m_store.now();
         return true;
     });
 }
 
-bool Store::moveTask(const QUuid &projectID, const QUuid &cardID, const QUuid &columnID,
-                     const std::optional<QUuid> &before)
+bool TaskBoards::moveTask(const QUuid &projectID, const QUuid &cardID, const QUuid &columnID,
+                          const std::optional<QUuid> &before)
 {
-    return changeBoard(projectID, [&](TaskBoard &board) {
+    return m_store.changeBoard(projectID, [&](TaskBoard &board) {
         const qsizetype index = cardIndex(board, cardID);
         if (index < 0)
             return false;
@@ -267,8 +256,8 @@ bool Store::moveTask(const QUuid &projectID, const QUuid &cardID, const QUuid &c
         TaskCard &card = board.cards[index];
         const QUuid oldColumn = card.columnID;
         card.columnID = columnID;
-        card.updatedAt = now();
-        settleCompletion(card, target->marksDone, now());
+        card.updatedAt = m_store.now();
+        settleCompletion(card, target->marksDone, m_store.now());
 
         const auto renumber = [&board](const QList<QUuid> &ids) {
             for (qsizetype k = 0; k < ids.size(); ++k)
@@ -285,9 +274,9 @@ bool Store::moveTask(const QUuid &projectID, const QUuid &cardID, const QUuid &c
     });
 }
 
-bool Store::archiveTask(const QUuid &projectID, const QUuid &cardID, bool archived)
+bool TaskBoards::archiveTask(const QUuid &projectID, const QUuid &cardID, bool archived)
 {
-    return changeBoard(projectID, [&](TaskBoard &board) {
+    return m_store.changeBoard(projectID, [&](TaskBoard &board) {
         const qsizetype index = cardIndex(board, cardID);
         if (index < 0)
             return false;
@@ -301,28 +290,28 @@ bool Store::archiveTask(const QUuid &projectID, const QUuid &cardID, bool archiv
         }
         TaskCard &card = board.cards[index];
         card.archived = archived;
-        card.updatedAt = now();
+        card.updatedAt = m_store.now();
         return true;
     });
 }
 
-bool Store::addTaskColumn(const QUuid &projectID, const QString &title, bool marksDone)
+bool TaskBoards::addTaskColumn(const QUuid &projectID, const QString &title, bool marksDone)
 {
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty())
         return false;
-    return changeBoard(projectID, [&](TaskBoard &board) {
+    return m_store.changeBoard(projectID, [&](TaskBoard &board) {
         board.columns.append(TaskColumn{QUuid::createUuid(), trimmed, marksDone});
         return true;
     });
 }
 
-bool Store::editTaskColumn(const QUuid &projectID, const QUuid &columnID, const QString &title, bool marksDone)
+bool TaskBoards::editTaskColumn(const QUuid &projectID, const QUuid &columnID, const QString &title, bool marksDone)
 {
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty())
         return false;
-    return changeBoard(projectID, [&](TaskBoard &board) {
+    return m_store.changeBoard(projectID, [&](TaskBoard &board) {
         auto column = std::find_if(board.columns.begin(), board.columns.end(),
                                    [&](const TaskColumn &c) { return c.id == columnID; });
         if (column == board.columns.end())
@@ -331,15 +320,15 @@ bool Store::editTaskColumn(const QUuid &projectID, const QUuid &columnID, const 
         column->marksDone = marksDone;
         for (TaskCard &card : board.cards) {
             if (card.columnID == columnID)
-                settleCompletion(card, marksDone, now());
+                settleCompletion(card, marksDone, m_store.now());
         }
         return true;
     });
 }
 
-bool Store::reorderTaskColumn(const QUuid &projectID, const QUuid &columnID, qint64 offset)
+bool TaskBoards::reorderTaskColumn(const QUuid &projectID, const QUuid &columnID, qint64 offset)
 {
-    return changeBoard(projectID, [&](TaskBoard &board) {
+    return m_store.changeBoard(projectID, [&](TaskBoard &board) {
         qsizetype i = 0;
         while (i < board.columns.size() && board.columns.at(i).id != columnID)
             ++i;
@@ -354,9 +343,9 @@ bool Store::reorderTaskColumn(const QUuid &projectID, const QUuid &columnID, qin
     });
 }
 
-bool Store::removeTaskColumn(const QUuid &projectID, const QUuid &columnID, const QUuid &moveTo)
+bool TaskBoards::removeTaskColumn(const QUuid &projectID, const QUuid &columnID, const QUuid &moveTo)
 {
-    return changeBoard(projectID, [&](TaskBoard &board) {
+    return m_store.changeBoard(projectID, [&](TaskBoard &board) {
         if (board.columns.size() < 2)
             return false;
         if (columnID == moveTo)
@@ -384,7 +373,7 @@ bool Store::removeTaskColumn(const QUuid &projectID, const QUuid &columnID, cons
                 continue;
             card.columnID = moveTo;
             card.order = first + moved++;
-            settleCompletion(card, marksDone, now());
+            settleCompletion(card, marksDone, m_store.now());
         }
         board.columns.removeAt(removed);
         return true;

@@ -2,6 +2,7 @@
 
 #include "boardhost.h"
 #include "journal/storefixture.h"
+#include "journal/taskboards.h"
 #include "tasks/view/taskcardsarea.h"
 #include "tasks/view/taskcardview.h"
 #include "tasks/view/taskcolumnview.h"
@@ -38,14 +39,14 @@ struct Board
         : store(dir.path())
     {
         project = store.addProject(QStringLiteral("Garden"));
-        store.ensureTaskBoard(project);
+        tasks.ensureTaskBoard(project);
     }
 
-    TaskBoard board() const { return *store.taskBoard(project); }
+    TaskBoard board() const { return *tasks.taskBoard(project); }
     QUuid column(int i) const { return board().columns.at(i).id; }
     QUuid add(int column, const QString &title, const QString &details = {})
     {
-        return *store.addTask(project, this->column(column), title, details);
+        return *tasks.addTask(project, this->column(column), title, details);
     }
     TaskCard card(const QUuid &id) const
     {
@@ -59,6 +60,7 @@ struct Board
 
     QTemporaryDir dir;
     OpenStore store;
+    TaskBoards tasks{store};
     QUuid project;
 };
 

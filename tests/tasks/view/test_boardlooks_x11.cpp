@@ -1,6 +1,7 @@
 // The board on a real X server, at the window's default size: the layout a
 // person sees, and pictures of it for KESU_SCREENSHOT=/some/folder.
 #include "boardhost.h"
+#include "journal/taskboards.h"
 #include "tasks/boardrules.h"
 #include "tasks/view/boardscroller.h"
 #include "tasks/view/taskcardsarea.h"
@@ -79,24 +80,25 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         Store store(dir.path());
+        TaskBoards tasks(store);
         installLook(*qApp);
         const QUuid garden = *store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
         store.add(QStringLiteral("Ask the neighbours about the shared compost bin\nand who empties it"), Kind::idea);
-        store.ensureTaskBoard(garden);
-        const TaskBoard board = *store.taskBoard(garden);
+        tasks.ensureTaskBoard(garden);
+        const TaskBoard board = *tasks.taskBoard(garden);
         const auto column = [&](int i) { return board.columns.at(i).id; };
-        store.addTask(garden, column(0), QStringLiteral("Order seeds for spring"),
+        tasks.addTask(garden, column(0), QStringLiteral("Order seeds for spring"),
                       QStringLiteral("Beans, peas and two kinds of lettuce. Check what is left in the shed first, "
                                      "then compare the catalogue prices with the shop in town."));
-        store.addTask(garden, column(0), QStringLiteral("Fix the gate latch"));
-        store.taskFromNote(store.entries().first(), garden);
-        store.addTask(garden, column(1), QStringLiteral("R&D <b>x</b>: a trellis from old poles"),
+        tasks.addTask(garden, column(0), QStringLiteral("Fix the gate latch"));
+        tasks.taskFromNote(store.entries().first(), garden);
+        tasks.addTask(garden, column(1), QStringLiteral("R&D <b>x</b>: a trellis from old poles"),
                       QStringLiteral("Sketch first."));
-        store.addTask(garden, column(3), QStringLiteral("Dig the new bed"));
-        store.addTask(garden, column(3), QStringLiteral("Sharpen the spade"));
-        store.editTaskColumn(garden, column(2), QStringLiteral("Someday"), false);
+        tasks.addTask(garden, column(3), QStringLiteral("Dig the new bed"));
+        tasks.addTask(garden, column(3), QStringLiteral("Sharpen the spade"));
+        tasks.editTaskColumn(garden, column(2), QStringLiteral("Someday"), false);
         for (int i = 0; i < 9; ++i)
-            store.addTask(garden, column(1), QStringLiteral("Water the seedlings, round %1").arg(i + 1));
+            tasks.addTask(garden, column(1), QStringLiteral("Water the seedlings, round %1").arg(i + 1));
 
         BoardHost host(store);
         host.resize(1150, 800);
@@ -158,8 +160,8 @@ private Q_SLOTS:
         menu->close();
 
         // Archived cards.
-        store.archiveTask(garden, first->cardsArea()->cardViews().last()->card().id, true);
-        store.archiveTask(garden, view->columnViews().at(3)->cardsArea()->cardViews().first()->card().id, true);
+        tasks.archiveTask(garden, first->cardsArea()->cardViews().last()->card().id, true);
+        tasks.archiveTask(garden, view->columnViews().at(3)->cardsArea()->cardViews().first()->card().id, true);
         view->archivedToggle()->click();
         QTRY_VERIFY(view->archivedView()->isVisible());
         QTRY_COMPARE(view->archivedView()->findChildren<QPushButton *>().size(), 2);
@@ -194,17 +196,18 @@ private Q_SLOTS:
         QFETCH(bool, sideways);
         QTemporaryDir dir;
         Store store(dir.path());
+        TaskBoards tasks(store);
         installLook(*qApp);
         const QUuid garden = *store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
-        store.ensureTaskBoard(garden);
-        const TaskBoard board = *store.taskBoard(garden);
+        tasks.ensureTaskBoard(garden);
+        const TaskBoard board = *tasks.taskBoard(garden);
         const auto column = [&](int i) { return board.columns.at(i).id; };
         for (int i = 0; i < 100; ++i)
-            store.addTask(garden, column(1), QStringLiteral("Water the seedlings, round %1").arg(i + 1));
-        store.addTask(garden, column(0), QStringLiteral("Order seeds for spring"));
-        store.addTask(garden, column(2), QStringLiteral("Build a trellis"));
-        store.addTask(garden, column(3), QStringLiteral("Dig the new bed"));
-        store.editTaskColumn(garden, column(2), QStringLiteral("Later"), false);
+            tasks.addTask(garden, column(1), QStringLiteral("Water the seedlings, round %1").arg(i + 1));
+        tasks.addTask(garden, column(0), QStringLiteral("Order seeds for spring"));
+        tasks.addTask(garden, column(2), QStringLiteral("Build a trellis"));
+        tasks.addTask(garden, column(3), QStringLiteral("Dig the new bed"));
+        tasks.editTaskColumn(garden, column(2), QStringLiteral("Later"), false);
 
         BoardHost host(store);
         host.resize(size);
@@ -277,12 +280,13 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         Store store(dir.path());
+        TaskBoards tasks(store);
         installLook(*qApp);
         const QUuid garden = *store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"));
-        store.ensureTaskBoard(garden);
-        const QUuid first = store.taskBoard(garden)->columns.first().id;
+        tasks.ensureTaskBoard(garden);
+        const QUuid first = tasks.taskBoard(garden)->columns.first().id;
         for (int i = 0; i < 30; ++i)
-            store.addTask(garden, first, QStringLiteral("Card %1").arg(i + 1));
+            tasks.addTask(garden, first, QStringLiteral("Card %1").arg(i + 1));
         BoardHost host(store);
         host.resize(1150, 800);
         host.move(0, 0);

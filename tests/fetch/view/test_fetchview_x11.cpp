@@ -85,7 +85,7 @@ private Q_SLOTS:
         rig.service->setPasteboard(&clipboard);
         ContentView &window = rig.open();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(qobject_cast<FetchView *>(window.page()));
+        QTRY_VERIFY(window.page() && window.page()->findChild<FetchView *>());
         const auto readBack = [] {
             QProcess xclip;
             xclip.start(QStringLiteral("xclip"),
@@ -155,7 +155,7 @@ private Q_SLOTS:
             return p;
         }());
         FetchView *page = nullptr;
-        QTRY_VERIFY((page = qobject_cast<FetchView *>(window.page())));
+        QTRY_VERIFY(window.page() && (page = window.page()->findChild<FetchView *>()));
         page->setShowHistory(true);
         QTRY_COMPARE(page->cards().size(), 3);
         QTRY_VERIFY(page->isVisible());

@@ -1,11 +1,13 @@
 #include "imagefixture.h"
 #include "storefixture.h"
 
+#include "journal/journalbackup.h"
+#include "journal/taskboards.h"
 #include "journal/uuidtext.h"
 #include "platform/qt/dialogfilepicker.h"
 #include "platform/qt/qtimageconverter.h"
-#include "testsupport/fakefilepicker.h"
 #include "testsupport/filedialogs.h"
+#include "testsupport/writelatch.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -22,11 +24,37 @@ using testsupport::namesIn;
 using testsupport::readAll;
 using testsupport::twoHalves;
 using testsupport::writeAll;
+using testsupport::WriteLatch;
 
 namespace {
 
 const QString backupPrefix = QStringLiteral("Backup failed: ");
 const QString importPrefix = QStringLiteral("Import failed: ");
+
+using Outcome = JournalBackup::Outcome;
+
+// Starts one backup and waits for its end; none when it could not start.
+std::optional<Outcome> run(JournalBackup &backup, const std::function<bool()> &start)
+{
+    QSignalSpy finished(&backup, &JournalBackup::finished);
+    if (!start())
+        return std::nullopt;
+    if (finished.isEmpty() && !finished.wait(60000))
+        return std::nullopt;
+    return finished.first().first().value<Outcome>();
+}
+
+bool exported(Store &store, const QString &location)
+{
+    JournalBackup backup(store);
+    return run(backup, [&] { return backup.startExport(location); }) == Outcome::done;
+}
+
+bool imported(Store &store, const QString &folder)
+{
+    JournalBackup backup(store);
+    return run(backup, [&] { return backup.startImport(folder); }) == Outcome::done;
+}
 
 bool makeDevice(const QString &path)
 {
@@ -85,18 +113,17 @@ struct Filled
         image = store.attachImageFile(base + QStringLiteral("/in.png")).value_or(QString());
         store.addEntry(QStringLiteral("first"), image);
         store.addEntry(QStringLiteral("second"));
-        store.addTask(p, std::nullopt, QStringLiteral("card"));
+        TaskBoards(store).addTask(p, std::nullopt, QStringLiteral("card"));
     }
 };
 
 } // namespace
 
-class TestStoreBackup : public QObject
+class TestJournalBackup : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void panelsComeFromThePicker();
     void exportWritesTheJournalAndItsImages();
     void exportNeverReplacesOrLoops_data();
     void exportNeverReplacesOrLoops();
@@ -109,61 +136,10 @@ private Q_SLOTS:
     void importFailsAndChangesNothing();
     void importWhoseSaveFailsPutsTheListsBack();
     void importIntoReadOnlyJournalOnlyCopiesImages();
+    void oneBackupAtATime();
 };
 
-void TestStoreBackup::panelsComeFromThePicker()
-{
-    QTemporaryDir tmp;
-    QVERIFY(writeAll(tmp.path() + QStringLiteral("/in.png"), encoded(twoHalves(), "png")));
-    QtImageConverter converter;
-    FakeFilePicker picker;
-    OpenStore store(tmp.path() + QStringLiteral("/data"));
-    store.setImageConverter(&converter);
-
-    // No picker: nothing is asked and nothing happens.
-    QVERIFY(!store.attachImage());
-    store.exportBackup();
-    store.importBackup();
-    QVERIFY(!store.error());
-
-    store.setFilePicker(&picker);
-    QVERIFY(!store.attachImage());
-    store.exportBackup();
-    store.importBackup();
-    QCOMPARE(picker.calls, 3);
-    QVERIFY(!store.error());
-    QVERIFY(namesIn(store.folder()) == QStringList{QStringLiteral("Images")});
-    const QString filters = picker.lastNameFilters.join(u' ');
-    for (const char *pattern : {"*.png", "*.jpg", "*.jpeg", "*.heic"})
-        QVERIFY2(filters.contains(QLatin1String(pattern)), pattern);
-    QCOMPARE(picker.lastProposedName, QStringLiteral("Kesu-backup"));
-    QCOMPARE(picker.lastTitle, QStringLiteral("Export backup"));
-    QCOMPARE(picker.lastMessage, QStringLiteral("Import backup"));
-    // Cancelled panels start no work.
-    QCOMPARE(picker.workStarted, 0);
-
-    picker.fileAnswer = tmp.path() + QStringLiteral("/in.png");
-    const auto name = store.attachImage();
-    QVERIFY(name && QFile::exists(*store.imageURL(*name)));
-
-    picker.saveAnswer = tmp.path() + QStringLiteral("/Kesu-backup");
-    store.exportBackup();
-    QVERIFY(!store.error());
-    QCOMPARE(namesIn(*picker.saveAnswer), (QStringList{"Images", "entries.json"}));
-
-    picker.folderAnswer = *picker.saveAnswer;
-    store.importBackup();
-    QVERIFY(!store.error());
-    QVERIFY(QFile::exists(store.url()));
-
-    // Each answered panel's work was shown, and is over; a failed one too.
-    store.exportBackup();
-    QVERIFY(store.error());
-    QCOMPARE(picker.workStarted, 4);
-    QVERIFY(!picker.working);
-}
-
-void TestStoreBackup::exportWritesTheJournalAndItsImages()
+void TestJournalBackup::exportWritesTheJournalAndItsImages()
 {
     QTemporaryDir tmp;
     Filled f(tmp.path());
@@ -173,7 +149,7 @@ void TestStoreBackup::exportWritesTheJournalAndItsImages()
     QVERIFY(QFile::link(tmp.path() + QStringLiteral("/in.png"), f.store.images() + QStringLiteral("/linked.png")));
 
     const QString backup = tmp.path() + QStringLiteral("/Kesu-backup");
-    QVERIFY(f.store.exportBackupTo(backup));
+    QVERIFY(exported(f.store, backup));
     QVERIFY(!f.store.error());
     QCOMPARE(namesIn(backup), (QStringList{"Images", "entries.json"}));
     QCOMPARE(readAll(backup + QStringLiteral("/entries.json")), journalBytes(f.store));
@@ -185,7 +161,7 @@ void TestStoreBackup::exportWritesTheJournalAndItsImages()
     QCOMPARE(readAll(backup + QStringLiteral("/Images/linked.png")), readAll(tmp.path() + QStringLiteral("/in.png")));
 }
 
-void TestStoreBackup::exportNeverReplacesOrLoops_data()
+void TestJournalBackup::exportNeverReplacesOrLoops_data()
 {
     QTest::addColumn<QString>("where");
     QTest::newRow("folder of that name exists") << "existing folder";
@@ -196,7 +172,7 @@ void TestStoreBackup::exportNeverReplacesOrLoops_data()
     QTest::newRow("FIFO in the Images folder") << "fifo in images";
 }
 
-void TestStoreBackup::exportNeverReplacesOrLoops()
+void TestJournalBackup::exportNeverReplacesOrLoops()
 {
     QFETCH(QString, where);
     QTemporaryDir tmp;
@@ -220,23 +196,29 @@ void TestStoreBackup::exportNeverReplacesOrLoops()
 
     if (inDialog) {
         // The dialog opens in the home folder, where the first backup went;
-        // Return on the proposed name answers it, and the store refuses it.
+        // Return on the proposed name answers it, and the export refuses it.
         const QByteArray home = qgetenv("HOME");
         qputenv("HOME", tmp.path().toUtf8());
         DialogFilePicker picker;
-        f.store.setFilePicker(&picker);
         bool answered = false;
         testsupport::whenShown([&](QFileDialog *dialog) {
             answered = testsupport::typeAndReturn(dialog, QStringLiteral("Kesu-backup"));
             testsupport::cancelIfOpen(dialog);
         });
-        f.store.exportBackup();
-        f.store.setFilePicker(nullptr);
+        const auto chosen = picker.saveLocation(QStringLiteral("Kesu-backup"), QStringLiteral("Export backup"));
         qputenv("HOME", home);
         QVERIFY2(answered, "Return walked into the folder instead of answering it");
-        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(chosen);
+        location = *chosen;
+    }
+    JournalBackup backup(f.store);
+    if (where == QLatin1String("fifo in images")) {
+        // Met only as the pictures are copied.
+        QVERIFY(run(backup, [&] { return backup.startExport(location); }) == Outcome::failed);
     } else {
-        QVERIFY(!f.store.exportBackupTo(location));
+        // Refused before anything is made: nothing runs.
+        QVERIFY(!backup.startExport(location));
+        QVERIFY(!backup.running());
     }
     QVERIFY(f.store.error());
     QVERIFY2(f.store.error()->startsWith(backupPrefix), qPrintable(*f.store.error()));
@@ -246,11 +228,11 @@ void TestStoreBackup::exportNeverReplacesOrLoops()
         QCOMPARE(readAll(location + QStringLiteral("/mine.txt")), QByteArray("mine"));
     } else if (where == QLatin1String("existing file"))
         QCOMPARE(readAll(location), QByteArray("mine"));
-    else if (where != QLatin1String("fifo in images"))
+    else
         QVERIFY(!QFileInfo::exists(location));
 }
 
-void TestStoreBackup::exportWhileReadOnlyCopiesThePreservedFile()
+void TestJournalBackup::exportWhileReadOnlyCopiesThePreservedFile()
 {
     QTemporaryDir tmp;
     QByteArray preserved;
@@ -267,7 +249,7 @@ void TestStoreBackup::exportWhileReadOnlyCopiesThePreservedFile()
 
     // The backup holds every entry the file holds, not the empty journal in memory.
     const QString backup = tmp.path() + QStringLiteral("/Kesu-backup");
-    QVERIFY(store.exportBackupTo(backup));
+    QVERIFY(exported(store, backup));
     QCOMPARE(readAll(backup + QStringLiteral("/entries.json")), preserved);
     QCOMPARE(readAll(backup + QStringLiteral("/Images/") + image), readAll(*store.imageURL(image)));
     QVERIFY(store.error()->startsWith(QStringLiteral("Could not load your journal.")));
@@ -277,29 +259,29 @@ void TestStoreBackup::exportWhileReadOnlyCopiesThePreservedFile()
     QVERIFY(QDir().mkpath(other.path() + QStringLiteral("/entries.json")));
     OpenStore broken(other.path());
     QVERIFY(broken.readOnly());
-    QVERIFY(!broken.exportBackupTo(other.path() + QStringLiteral("/Kesu-backup")));
+    QVERIFY(!exported(broken, other.path() + QStringLiteral("/Kesu-backup")));
     QVERIFY(broken.error()->startsWith(backupPrefix));
     QVERIFY(!QFileInfo::exists(other.path() + QStringLiteral("/Kesu-backup")));
 }
 
-void TestStoreBackup::exportedBackupImportsBack()
+void TestJournalBackup::exportedBackupImportsBack()
 {
     QTemporaryDir tmp;
     Filled f(tmp.path());
     QVERIFY(!f.image.isEmpty());
     const QString backup = tmp.path() + QStringLiteral("/Kesu-backup");
-    QVERIFY(f.store.exportBackupTo(backup));
+    QVERIFY(exported(f.store, backup));
 
     // Into the same journal: nothing new, nothing copied, saved, error
     // cleared (a second export to the same place leaves one to clear).
-    QVERIFY(!f.store.exportBackupTo(backup));
+    QVERIFY(!exported(f.store, backup));
     QVERIFY(f.store.error());
     const QByteArray before = journalBytes(f.store);
     const QStringList images = namesIn(f.store.images());
     QSignalSpy entries(&f.store, &Store::entriesChanged);
     QSignalSpy boards(&f.store, &Store::boardsChanged);
     QVERIFY(QFile::remove(f.store.url()));
-    QVERIFY(f.store.importBackupFrom(backup));
+    QVERIFY(imported(f.store, backup));
     QVERIFY(!f.store.error());
     QCOMPARE(journalBytes(f.store), before);
     QCOMPARE(readAll(f.store.url()), before);
@@ -310,19 +292,19 @@ void TestStoreBackup::exportedBackupImportsBack()
     // Into an empty journal: everything, ids and all.
     QTemporaryDir other;
     OpenStore fresh(other.path());
-    QVERIFY(fresh.importBackupFrom(backup));
+    QVERIFY(imported(fresh, backup));
     QCOMPARE(journalBytes(fresh), before);
     QCOMPARE(readAll(*fresh.imageURL(f.image)), readAll(*f.store.imageURL(f.image)));
 }
 
-void TestStoreBackup::importMergesWhatIsNew()
+void TestJournalBackup::importMergesWhatIsNew()
 {
     QTemporaryDir tmp;
     OpenStore store(tmp.path() + QStringLiteral("/data"));
     const QUuid kept = store.addEntry(QStringLiteral("mine"));
     const QUuid home = store.addProject(QStringLiteral("Home"));
-    QVERIFY(store.ensureTaskBoard(home));
-    const QUuid homeBoard = store.taskBoard(home)->id;
+    QVERIFY(TaskBoards(store).ensureTaskBoard(home));
+    const QUuid homeBoard = TaskBoards(store).taskBoard(home)->id;
     QVERIFY(writeAll(store.images() + QStringLiteral("/present.png"), "mine"));
 
     const QUuid twice = QUuid::createUuid();
@@ -360,7 +342,7 @@ void TestStoreBackup::importMergesWhatIsNew()
                  {QStringLiteral("present.png"), "theirs"}});
     QVERIFY(writeAll(folder + QStringLiteral("/Images/..evil.png"), "evil"));
 
-    QVERIFY(store.importBackupFrom(folder));
+    QVERIFY(imported(store, folder));
     QVERIFY(!store.error());
     QStringList texts;
     for (const Entry &e : store.entries())
@@ -386,11 +368,11 @@ void TestStoreBackup::importMergesWhatIsNew()
     plain.entries = {entry(QStringLiteral("plain"))};
     const QString bare = tmp.path() + QStringLiteral("/bare");
     QVERIFY(writeAll(bare + QStringLiteral("/entries.json"), *encodeJournal(plain, nullptr)));
-    QVERIFY(store.importBackupFrom(bare));
+    QVERIFY(imported(store, bare));
     QCOMPARE(store.entries().last().text, QStringLiteral("plain"));
 }
 
-void TestStoreBackup::importNeedsImagesOnlyForAPictureToCopy_data()
+void TestJournalBackup::importNeedsImagesOnlyForAPictureToCopy_data()
 {
     QTest::addColumn<QString>("images");
     QTest::newRow("Images is a file") << "file";
@@ -399,7 +381,7 @@ void TestStoreBackup::importNeedsImagesOnlyForAPictureToCopy_data()
     QTest::newRow("Images is missing") << "missing";
 }
 
-void TestStoreBackup::importNeedsImagesOnlyForAPictureToCopy()
+void TestJournalBackup::importNeedsImagesOnlyForAPictureToCopy()
 {
     QFETCH(QString, images);
     QTemporaryDir tmp;
@@ -422,14 +404,14 @@ void TestStoreBackup::importNeedsImagesOnlyForAPictureToCopy()
     else if (images == QLatin1String("link"))
         QVERIFY(QFile::link(tmp.path(), imagesFolder));
 
-    QVERIFY(store.importBackupFrom(folder));
+    QVERIFY(imported(store, folder));
     QVERIFY(!store.error());
     QCOMPARE(store.entries().size(), 3);
     QCOMPARE(namesIn(store.images()), QStringList{QStringLiteral("present.png")});
     QCOMPARE(readAll(store.url()), journalBytes(store));
 }
 
-void TestStoreBackup::importFailsAndChangesNothing_data()
+void TestJournalBackup::importFailsAndChangesNothing_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::newRow("no entries.json") << "no journal";
@@ -450,14 +432,14 @@ void TestStoreBackup::importFailsAndChangesNothing_data()
     QTest::newRow("chosen path is a FIFO") << "chosen fifo";
 }
 
-void TestStoreBackup::importFailsAndChangesNothing()
+void TestJournalBackup::importFailsAndChangesNothing()
 {
     QFETCH(QString, damage);
     QTemporaryDir tmp;
     OpenStore store(tmp.path() + QStringLiteral("/data"));
     store.addEntry(QStringLiteral("mine"));
     const QUuid p = store.addProject();
-    store.addTask(p, std::nullopt, QStringLiteral("card"));
+    TaskBoards(store).addTask(p, std::nullopt, QStringLiteral("card"));
 
     // A good backup with two new pictured entries, a project and a board,
     // and a copy of it outside for links to point at.
@@ -518,7 +500,7 @@ void TestStoreBackup::importFailsAndChangesNothing()
     QSignalSpy entries(&store, &Store::entriesChanged);
     QSignalSpy projects(&store, &Store::projectsChanged);
     QSignalSpy boards(&store, &Store::boardsChanged);
-    QVERIFY(!store.importBackupFrom(folder));
+    QVERIFY(!imported(store, folder));
     QVERIFY(store.error());
     QVERIFY2(store.error()->startsWith(importPrefix), qPrintable(*store.error()));
     QVERIFY(store.error()->size() > importPrefix.size() + 10);
@@ -529,7 +511,7 @@ void TestStoreBackup::importFailsAndChangesNothing()
     QVERIFY(!QFileInfo::exists(store.images() + QStringLiteral("/b.png")));
 }
 
-void TestStoreBackup::importWhoseSaveFailsPutsTheListsBack()
+void TestJournalBackup::importWhoseSaveFailsPutsTheListsBack()
 {
     QTemporaryDir tmp;
     OpenStore store(tmp.path() + QStringLiteral("/data"));
@@ -542,14 +524,14 @@ void TestStoreBackup::importWhoseSaveFailsPutsTheListsBack()
 
     const QByteArray lists = journalBytes(store);
     WriteBlocker blocked(store.url());
-    QVERIFY(!store.importBackupFrom(folder));
+    QVERIFY(!imported(store, folder));
     QVERIFY(store.error()->startsWith(savePrefix));
     QCOMPARE(journalBytes(store), lists);
     // The copied picture stays; it is harmless and the next import skips it.
     QCOMPARE(readAll(store.images() + QStringLiteral("/a.png")), QByteArray("a"));
 }
 
-void TestStoreBackup::importIntoReadOnlyJournalOnlyCopiesImages()
+void TestJournalBackup::importIntoReadOnlyJournalOnlyCopiesImages()
 {
     QTemporaryDir tmp;
     const QString data = tmp.path() + QStringLiteral("/data");
@@ -563,7 +545,7 @@ void TestStoreBackup::importIntoReadOnlyJournalOnlyCopiesImages()
     writeBackup(folder, journal, {{QStringLiteral("a.png"), "a"}});
 
     QSignalSpy errors(&store, &Store::errorChanged);
-    QVERIFY(!store.importBackupFrom(folder));
+    QVERIFY(!imported(store, folder));
     QVERIFY(store.entries().isEmpty());
     QCOMPARE(store.error(), message);
     QCOMPARE(errors.count(), 0);
@@ -571,5 +553,39 @@ void TestStoreBackup::importIntoReadOnlyJournalOnlyCopiesImages()
     QCOMPARE(readAll(store.images() + QStringLiteral("/a.png")), QByteArray("a"));
 }
 
-QTEST_MAIN(TestStoreBackup)
-#include "test_storebackup.moc"
+void TestJournalBackup::oneBackupAtATime()
+{
+    QTemporaryDir tmp;
+    Filled f(tmp.path());
+    const QString location = tmp.path() + QStringLiteral("/Kesu-backup");
+    const QString other = tmp.path() + QStringLiteral("/other");
+    JournalBackup backup(f.store);
+    QSignalSpy finished(&backup, &JournalBackup::finished);
+    WriteLatch latch;
+    QVERIFY(backup.startExport(location));
+    QTRY_COMPARE(latch.held(), 1);
+
+    // A second start, while the journal is written into the backup, is
+    // turned away without a word.
+    QVERIFY(!backup.startExport(other));
+    QVERIFY(!backup.startImport(location));
+    QVERIFY(!f.store.error());
+    QVERIFY(!QFileInfo::exists(other));
+
+    // Cancelled before its pictures: the folder goes, whatever was in it.
+    backup.cancel();
+    latch.release();
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().first().value<Outcome>(), Outcome::cancelled);
+    QVERIFY(!backup.running());
+    QVERIFY(!QFileInfo::exists(location));
+    QVERIFY(!f.store.error());
+
+    // Then the next one runs to its end.
+    latch.release(1000);
+    QVERIFY(run(backup, [&] { return backup.startExport(location); }) == Outcome::done);
+    QCOMPARE(namesIn(location + QStringLiteral("/Images")), namesIn(f.store.images()));
+}
+
+QTEST_MAIN(TestJournalBackup)
+#include "test_journalbackup.moc"
