@@ -9,6 +9,8 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QVariant>
 #include <QWidget>
 #include <private/qguiapplication_p.h>
@@ -216,6 +218,39 @@ void tell(QWidget *within, const QString &text)
     status->show();
 }
 
+// What makeUnheard() is making now: the children of its parent other than
+// those it had before.
+struct Making
+{
+    QPointer<QWidget> parent;
+    QObjectList before;
+};
+QList<Making> &makings()
+{
+    static QList<Making> open;
+    return open;
+}
+
+bool isBeingMade(const QWidget *widget)
+{
+    if (makings().isEmpty())
+        return false;
+    // Made on its own to be placed later: a window never shown has no
+    // native window yet.
+    if (const QWidget *top = widget->window(); top->parentWidget() == nullptr && !top->testAttribute(Qt::WA_WState_Created))
+        return true;
+    for (const Making &making : std::as_const(makings())) {
+        for (const QWidget *w = widget; w && making.parent; w = w->parentWidget()) {
+            if (w->parentWidget() == making.parent) {
+                if (!making.before.contains(w))
+                    return true;
+                break;
+            }
+        }
+    }
+    return false;
+}
+
 void sendShownFocus(QAccessibleEvent *event)
 {
     if (!reachesScreenReader(event))
@@ -230,7 +265,16 @@ void sendShownFocus(QAccessibleEvent *event)
 bool reachesScreenReader(QAccessibleEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(event->object());
-    return event->type() != QAccessible::Focus || !widget || widget->isVisible();
+    if (!widget || widget->isVisible())
+        return true;
+    return event->type() != QAccessible::Focus && !isBeingMade(widget);
+}
+
+void makeUnheard(QWidget *parent, const std::function<void()> &make)
+{
+    makings().append({parent, parent->children()});
+    const auto done = qScopeGuard([] { makings().removeLast(); });
+    make();
 }
 
 void sendNoFocusToHiddenWidgets()

@@ -36,6 +36,12 @@ QString quotedForName(const QString &text);
 void sendNoFocusToHiddenWidgets();
 // Whether the platform hears an event from then on.
 bool reachesScreenReader(QAccessibleEvent *event);
+// Runs `make`, which makes widgets below `parent` and fills them in before
+// they show: until they do, what they would tell a screen reader from then
+// on stays unsaid. Nobody has met them yet, and a page's worth of names at
+// once makes a screen reader drop what comes next (Orca keeps only focus and
+// selection of a queue past fifty events), an announcement included.
+void makeUnheard(QWidget *parent, const std::function<void()> &make);
 
 // Names a widget for assistive technology. Setting the name it already has
 // sends nothing: views that refresh on every keystroke would otherwise send a

@@ -357,12 +357,15 @@ inline QStringList roleFaults(QWidget *root)
                 faults.append(QStringLiteral("a list field not named by its field: ") + describe(iface));
         }
         // A screen reader names a radio button's group, and counts its place,
-        // from what holds it: a named group holding the group's buttons alone.
+        // from what holds it: a named group holding the group's buttons alone,
+        // or a named list, whose place is counted among its rows (the
+        // sidebar's choices, heard as chosen or not).
         if (iface->role() == QAccessible::RadioButton && !state.invisible) {
             QAccessibleInterface *group = iface->parent();
-            bool grouped = group && group->role() == QAccessible::Grouping &&
+            const QAccessible::Role holder = group ? group->role() : QAccessible::NoRole;
+            bool grouped = (holder == QAccessible::Grouping || holder == QAccessible::List) &&
                            !group->text(QAccessible::Name).trimmed().isEmpty();
-            for (int i = 0; grouped && i < group->childCount(); ++i)
+            for (int i = 0; grouped && holder == QAccessible::Grouping && i < group->childCount(); ++i)
                 grouped = group->child(i)->role() == QAccessible::RadioButton;
             if (!grouped)
                 faults.append(QStringLiteral("a radio button outside a named group of its own: ") + describe(iface));

@@ -198,10 +198,11 @@ void TaskColumnView::refreshHeader()
 {
     m_doneMark->setVisible(m_column.marksDone);
     m_title->setText(m_column.title);
-    setAccessibleName(m_column.title);
+    // Refreshed with the board on every visit: names that stay send nothing.
+    setSpokenName(this, m_column.title);
     setSpokenName(m_area, m_column.title);
-    m_menuButton->setAccessibleName(QStringLiteral("List actions for “%1”").arg(m_column.title));
-    m_add->setAccessibleName(QStringLiteral("Add task to “%1”").arg(m_column.title));
+    setSpokenName(m_menuButton, QStringLiteral("List actions for “%1”").arg(m_column.title));
+    setSpokenName(m_add, QStringLiteral("Add task to “%1”").arg(m_column.title));
     m_count->setText(countText());
 }
 

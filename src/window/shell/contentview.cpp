@@ -359,12 +359,15 @@ void ContentView::switchPage()
     m_pageSection = section;
     m_page = m_pages.value(section);
     if (!m_page) {
-        m_page = makePage();
-        m_scroll->setPage(m_page);
+        // Made and filled in unheard: the page is met as it shows.
+        makeUnheard(m_pageSlot, [this] {
+            m_page = makePage();
+            m_scroll->setPage(m_page);
+            m_pageSlot->layout()->addWidget(m_page);
+            m_page->setCompact(m_compact);
+            m_page->refresh();
+        });
         m_pages.insert(section, m_page);
-        m_pageSlot->layout()->addWidget(m_page);
-        m_page->setCompact(m_compact);
-        m_page->refresh();
         m_stale.remove(section);
     } else {
         m_scroll->setPage(m_page);
