@@ -5,7 +5,7 @@
 build_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-image-formats-plugins libgl-dev
-  libicu-dev libasio-dev libsecret-1-dev libxcb1-dev libxcb-keysyms1-dev
+  libicu-dev libasio-dev libsecret-1-dev libxcb1-dev libxcb-keysyms1-dev libatspi2.0-dev
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us libheif-dev
   fonts-dejavu-core fonts-noto-color-emoji
 )

@@ -7,6 +7,7 @@
 #include "platform/qt/messageboxalerts.h"
 #include "platform/threadgate.h"
 #include "ui/accessibility.h"
+#include "ui/accessibleapp.h"
 #include "ui/look.h"
 
 #include <QAccessible>
@@ -188,6 +189,7 @@ int main(int argc, char *argv[])
     PainterThreads painting(tight ? std::clamp(headroom - toolkitThreads - journalReadThreads, 1, painters)
                                   : painters);
     kesu::sendNoFocusToHiddenWidgets();
+    kesu::installAccessibleApplication();
     kesu::installLook(app);
 
     const auto paintersOrEnd = [&painting] {

@@ -9,6 +9,8 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QVariant>
 #include <QWidget>
 #include <private/qguiapplication_p.h>
@@ -71,12 +73,69 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
 
+// What a list made by setAccessibleList() holds.
+class ListItems : public QObject
+{
+public:
+    static constexpr char name[] = "kesuListItems";
+
+    ListItems(std::function<QList<QWidget *>()> items, QObject *list)
+        : QObject(list)
+        , items(std::move(items))
+    {
+        setObjectName(QLatin1String(name));
+    }
+
+    const std::function<QList<QWidget *>()> items;
+};
+
+ListItems *listItemsOf(const QObject *list)
+{
+    return dynamic_cast<ListItems *>(
+        list->findChild<QObject *>(QLatin1String(ListItems::name), Qt::FindDirectChildrenOnly));
+}
+
+class ListInterface : public QAccessibleWidget
+{
+public:
+    explicit ListInterface(QWidget *list)
+        : QAccessibleWidget(list, QAccessible::List)
+    {
+    }
+
+    QList<QWidget *> items() const
+    {
+        const ListItems *source = listItemsOf(object());
+        return source ? source->items() : QList<QWidget *>();
+    }
+
+    int childCount() const override { return int(items().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> shown = items();
+        return index >= 0 && index < shown.size() ? QAccessible::queryAccessibleInterface(shown.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child->object() ? int(items().indexOf(qobject_cast<QWidget *>(child->object()))) : -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        for (QWidget *item : items())
+            if (item->isVisible() && QRect(item->mapToGlobal(QPoint()), item->size()).contains(x, y))
+                return QAccessible::queryAccessibleInterface(item);
+        return nullptr;
+    }
+};
+
 // Asked with the most derived class name first, so it answers for our own
 // classes before Qt's factory answers for their Qt base class.
 QAccessibleInterface *ourInterfaces(const QString &, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
+    if (listItemsOf(object))
+        return new ListInterface(static_cast<QWidget *>(object));
     if (auto *button = qobject_cast<QAbstractButton *>(object); button && button->property(expandedProperty).isValid())
         return new DisclosureInterface(button);
     const QVariant role = object->property(roleProperty);
@@ -159,6 +218,39 @@ void tell(QWidget *within, const QString &text)
     status->show();
 }
 
+// What makeUnheard() is making now: the children of its parent other than
+// those it had before.
+struct Making
+{
+    QPointer<QWidget> parent;
+    QObjectList before;
+};
+QList<Making> &makings()
+{
+    static QList<Making> open;
+    return open;
+}
+
+bool isBeingMade(const QWidget *widget)
+{
+    if (makings().isEmpty())
+        return false;
+    // Made on its own to be placed later: a window never shown has no
+    // native window yet.
+    if (const QWidget *top = widget->window(); top->parentWidget() == nullptr && !top->testAttribute(Qt::WA_WState_Created))
+        return true;
+    for (const Making &making : std::as_const(makings())) {
+        for (const QWidget *w = widget; w && making.parent; w = w->parentWidget()) {
+            if (w->parentWidget() == making.parent) {
+                if (!making.before.contains(w))
+                    return true;
+                break;
+            }
+        }
+    }
+    return false;
+}
+
 void sendShownFocus(QAccessibleEvent *event)
 {
     if (!reachesScreenReader(event))
@@ -173,7 +265,16 @@ void sendShownFocus(QAccessibleEvent *event)
 bool reachesScreenReader(QAccessibleEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(event->object());
-    return event->type() != QAccessible::Focus || !widget || widget->isVisible();
+    if (!widget || widget->isVisible())
+        return true;
+    return event->type() != QAccessible::Focus && !isBeingMade(widget);
+}
+
+void makeUnheard(QWidget *parent, const std::function<void()> &make)
+{
+    makings().append({parent, parent->children()});
+    const auto done = qScopeGuard([] { makings().removeLast(); });
+    make();
 }
 
 void sendNoFocusToHiddenWidgets()
@@ -192,6 +293,14 @@ void setAccessibleRole(QWidget *widget, QAccessible::Role role)
     installFactory();
     widget->setProperty(roleProperty, int(role));
     renewAccessibleInterface(widget);
+}
+
+void setAccessibleList(QWidget *list, std::function<QList<QWidget *>()> items)
+{
+    installFactory();
+    delete listItemsOf(list);
+    new ListItems(std::move(items), list);
+    renewAccessibleInterface(list);
 }
 
 QString quotedForName(const QString &text)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QAccessible>
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QAbstractButton;
@@ -34,6 +36,12 @@ QString quotedForName(const QString &text);
 void sendNoFocusToHiddenWidgets();
 // Whether the platform hears an event from then on.
 bool reachesScreenReader(QAccessibleEvent *event);
+// Runs `make`, which makes widgets below `parent` and fills them in before
+// they show: until they do, what they would tell a screen reader from then
+// on stays unsaid. Nobody has met them yet, and a page's worth of names at
+// once makes a screen reader drop what comes next (Orca keeps only focus and
+// selection of a queue past fifty events), an announcement included.
+void makeUnheard(QWidget *parent, const std::function<void()> &make);
 
 // Names a widget for assistive technology. Setting the name it already has
 // sends nothing: views that refresh on every keystroke would otherwise send a
@@ -45,6 +53,12 @@ void setSpokenName(QWidget *widget, const QString &name);
 // class must be one of ours (Qt's buttons keep Qt's interface).
 void setExpanded(QAbstractButton *disclosure, bool expanded);
 bool isExpanded(const QAbstractButton *disclosure);
+
+// Makes `list` heard as a list whose items are the widgets `items` gives,
+// in its order: a screen reader counts an item's place ("2 of 5") among its
+// list's children, and the widget's other children (a drop place, spare
+// boxes) would count among them. Its name is the widget's own.
+void setAccessibleList(QWidget *list, std::function<QList<QWidget *>()> items);
 
 // Has a screen reader say again the state of the control it is on, after a
 // change it would keep quiet about: Orca speaks a radio button's new state

@@ -1,5 +1,7 @@
 #include "ui/menubutton.h"
 
+#include "ui/accessibleapp.h"
+
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -220,6 +222,8 @@ void openMenuByActions(QToolButton *button)
 
 void opensMenus(QWidget *opener)
 {
+    // Menus are heard as a screen reader expects wherever they open from.
+    installAccessibleApplication();
     opener->removeEventFilter(MenuStarts::instance());
     opener->installEventFilter(MenuStarts::instance());
 }
@@ -233,6 +237,7 @@ void popUpMenu(QMenu *menu, QWidget *opener, const QPoint &at)
 
 void startOnFirstItem(QMenu *menu)
 {
+    installAccessibleApplication();
     if (menu->isVisible()) {
         QMetaObject::invokeMethod(
             menu, [menu] { selectFirst(menu); }, Qt::QueuedConnection);

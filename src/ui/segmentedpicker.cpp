@@ -1,5 +1,6 @@
 #include "ui/segmentedpicker.h"
 
+#include "ui/accessibility.h"
 #include "ui/look.h"
 #include "ui/radiogroup.h"
 #include "ui/symbols.h"
@@ -15,7 +16,9 @@ SegmentedPicker::SegmentedPicker(const QString &accessibleName, QWidget *parent)
     : QWidget(parent)
     , m_group(new RadioGroup(this))
 {
+    // The group a screen reader names with each segment, and counts its place in.
     setAccessibleName(accessibleName);
+    setAccessibleRole(this, QAccessible::Grouping);
     setAttribute(Qt::WA_StyledBackground);
     // Styled by class, so callers may name the picker as they like.
     setStyleSheet(

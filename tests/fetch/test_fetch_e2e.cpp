@@ -1,3 +1,4 @@
+#include "testsupport/fetchdelivery.h"
 #include "testsupport/keyringdaemon.h"
 #include "testsupport/tempfolder.h"
 
@@ -6,12 +7,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 
 #include <csignal>
 #include <memory>
+
+using testsupport::deliverOnceListening;
+using testsupport::fetchedOne;
 
 namespace {
 
@@ -25,39 +28,6 @@ QString configPath()
 QJsonObject settings()
 {
     return QJsonDocument::fromJson(testsupport::readAll(configPath())).object();
-}
-
-// The answer of the receiver to one delivery; empty when nothing listens.
-QByteArray deliver(const QString &code, const QString &text)
-{
-    QProcess curl;
-    QSignalSpy done(&curl, &QProcess::finished);
-    const QJsonObject payload{{"source", "claude"},
-                              {"url", "https://claude.ai/chat/e2e"},
-                              {"title", "E2E"},
-                              {"messages", QJsonArray{QJsonObject{{"role", "user"}, {"text", text}}}}};
-    curl.start(QStringLiteral("curl"),
-               {"-s", "--noproxy", "*", "-X", "POST", "-H", "Authorization: Bearer " + code, "--data-binary",
-                QString::fromUtf8(QJsonDocument(payload).toJson()), "http://127.0.0.1:49273/fetch"});
-    // Nothing listening ends curl at once; a receiver that took the request
-    // answers it, however long a loaded machine takes: asking again meanwhile
-    // would deliver the same excerpt twice.
-    if (curl.state() != QProcess::NotRunning)
-        done.wait(60000);
-    return curl.readAllStandardOutput();
-}
-
-// The first answer once the receiver listens; empty when it never does.
-QByteArray deliverOnceListening(const QString &code, const QString &text, int timeout = 20000)
-{
-    QByteArray answer;
-    const bool answered = QTest::qWaitFor(
-        [&] {
-            answer = deliver(code, text);
-            return !answer.isEmpty();
-        },
-        timeout);
-    return answered ? answer : QByteArray();
 }
 
 const QByteArray refused = R"({"message":"Pairing required"})";
@@ -137,7 +107,7 @@ void TestFetchEndToEnd::stopKesu()
 void TestFetchEndToEnd::pairedWithTheKeyring()
 {
     startKesu();
-    QCOMPARE(deliverOnceListening(pairedCode, nextText()), QByteArray(R"({"message":"Fetched 1"})"));
+    QCOMPARE(deliverOnceListening(pairedCode, nextText()), fetchedOne);
     QVERIFY(QTest::qWaitFor([] { return !settings().contains(QStringLiteral("fetchPairingToken")); }, 10000));
     stopKesu();
 }
@@ -146,8 +116,7 @@ void TestFetchEndToEnd::curlDeliveryReachesTheInbox()
 {
     const QString inbox = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Solvane/fetched-ideas.json");
     startKesu();
-    QCOMPARE(deliverOnceListening(pairedCode, QStringLiteral("delivered end to end")),
-             QByteArray(R"({"message":"Fetched 1"})"));
+    QCOMPARE(deliverOnceListening(pairedCode, QStringLiteral("delivered end to end")), fetchedOne);
 
     const QJsonArray ideas = QJsonDocument::fromJson(testsupport::readAll(inbox)).array();
     QCOMPARE(ideas.size(), 1);
@@ -174,15 +143,15 @@ void TestFetchEndToEnd::lockedKeyringKeepsTheCode()
             return !testsupport::runXdotool({"search", "--onlyvisible", "--class", "gcr-prompter"}).isEmpty();
         },
         20000));
-    QCOMPARE(deliver(pairedCode, nextText()), QByteArray());
+    QCOMPARE(testsupport::deliverToFetch(pairedCode, nextText()), QByteArray());
     QVERIFY(testsupport::answerUnlockPrompt(testsupport::keyringPassword, QStringLiteral("Return")));
-    QCOMPARE(deliverOnceListening(pairedCode, nextText()), QByteArray(R"({"message":"Fetched 1"})"));
+    QCOMPARE(deliverOnceListening(pairedCode, nextText()), fetchedOne);
     qInfo("listening with the kept code %lld ms after start", qlonglong(clock.elapsed()));
     stopKesu();
 
     // And at every later start.
     startKesu();
-    QCOMPARE(deliverOnceListening(pairedCode, nextText()), QByteArray(R"({"message":"Fetched 1"})"));
+    QCOMPARE(deliverOnceListening(pairedCode, nextText()), fetchedOne);
 }
 
 // A keyring daemon that never answers (stopped): Fetch listens after a short
@@ -208,7 +177,7 @@ void TestFetchEndToEnd::stoppedKeyringLeavesTheCode()
 
     ::kill(daemon, SIGCONT);
     startKesu();
-    QCOMPARE(deliverOnceListening(pairedCode, nextText()), QByteArray(R"({"message":"Fetched 1"})"));
+    QCOMPARE(deliverOnceListening(pairedCode, nextText()), fetchedOne);
 }
 
 QTEST_GUILESS_MAIN(TestFetchEndToEnd)

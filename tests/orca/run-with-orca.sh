@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs one test program beside a real Orca screen reader: a private X server
-# with a window manager, a private session bus (with its accessibility bus),
+# with a window manager, a private session bus (with its accessibility bus and
+# a login keyring, unlocked as a desktop session has it),
 # a private PulseAudio whose only output is a null sink, speech-dispatcher
 # speaking with espeak-ng into it, and Orca writing its debug file. The
 # program finds that file in KESU_ORCA_LOG once Orca has said it is on.
@@ -74,10 +75,11 @@ work=$1
 shift
 pulse_pid=
 orca_pid=
+keyring_pid=
 # Orca may take its time over SIGTERM: it gets five seconds.
 stop() {
   local pid
-  for pid in $orca_pid $pulse_pid; do
+  for pid in $orca_pid $pulse_pid $keyring_pid; do
     kill "$pid" 2>/dev/null || continue
     for _ in $(seq 50); do
       kill -0 "$pid" 2>/dev/null || break
@@ -88,6 +90,13 @@ stop() {
   done
 }
 trap stop EXIT
+
+# Without it, Kesu's first use of the keyring would have one made, behind a
+# password prompt that takes the focus.
+printf kesu-orca | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+keyring_pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+  --method org.freedesktop.DBus.GetConnectionUnixProcessID org.freedesktop.secrets 2>/dev/null |
+  sed -n "s/^(uint32 \([0-9]*\),)\$/\1/p")
 
 pulseaudio --daemonize=no --system=false --disallow-exit --exit-idle-time=-1 --use-pid-file=no -n \
   --load="module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" \

@@ -1,3 +1,4 @@
+#include "testsupport/fetchdelivery.h"
 #include "testsupport/tempfolder.h"
 #include "testsupport/x11tools.h"
 
@@ -13,24 +14,41 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <algorithm>
+
 // What a blind user hears: the real program under the real Orca, driven by
-// keys alone. Runs through tests/orca/run-with-orca.sh, which starts Orca and
+// keys (and fed by a Fetch sender). Runs through tests/orca/run-with-orca.sh, which starts Orca and
 // names its debug file in KESU_ORCA_LOG.
 
 namespace {
 
 // One step of a row: the keys pressed (xdotool's names, separated by spaces),
-// what Orca must then say (each a part of one of its utterances), and what it
-// must not say before it has dealt with those keys.
+// or else an excerpt a paired sender delivers through Fetch; what Orca must
+// then say (each a part of one of its utterances), and what it must not say
+// before it has dealt with the step.
 struct Step
 {
     QString keys;
     QStringList spoken;
     QStringList unspoken = {};
+    QString delivered = {};
 };
 using Steps = QList<Step>;
 
+Step delivery(const QString &excerpt, const QStringList &spoken, const QStringList &unspoken = {})
+{
+    return Step{{}, spoken, unspoken, excerpt};
+}
+
+bool delivers(const Steps &steps)
+{
+    return std::any_of(steps.cbegin(), steps.cend(), [](const Step &step) { return !step.delivered.isEmpty(); });
+}
+
 const QString gardenID = QStringLiteral("5B1E2C3D-4F50-4A6B-9C7D-8E9FA0B1C2D3");
+// The code a sender paired before holds, left in the settings by an older
+// version: Kesu takes it over into the keyring as it starts.
+const QString pairedCode = QStringLiteral("paired-before-0123456789");
 
 // Seconds since 2001-01-01 UTC, as the journal keeps moments.
 qint64 journalTime(const QDateTime &moment)
@@ -39,8 +57,9 @@ qint64 journalTime(const QDateTime &moment)
 }
 
 // A small journal: one project with a shortcut and a board, a few entries of
-// today, and the settings of a user who has seen the welcome.
-void writeFixture(const QString &home)
+// today, and the settings of a user who has seen the welcome; with Fetch on
+// for Claude, paired, where a row delivers.
+void writeFixture(const QString &home, bool fetch)
 {
     const qint64 now = journalTime(QDateTime::currentDateTimeUtc());
     const auto entry = [now](const char *id, const char *text, const char *kind, bool project) {
@@ -77,7 +96,12 @@ void writeFixture(const QString &home)
     const QJsonObject journal{
         {"version", 2}, {"entries", entries}, {"projects", QJsonArray{garden}}, {"boards", QJsonArray{board}}};
     QVERIFY(testsupport::writeAll(home + QStringLiteral("/data/Solvane/entries.json"), QJsonDocument(journal).toJson()));
-    const QJsonObject settings{{"hasSeenWelcome", true}, {"showFox", false}};
+    QJsonObject settings{{"hasSeenWelcome", true}, {"showFox", false}};
+    if (fetch) {
+        settings.insert(QStringLiteral("fetchEnabled"), true);
+        settings.insert(QStringLiteral("fetchSources"), QJsonArray{"claude"});
+        settings.insert(QStringLiteral("fetchPairingToken"), pairedCode);
+    }
     QVERIFY(testsupport::writeAll(home + QStringLiteral("/config/Kesu/settings.json"),
                                   QJsonDocument(settings).toJson()));
 }
@@ -163,7 +187,7 @@ private:
     // Presses Orca's own command that marks its speech and answers the
     // utterances Orca spoke from offset up to the mark, once it has said it.
     QStringList settle(qint64 offset);
-    void startKesu(const QString &home);
+    void startKesu(const QString &home, bool fetch);
 
     OrcaLog m_log;
     QProcess m_kesu;
@@ -209,6 +233,96 @@ void TestOrcaSpeech::speaks_data()
     QTest::newRow("an opened list field starts on its value, and says the value it closes on")
         << toKeyField + Steps{{"space", {"Key", "List with", "F."}}, {"Down", {"Q."}}, {"Return", {"Key combo box", "Q."}}};
 
+    // A menu is heard as a menu as the keys enter it, and its window is not
+    // announced over its first item as if it had closed.
+    QTest::newRow("a menu opened from the keyboard is heard as a menu over its window")
+        << Steps{{"Tab Tab Tab space", {"menu", "Export backup"}, {"frame"}},
+                 {"Escape", {"Journal & settings"}, {"frame"}}};
+
+    // The day's cards in Tab order: the idea "Try a drip line" is the last.
+    const Steps toIdeaMenu{{"F6", {"Your day"}},
+                           {"Tab Tab Tab Tab Tab Tab Tab Tab", {"More actions for “Try a drip line”"}},
+                           {"space", {"Edit"}}};
+    QTest::newRow("an item that opens a submenu is heard as a menu")
+        << toIdeaMenu + Steps{{"Down", {"Create task in project menu"}}, {"Down Down Down", {"Move to project menu"}}};
+    QTest::newRow("a task made from an entry is said made, and its card has the focus")
+        << toIdeaMenu + Steps{{"Down Right", {"Garden"}}, {"Return", {"Try a drip line", "Task created"}, {"Tasks"}}};
+    QTest::newRow("a journey's steps are a list")
+        << toIdeaMenu + Steps{{"Down Down Down Return", {"An idea, taking shape", "Steps of the journey", "List with 1 item",
+                                                          "Idea, Try a drip line"}},
+                              {"Tab", {"Done"}},
+                              {"shift+Tab", {"Idea, Try a drip line"}}};
+
+    // From "Your day" back past the sidebar's start to the page's action row.
+    QTest::newRow("a new entry's card has the focus once it is saved")
+        << Steps{{"shift+Tab shift+Tab", {"Catch a thought"}},
+                 {"space", {"dialog"}},
+                 {"M u l c h", {}},
+                 {"ctrl+Return", {"Entry saved", "More actions for “Mulch”"}, {"Catch a thought"}}};
+
+    // The board is the sidebar's fourth section; F6 takes the keys to its
+    // page, whose project field then picks the garden's board.
+    const Steps toBoard{{"Down", {"Your week"}}, {"Down", {"Fetch"}}, {"Down", {"Tasks"}}, {"space", {}},
+                        {"F6", {"Tasks"}},       {"Tab", {"Project"}},   {"Down", {"Garden"}}};
+    QTest::newRow("a board's cards are a list named by their list")
+        << toBoard + Steps{{"Tab Tab Tab", {"List actions for “To do”"}},
+                           {"Tab", {"To do", "List with 1 item", "Order seeds"}}};
+    QTest::newRow("a new list takes the focus and is said added")
+        << toBoard + Steps{{"Tab Tab", {"Add list"}},
+                           {"space", {"dialog"}},
+                           {"L a t e r", {}},
+                           {"Return", {"List added", "List actions for “Later”"}}};
+    QTest::newRow("a card archived is said archived")
+        << toBoard + Steps{{"Tab Tab Tab Tab", {"Order seeds"}},
+                           {"Menu", {"Edit task"}},
+                           {"Down Down Return", {"Task archived"}}};
+    QTest::newRow("a card moved says its new place")
+        << toBoard + Steps{{"Tab Tab Tab Tab", {"Order seeds"}},
+                           {"Menu", {"Edit task"}},
+                           {"Down", {"Move to menu"}},
+                           {"Right Down Down", {"Done"}},
+                           {"Return", {"Done, 1 of 1"}}};
+    QTest::newRow("a list moved says its new place")
+        << toBoard + Steps{{"Tab Tab Tab Tab Tab Tab", {"List actions for “Doing”"}},
+                           {"space", {"Rename"}},
+                           {"Down Return", {"Doing, 1 of 3"}}};
+
+    // "History" and "Your day" share a page, named by the section shown: from
+    // another page to History, then to Your day.
+    QTest::newRow("the page area is named Your day after History")
+        << Steps{{"Down", {"Your week"}},
+                 {"space", {}},
+                 {"End", {"Archive"}},
+                 {"Up", {"History"}},
+                 {"space", {}},
+                 {"Home", {"Your day"}},
+                 {"space", {}},
+                 {"F6", {"Your day"}, {"History"}}};
+
+    // The project sheet, from "New project" at the end of the sidebar's projects.
+    QTest::newRow("the project sheet reads its hint once, its shortcuts field and its colour group")
+        << Steps{{"Tab End", {"New project"}},
+                 {"space",
+                  {"Make space for a project", "Separate shortcuts with commas", "Project name"},
+                  {"edustaja. The project name"}},
+                 {"Tab", {"Shortcuts"}},
+                 {"Tab", {"Colour", "Green colour"}}};
+
+    // The guide's example line, then its flags' table, which is read, not a row of stops.
+    QTest::newRow("the guide's flag samples are no stops")
+        << Steps{{"Tab", {"All projects"}},
+                 {"Tab", {"Meet Kesu"}},
+                 {"space", {}},
+                 {"F6", {"Meet Kesu"}},
+                 {"Tab Tab Tab Tab Tab Tab", {"add a new tree"}},
+                 {"Tab", {"collapsed"}, {"-t"}}};
+
+    // Each delivery is said as it comes, with all that waits to be reviewed then.
+    QTest::newRow("a second delivery says how many wait in all")
+        << Steps{delivery(QStringLiteral("Mulch the beds before the frost"), {"Fetched from Claude: 1 to review"}),
+                 delivery(QStringLiteral("Plant garlic in October"), {"Fetched from Claude: 2 to review"},
+                          {"1 to review"})};
+
     // The guide ("Meet Kesu" at the sidebar's foot): its "How Fetch works" starts closed.
     QTest::newRow("a disclosure is read expanded as it opens and collapsed as it closes")
         << Steps{{"Tab", {"All projects"}},
@@ -243,9 +357,9 @@ QStringList TestOrcaSpeech::settle(qint64 offset)
     return spoken;
 }
 
-void TestOrcaSpeech::startKesu(const QString &home)
+void TestOrcaSpeech::startKesu(const QString &home, bool fetch)
 {
-    writeFixture(home);
+    writeFixture(home, fetch);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
@@ -274,15 +388,20 @@ void TestOrcaSpeech::speaks()
 {
     QFETCH(Steps, steps);
     QTemporaryDir home;
-    startKesu(home.path());
+    startKesu(home.path(), delivers(steps));
     if (QTest::currentTestFailed())
         return;
 
     for (const Step &step : std::as_const(steps)) {
         const qint64 offset = m_log.end();
-        QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")};
-        args += step.keys.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        testsupport::xdotool(args);
+        if (step.delivered.isEmpty()) {
+            QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")};
+            args += step.keys.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            testsupport::xdotool(args);
+        } else {
+            QCOMPARE(testsupport::deliverOnceListening(pairedCode, step.delivered), testsupport::fetchedOne);
+        }
+        const QString what = step.delivered.isEmpty() ? step.keys : QStringLiteral("delivering “%1”").arg(step.delivered);
 
         QDeadlineTimer deadline(20000);
         QStringList missing = step.spoken;
@@ -293,16 +412,16 @@ void TestOrcaSpeech::speaks()
                 QTest::qWait(50);
         }
         const QStringList spoken = settle(offset);
-        m_heard += QStringLiteral("[%1]").arg(step.keys);
+        m_heard += QStringLiteral("[%1]").arg(what);
         m_heard += spoken;
         for (const QString &fragment : step.spoken) {
             QVERIFY2(firstSpoken(spoken, fragment) >= 0,
                      qPrintable(QStringLiteral("After %1 Orca did not say \"%2\"; it said %3")
-                                    .arg(step.keys, fragment, quoted(spoken))));
+                                    .arg(what, fragment, quoted(spoken))));
         }
         for (const QString &fragment : step.unspoken) {
             QVERIFY2(firstSpoken(spoken, fragment) < 0,
-                     qPrintable(QStringLiteral("After %1 Orca said \"%2\": %3").arg(step.keys, fragment, quoted(spoken))));
+                     qPrintable(QStringLiteral("After %1 Orca said \"%2\": %3").arg(what, fragment, quoted(spoken))));
         }
     }
 }

@@ -313,7 +313,8 @@ inline void verifyNamesAndChoices(QWidget *root, const std::function<QString()> 
 // Roles and states that tell a screen reader the wrong thing: a window heard
 // as a plain pane, a tick without its checked state, a picture heard as a
 // button that cannot be pressed, a disclosure without its expanded state, a
-// list field without its own name or value, a key sign read out in a name.
+// list field without its own name or value, a key sign read out in a name,
+// a radio button whose group has no name or holds more than the group.
 inline QStringList roleFaults(QWidget *root)
 {
     QStringList faults;
@@ -354,6 +355,20 @@ inline QStringList roleFaults(QWidget *root)
             const QString name = iface->text(QAccessible::Name).trimmed();
             if (name.isEmpty() || name == iface->text(QAccessible::Value))
                 faults.append(QStringLiteral("a list field not named by its field: ") + describe(iface));
+        }
+        // A screen reader names a radio button's group, and counts its place,
+        // from what holds it: a named group holding the group's buttons alone,
+        // or a named list, whose place is counted among its rows (the
+        // sidebar's choices, heard as chosen or not).
+        if (iface->role() == QAccessible::RadioButton && !state.invisible) {
+            QAccessibleInterface *group = iface->parent();
+            const QAccessible::Role holder = group ? group->role() : QAccessible::NoRole;
+            bool grouped = (holder == QAccessible::Grouping || holder == QAccessible::List) &&
+                           !group->text(QAccessible::Name).trimmed().isEmpty();
+            for (int i = 0; grouped && holder == QAccessible::Grouping && i < group->childCount(); ++i)
+                grouped = group->child(i)->role() == QAccessible::RadioButton;
+            if (!grouped)
+                faults.append(QStringLiteral("a radio button outside a named group of its own: ") + describe(iface));
         }
         if (isControl(iface) && iface->text(QAccessible::Name).contains(QChar(0x21B5)))
             faults.append(QStringLiteral("a key sign in a name: ") + describe(iface));

@@ -22,6 +22,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <memory>
+
 using namespace kesu;
 using namespace testsupport;
 
@@ -356,6 +358,72 @@ private Q_SLOTS:
         QVERIFY2(hidden.contains(QStringLiteral("QListWidget")), qPrintable(hidden.join(QLatin1Char(','))));
         QVERIFY(reached.contains(QStringLiteral("QListWidget")));
         QVERIFY(reached.contains(QStringLiteral("QComboBox")));
+    }
+
+    // Widgets made below a parent say nothing until they show, whatever
+    // changes meanwhile; what was there before, hidden or not, and anything
+    // once the making is over, is heard as ever.
+    void unheardWhileMade_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<bool>("shown"); // shown before the change
+        QTest::addColumn<bool>("during"); // the change comes while making
+        QTest::addColumn<bool>("reached");
+        QTest::newRow("a page made below the parent") << "page" << false << true << false;
+        QTest::newRow("a part of the page") << "part" << false << true << false;
+        QTest::newRow("a part made on its own, to be placed") << "loose" << false << true << false;
+        QTest::newRow("the page once shown") << "page" << true << true << true;
+        QTest::newRow("a hidden child the parent had before") << "kept" << false << true << true;
+        QTest::newRow("a hidden widget elsewhere") << "elsewhere" << false << true << true;
+        QTest::newRow("a hidden window shown before") << "window" << false << true << true;
+        QTest::newRow("a page made, after the making") << "page" << false << false << true;
+    }
+
+    void unheardWhileMade()
+    {
+        QFETCH(QString, widget);
+        QFETCH(bool, shown);
+        QFETCH(bool, during);
+        QFETCH(bool, reached);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *slot = new QWidget(&window);
+        auto *kept = new QLabel(slot);
+        auto *elsewhere = new QLabel(&window);
+        layout->addWidget(slot);
+        layout->addWidget(elsewhere);
+        QWidget sheet;
+        sheet.show();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        kept->hide();
+        elsewhere->hide();
+        sheet.hide();
+
+        QWidget *page = nullptr;
+        std::unique_ptr<QLabel> loose;
+        QWidget *changed = nullptr;
+        const auto heard = [&changed] {
+            QAccessibleEvent event(changed, QAccessible::NameChanged);
+            return reachesScreenReader(&event);
+        };
+        bool reachedNow = false;
+        makeUnheard(slot, [&] {
+            page = new QWidget(slot);
+            auto *part = new QLabel(page);
+            loose = std::make_unique<QLabel>();
+            const QHash<QString, QWidget *> widgets{{"page", page},           {"part", part},
+                                                    {"loose", loose.get()},   {"kept", kept},
+                                                    {"elsewhere", elsewhere}, {"window", &sheet}};
+            changed = widgets.value(widget);
+            QVERIFY(changed);
+            if (shown) {
+                layout->addWidget(page);
+                page->show();
+            }
+            reachedNow = heard();
+        });
+        QCOMPARE(during ? reachedNow : heard(), reached);
     }
 
     // A menu opened from the keyboard starts on its first item, with the

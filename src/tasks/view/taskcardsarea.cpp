@@ -3,6 +3,7 @@
 #include "tasks/boardrules.h"
 #include "tasks/taskdrag.h"
 #include "tasks/view/taskcardview.h"
+#include "ui/accessibility.h"
 #include "ui/look.h"
 
 #include <QDropEvent>
@@ -32,7 +33,7 @@ void TaskEndZone::setEmpty(bool empty)
 {
     m_text = empty ? QStringLiteral("Drop a task here") : QStringLiteral("Drop here to move to the end");
     m_height = empty ? 130 : 50;
-    setAccessibleName(m_text);
+    setSpokenName(this, m_text);
     update();
 }
 

@@ -6,6 +6,7 @@
 #include "tasks/taskdrag.h"
 #include "tasks/view/taskcardsarea.h"
 #include "tasks/view/taskcardview.h"
+#include "ui/accessibility.h"
 #include "ui/look.h"
 #include "ui/menubutton.h"
 #include "ui/plainlabel.h"
@@ -26,6 +27,47 @@ namespace kesu {
 namespace {
 
 constexpr int padding = 16;
+
+// Where a list or a card now is, as a screen reader is told after a move:
+// the list it is in, then its place among how many ("In review, 2 of 5").
+QString place(const QString &list, qsizetype index, qsizetype count)
+{
+    return QStringLiteral("%1, %2 of %3").arg(list).arg(index + 1).arg(count);
+}
+
+std::optional<QString> placeOfList(const std::optional<TaskBoard> &board, const QUuid &columnID)
+{
+    if (!board)
+        return std::nullopt;
+    for (qsizetype i = 0; i < board->columns.size(); ++i)
+        if (board->columns.at(i).id == columnID)
+            return place(board->columns.at(i).title, i, board->columns.size());
+    return std::nullopt;
+}
+
+std::optional<QString> placeOfCard(const std::optional<TaskBoard> &board, const QUuid &cardID)
+{
+    const std::optional<QUuid> columnID = board ? cardColumn(*board, cardID) : std::nullopt;
+    if (!columnID)
+        return std::nullopt;
+    const QList<TaskCard> cards = board->liveCards(*columnID);
+    for (qsizetype i = 0; i < cards.size(); ++i)
+        if (cards.at(i).id == cardID)
+            for (const TaskColumn &list : board->columns)
+                if (list.id == *columnID)
+                    return place(list.title, i, cards.size());
+    return std::nullopt;
+}
+
+// Says what a change did once the board has shown it and the focus has
+// followed: said sooner, the focus arriving would cut it short.
+void sayOnceShown(QWidget *within, const std::optional<QString> &text)
+{
+    QWidget *window = within->window();
+    if (text)
+        QMetaObject::invokeMethod(
+            window, [window, text] { announceDone(window, *text); }, Qt::QueuedConnection);
+}
 
 } // namespace
 
@@ -54,6 +96,14 @@ TaskColumnView::TaskColumnView(Store &store, const TaskBoard &board, const TaskC
         update();
     });
     setAccessibleName(column.title);
+    // The cards alone, as they show, are the items of a list named as the
+    // list is: its drop place and the cards on their way out are none.
+    setAccessibleList(m_area, [area = m_area] {
+        QList<QWidget *> cards;
+        for (TaskCardView *card : area->cardViews())
+            cards.append(card);
+        return cards;
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
@@ -148,9 +198,11 @@ void TaskColumnView::refreshHeader()
 {
     m_doneMark->setVisible(m_column.marksDone);
     m_title->setText(m_column.title);
-    setAccessibleName(m_column.title);
-    m_menuButton->setAccessibleName(QStringLiteral("List actions for “%1”").arg(m_column.title));
-    m_add->setAccessibleName(QStringLiteral("Add task to “%1”").arg(m_column.title));
+    // Refreshed with the board on every visit: names that stay send nothing.
+    setSpokenName(this, m_column.title);
+    setSpokenName(m_area, m_column.title);
+    setSpokenName(m_menuButton, QStringLiteral("List actions for “%1”").arg(m_column.title));
+    setSpokenName(m_add, QStringLiteral("Add task to “%1”").arg(m_column.title));
     m_count->setText(countText());
 }
 
@@ -275,8 +327,10 @@ QMenu *TaskColumnView::openListMenu()
     // was opened: the board then follows the list wherever it went.
     QPointer<QWidget> button = m_menuButton;
     const auto moveList = [store, projectID, columnID, button](int offset) {
-        if (TaskBoards(*store).reorderTaskColumn(projectID, columnID, offset) && button)
-            button->setFocus(Qt::OtherFocusReason);
+        if (!TaskBoards(*store).reorderTaskColumn(projectID, columnID, offset) || !button)
+            return;
+        button->setFocus(Qt::OtherFocusReason);
+        sayOnceShown(button, placeOfList(TaskBoards(*store).taskBoard(projectID), columnID));
     };
     menu->addAction(QStringLiteral("Move list left"), this, [moveList] { moveList(-1); })->setEnabled(state.moveLeft);
     menu->addAction(QStringLiteral("Move list right"), this, [moveList] { moveList(1); })->setEnabled(state.moveRight);
@@ -328,7 +382,8 @@ void TaskColumnView::moveUp(const QUuid &cardID)
         return;
     if (m_callbacks.lift)
         m_callbacks.lift(cardID, m_column.id);
-    TaskBoards(m_store).moveTask(m_board.projectID, cardID, m_column.id, move->before);
+    if (TaskBoards(m_store).moveTask(m_board.projectID, cardID, m_column.id, move->before))
+        sayOnceShown(this, placeOfCard(TaskBoards(m_store).taskBoard(m_board.projectID), cardID));
 }
 
 void TaskColumnView::moveDown(const QUuid &cardID)
@@ -338,19 +393,22 @@ void TaskColumnView::moveDown(const QUuid &cardID)
         return;
     if (m_callbacks.lift)
         m_callbacks.lift(cardID, m_column.id);
-    TaskBoards(m_store).moveTask(m_board.projectID, cardID, m_column.id, move->before);
+    if (TaskBoards(m_store).moveTask(m_board.projectID, cardID, m_column.id, move->before))
+        sayOnceShown(this, placeOfCard(TaskBoards(m_store).taskBoard(m_board.projectID), cardID));
 }
 
 void TaskColumnView::moveTo(const QUuid &cardID, const QUuid &columnID)
 {
     if (m_callbacks.lift)
         m_callbacks.lift(cardID, columnID);
-    TaskBoards(m_store).moveTask(m_board.projectID, cardID, columnID);
+    if (TaskBoards(m_store).moveTask(m_board.projectID, cardID, columnID))
+        sayOnceShown(this, placeOfCard(TaskBoards(m_store).taskBoard(m_board.projectID), cardID));
 }
 
 void TaskColumnView::archive(const QUuid &cardID)
 {
-    TaskBoards(m_store).archiveTask(m_board.projectID, cardID, true);
+    if (TaskBoards(m_store).archiveTask(m_board.projectID, cardID, true))
+        sayOnceShown(this, QStringLiteral("Task archived"));
 }
 
 void TaskColumnView::paintEvent(QPaintEvent *)

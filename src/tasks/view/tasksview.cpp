@@ -201,6 +201,11 @@ void TasksView::startAfresh()
     scheduleRefresh();
 }
 
+bool TasksView::focusCard(const QUuid &cardID)
+{
+    return cardFocus().focusItem(cardID);
+}
+
 std::optional<QUuid> TasksView::projectID() const
 {
     return m_selection ? ProjectFilter::fromText(m_selection->text()).projectID() : std::nullopt;
@@ -256,8 +261,24 @@ void TasksView::presentSheets()
                 m_taskEditor.reset();
         };
     } else if (m_addingColumn) {
-        if (project)
-            sheet = new TaskColumnEditor(m_store, *project, std::nullopt, this);
+        if (project) {
+            auto *editor = new TaskColumnEditor(m_store, *project, std::nullopt, this);
+            QList<QUuid> before;
+            if (const std::optional<TaskBoard> current = board())
+                for (const TaskColumn &list : current->columns)
+                    before.append(list.id);
+            connect(editor, &QDialog::accepted, this, [this, before] {
+                const std::optional<TaskBoard> now = board();
+                for (const TaskColumn &list : now ? now->columns : QList<TaskColumn>())
+                    if (!before.contains(list.id))
+                        m_focusList = list.id;
+                // Shown now, before the sheet hands the keys back, so the
+                // window gives them to the new list rather than to "Add list".
+                refresh();
+                announceDone(this, QStringLiteral("List added"));
+            });
+            sheet = editor;
+        }
         done = [this] { m_addingColumn = false; };
     } else if (m_editingColumn) {
         if (project)

@@ -55,6 +55,10 @@ public:
     // Runs a queued refresh now, so the board shows up to date at once.
     void refreshNow();
 
+    // Gives the focus to the card, brought into view; false when the board
+    // shows no such card.
+    bool focusCard(const QUuid &cardID);
+
     // The selection's project, and its board; none when either is missing.
     std::optional<QUuid> projectID() const;
     std::optional<TaskBoard> board() const;

@@ -97,6 +97,15 @@ void SheetPresenter::present(Sheet sheet, QDialog *dialog)
     dialog->setWindowModality(Qt::WindowModal);
     if (sheet == composerSheet || sheet == editingSheet || sheet == followingSheet)
         connect(dialog, &QDialog::accepted, this, [this] { announceDone(m_window, QStringLiteral("Entry saved")); });
+    if (sheet == composerSheet || sheet == followingSheet) {
+        // The store appends a new entry; the sheet's is the last when it closes.
+        const qsizetype before = m_services.store.entries().size();
+        connect(dialog, &QDialog::accepted, this, [this, before] {
+            const QList<Entry> &entries = m_services.store.entries();
+            if (entries.size() > before)
+                Q_EMIT entryCreated(entries.constLast().id);
+        });
+    }
     connect(dialog, &QDialog::finished, this, [this, sheet, dialog] {
         if (m_sheets[sheet] == dialog) {
             m_sheets[sheet] = nullptr;

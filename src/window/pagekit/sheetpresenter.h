@@ -46,6 +46,8 @@ public:
 Q_SIGNALS:
     // The new-project sheet saved this project.
     void projectCreated(const QUuid &id);
+    // A new-entry or next-step sheet saved this entry.
+    void entryCreated(const QUuid &id);
 
 private:
     enum Sheet { projectSheet, newProjectSheet, composerSheet, editingSheet, followingSheet, journeySheet, sheetCount };

@@ -55,6 +55,9 @@ public:
     // The card of an entry the page lists, made now if it was not yet, so
     // the focus can follow an entry to where a change carried it.
     virtual EntryCard *cardFor(const QUuid &id);
+    // Gives the focus to a task's card the page shows, brought into view;
+    // false where it shows none.
+    virtual bool focusTask(const QUuid &) { return false; }
     // The window's compact layout changed; pages that stack columns follow it.
     virtual void setCompact(bool) {}
 

@@ -36,4 +36,9 @@ void TasksPage::startAfresh()
     m_visiting = true;
 }
 
+bool TasksPage::focusTask(const QUuid &cardID)
+{
+    return m_view->focusCard(cardID);
+}
+
 } // namespace kesu

@@ -19,6 +19,7 @@ public:
 
     void refresh() override;
     void startAfresh() override;
+    bool focusTask(const QUuid &cardID) override;
 
     TasksView *view() const { return m_view; }
 

@@ -286,9 +286,8 @@ QWidget *WelcomeView::syntax(const GuideSyntax &row)
     layout->setSpacing(16);
     auto *code = new PlainLabel(QString::fromUtf16(row.code),
                                 monospaceFont(pixelSize(TextStyle::callout), QFont::DemiBold), Palette::ink(), box);
-    makeSample(code);
-    // The flag is a Tab stop; its meaning is read with it.
-    m_texts.append([this, code, meaning = row.label] { code->setAccessibleDescription(meaning.in(m_language)); });
+    // Text to read beside its meaning, no control: selectable by the pointer only.
+    code->setTextInteractionFlags(Qt::TextSelectableByMouse);
     code->setFixedWidth(34);
     code->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(code, 0, Qt::AlignTop);

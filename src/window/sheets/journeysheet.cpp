@@ -9,6 +9,7 @@
 
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -34,12 +35,11 @@ JourneySheet::JourneySheet(Store &store, const Entry &entry, QWidget *parent)
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("journey"));
-    // The steps hold no control, so the keyboard scrolls them here.
-    scroll->setAccessibleName(QStringLiteral("Steps of the journey"));
+    // The keyboard goes from step to step, which scrolls the area.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea#journey { border: 2px solid transparent; border-radius: 8px; }"
-                                         "QScrollArea#journey:focus { border-color: %1; }")
-                              .arg(cssColor(Palette::focusRing())));
+    // Room the steps' rings are drawn within.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#journey { border: 2px solid transparent; }"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->viewport()->setAutoFillBackground(false);
@@ -55,6 +55,15 @@ JourneySheet::JourneySheet(Store &store, const Entry &entry, QWidget *parent)
 
     connect(&m_store, &Store::entriesChanged, this, &JourneySheet::scheduleRefresh);
     refresh();
+}
+
+void JourneySheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The sheet opens on its steps, what there is to read; they are made
+    // once the list has its size, as the sheet shows.
+    if (!event->spontaneous())
+        m_list->focusCurrent();
 }
 
 QList<Entry> JourneySheet::shown() const

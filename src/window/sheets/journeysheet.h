@@ -28,6 +28,9 @@ public:
     // on the next turn of the event loop).
     void refresh();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void scheduleRefresh();
 

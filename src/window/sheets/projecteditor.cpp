@@ -136,28 +136,36 @@ ProjectEditor::ProjectEditor(Store &store, std::optional<Project> project, QWidg
     m_aliases->setPlaceholderText(QStringLiteral("Shortcuts, e.g. et, edustaja"));
     m_aliases->setAccessibleName(QStringLiteral("Shortcuts"));
     column->addWidget(m_aliases);
-    column->addWidget(caption(QStringLiteral("Separate shortcuts with commas, e.g. et, edustaja. The project name is "
-                                             "recognized automatically."),
-                              this));
+    auto *aliasesHint = caption(QStringLiteral("Separate shortcuts with commas, e.g. et, edustaja. The project name "
+                                               "is recognized automatically."),
+                                this);
+    // Read out, it would say its last sentence twice with the hint above.
+    aliasesHint->setAccessibleName(QStringLiteral("Separate shortcuts with commas, e.g. et, edustaja."));
+    column->addWidget(aliasesHint);
 
     m_conflicts = caption(QString(), this);
     m_conflicts->setObjectName(QStringLiteral("conflicts"));
     m_conflicts->setTextColor(Palette::warning());
     column->addWidget(m_conflicts);
 
-    auto *colors = new QHBoxLayout;
+    // One colour of four: read as radio buttons of a group named "Colour",
+    // which holds them alone, one Tab stop.
+    auto *colorRow = new QWidget(this);
+    colorRow->setObjectName(QStringLiteral("colors"));
+    colorRow->setAccessibleName(QStringLiteral("Colour"));
+    setAccessibleRole(colorRow, QAccessible::Grouping);
+    auto *colors = new QHBoxLayout(colorRow);
     colors->setContentsMargins(5, 5, 5, 5);
-    // One colour of four: read as radio buttons, one Tab stop.
     auto *colorGroup = new RadioGroup(this);
     for (qint64 i = 0; i < qint64(projectColors.size()); ++i) {
-        auto *swatch = new ColorSwatch(i, this);
+        auto *swatch = new ColorSwatch(i, colorRow);
         colorGroup->addButton(swatch);
         swatch->setObjectName(QStringLiteral("color%1").arg(i));
         colors->addWidget(swatch);
         m_swatches.append(swatch);
     }
     colors->addStretch();
-    column->addLayout(colors);
+    column->addWidget(colorRow);
     pickColor(m_color);
     for (qint64 i = 0; i < qint64(m_swatches.size()); ++i) {
         // An accessibility action toggles without a click; a click on the

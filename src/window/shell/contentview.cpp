@@ -9,10 +9,12 @@
 #include "platform/settings.h"
 #include "tasks/taskboardrequest.h"
 #include "ui/accessibility.h"
+#include "ui/accessibleapp.h"
 #include "ui/focuskeeper.h"
 #include "ui/plainlabel.h"
 #include "ui/symbols.h"
 #include "ui/widgets.h"
+#include "window/cards/entrycard.h"
 #include "window/pages/archiveview.h"
 #include "window/pages/dayview.h"
 #include "window/pages/fetchpage.h"
@@ -45,6 +47,7 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
     , m_state(store)
     , m_sheets(m_services, WindowParts::sheetMakers(m_services), m_state, this)
 {
+    installAccessibleApplication();
     setAccessibleRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("Kesu"));
     setMinimumSize(minimumWindowSize);
@@ -83,6 +86,13 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
     connect(&m_sheets, &SheetPresenter::projectCreated, this, [this](const QUuid &id) {
         m_focusProject = id;
         markDirty(RefreshProjectRows);
+    });
+    connect(&m_sheets, &SheetPresenter::entryCreated, this, [this](const QUuid &id) {
+        m_focusEntry = id;
+        // Shown now, before the sheet hands the keys back, so the window
+        // gives them to the new card rather than to the sheet's opener.
+        markDirty(RefreshPage);
+        refreshNow();
     });
     noteIdeas();
     m_freshIdeas.clear();
@@ -247,7 +257,24 @@ void ContentView::runRefresh()
         switchPage();
     else if (dirty & (RefreshPage | RefreshSection))
         refreshPage();
+    // The page as the keyboard's place is named by its section, also where
+    // two sections share one page.
+    if (dirty & RefreshSection)
+        setSpokenName(m_scroll, sectionTitle(section));
     orderFocus();
+    if (const std::optional<QUuid> made = std::exchange(m_focusEntry, std::nullopt))
+        landOnEntry(*made);
+}
+
+void ContentView::landOnEntry(const QUuid &id)
+{
+    if (EntryCard *card = m_page ? m_page->cardFor(id) : nullptr)
+        focuskeeping::landOn(card, m_page);
+}
+
+bool ContentView::focusNextPrevChild(bool next)
+{
+    return m_holdingFocus || QWidget::focusNextPrevChild(next);
 }
 
 void ContentView::noteIdeas()
@@ -269,9 +296,10 @@ void ContentView::announceDelivery()
 {
     if (m_freshIdeas.isEmpty())
         return;
+    // How many wait to be reviewed now, as the Fetch page's heading counts them.
     announceDone(this, QStringLiteral("Fetched from %1: %2 to review")
                            .arg(FetchLists::cardLabel(m_freshIdeas.first()))
-                           .arg(m_freshIdeas.size()));
+                           .arg(m_pendingIdeas.size()));
     m_freshIdeas.clear();
 }
 
@@ -317,7 +345,10 @@ void ContentView::orderFocus()
 void ContentView::switchPage()
 {
     if (WindowPage *old = m_page) {
+        // The focus on the old page waits for the new page's card it goes to.
+        m_holdingFocus = m_focusTask.has_value();
         old->hide();
+        m_holdingFocus = false;
         // Every page is kept; one whose own state lasts a visit sheds it now.
         if (old->lifetime() == WindowPage::Lifetime::visit) {
             old->startAfresh();
@@ -326,16 +357,17 @@ void ContentView::switchPage()
     }
     const Section section = pageOf(m_state.section());
     m_pageSection = section;
-    // The page as the keyboard's place is named by its section.
-    setSpokenName(m_scroll, sectionTitle(m_state.section()));
     m_page = m_pages.value(section);
     if (!m_page) {
-        m_page = makePage();
-        m_scroll->setPage(m_page);
+        // Made and filled in unheard: the page is met as it shows.
+        makeUnheard(m_pageSlot, [this] {
+            m_page = makePage();
+            m_scroll->setPage(m_page);
+            m_pageSlot->layout()->addWidget(m_page);
+            m_page->setCompact(m_compact);
+            m_page->refresh();
+        });
         m_pages.insert(section, m_page);
-        m_pageSlot->layout()->addWidget(m_page);
-        m_page->setCompact(m_compact);
-        m_page->refresh();
         m_stale.remove(section);
     } else {
         m_scroll->setPage(m_page);
@@ -344,6 +376,13 @@ void ContentView::switchPage()
     }
     m_page->show();
     m_scroll->verticalScrollBar()->setValue(0);
+    if (const std::optional<QUuid> made = std::exchange(m_focusTask, std::nullopt)) {
+        const bool landed = m_page->focusTask(*made);
+        // Else not left on the page gone.
+        if (QWidget *focus = QApplication::focusWidget(); !landed && focus && !focus->isVisible())
+            focuskeeping::landOn(m_page, m_page);
+        announceDone(this, QStringLiteral("Task created"));
+    }
 }
 
 void ContentView::switchPane()
@@ -479,7 +518,8 @@ void ContentView::showTaskBoard(const TaskBoardRequest &request)
         return;
     for (const Entry &entry : store().entries()) {
         if (entry.id == *request.sourceEntryID) {
-            TaskBoards(store()).taskFromNote(entry, *projectID);
+            // The board opens on the card, once it shows.
+            m_focusTask = TaskBoards(store()).taskFromNote(entry, *projectID);
             return;
         }
     }

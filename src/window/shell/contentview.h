@@ -71,6 +71,7 @@ Q_SIGNALS:
     void settingsRequested();
 
 protected:
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -100,6 +101,8 @@ private:
     void switchPane();
     void noteIdeas();
     void announceDelivery();
+    // Gives the focus to the card of an entry just made, where the page shows it.
+    void landOnEntry(const QUuid &id);
 
     WindowServices m_services;
     WindowState m_state;
@@ -135,6 +138,13 @@ private:
     bool m_refreshQueued = false;
     // A project just made: its sidebar row takes the focus once it shows.
     std::optional<QUuid> m_focusProject;
+    // An entry a sheet just made: its card takes the focus once the page shows it.
+    std::optional<QUuid> m_focusEntry;
+    // A task card made from an entry: it takes the focus once the board shows it.
+    std::optional<QUuid> m_focusTask;
+    // While a page gives way to the one holding what the focus goes to, the
+    // focus waits rather than passing through the window on the way.
+    bool m_holdingFocus = false;
     // Pending excerpts seen so far, and those new since the last delivery.
     QSet<QString> m_pendingIdeas;
     QStringList m_freshIdeas;

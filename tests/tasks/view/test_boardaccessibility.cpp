@@ -124,6 +124,52 @@ private Q_SLOTS:
                  QStringLiteral("Add task to “Doing”"));
     }
 
+    // The cards of a list are heard as a list named by the list's title,
+    // holding the cards alone, in the order they show: a screen reader
+    // tells the place of a card from it ("2 of 3"), also after a move.
+    void cardsAreItemsOfTheirList()
+    {
+        Board b;
+        const QUuid gate = b.add(0, QStringLiteral("Fix the gate"));
+        const QUuid beds = b.add(0, QStringLiteral("Water the beds"));
+        b.add(0, QStringLiteral("Sow the peas"));
+        BoardHost host(b.store);
+        host.resize(1150, 800);
+        TasksView *view = showBoard(host, b.project);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        settle(view);
+        const auto heard = [&](int list) {
+            TaskColumnView *column = view->columnView(b.column(list));
+            QStringList names;
+            QAccessibleInterface *first = nullptr;
+            for (TaskCardView *card : column->cardsArea()->cardViews()) {
+                QAccessibleInterface *item = accessibleOf(card);
+                QAccessibleInterface *parent = item->parent();
+                if (!first)
+                    first = parent;
+                if (parent->role() != QAccessible::List || parent->object() != first->object())
+                    return QStringList{QStringLiteral("not in the list: ") + item->text(QAccessible::Name)};
+                names.append(QStringLiteral("%1 %2").arg(parent->indexOfChild(item) + 1).arg(item->text(QAccessible::Name)));
+            }
+            if (first) {
+                names.prepend(QStringLiteral("%1 of %2").arg(first->text(QAccessible::Name)).arg(first->childCount()));
+                for (int i = 0; i < first->childCount(); ++i)
+                    if (first->child(i)->role() != QAccessible::ListItem)
+                        names.append(QStringLiteral("not a card: ") + first->child(i)->text(QAccessible::Name));
+            }
+            return names;
+        };
+        QCOMPARE(heard(0), (QStringList{"To do of 3", "1 Fix the gate", "2 Water the beds", "3 Sow the peas"}));
+        view->columnView(b.column(0))->moveUp(beds);
+        settle(view);
+        QCOMPARE(heard(0), (QStringList{"To do of 3", "1 Water the beds", "2 Fix the gate", "3 Sow the peas"}));
+        view->columnView(b.column(0))->moveTo(gate, b.column(1));
+        settle(view);
+        QCOMPARE(heard(0), (QStringList{"To do of 2", "1 Water the beds", "2 Sow the peas"}));
+        QCOMPARE(heard(1), (QStringList{"In progress of 1", "1 Fix the gate"}));
+    }
+
     void sheets_data()
     {
         QTest::addColumn<QString>("sheet");

@@ -2,6 +2,7 @@
 // its sections and the actions behind its buttons.
 #include "fetch/fetchrules.h"
 #include "platform/settings.h"
+#include "testsupport/accessibility.h"
 #include "window/pages/welcomeview.h"
 
 #include <QAbstractButton>
@@ -89,22 +90,22 @@ class TestWelcomeView : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // Each flag sample is a Tab stop that tells its meaning with it, in the
-    // guide's language.
-    void flagSamplesTellTheirMeaning_data()
+    // Each flag sample is read with its meaning, in the guide's language; a
+    // sample is text, no control of its own for the keyboard to stop on.
+    void flagSamplesAreReadWithTheirMeaning_data()
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("plan");
         QTest::addColumn<QString>("resume");
         QTest::newRow("en") << "en"
-                            << "Plan · something you intend to do"
-                            << "Continue from here · a starting point for continuing";
+                            << "-p Plan · something you intend to do"
+                            << "-c Continue from here · a starting point for continuing";
         QTest::newRow("fi") << "fi"
-                            << "Plan · jotain, mitä aiot tehdä"
-                            << "Continue from here · mistä jatkat seuraavaksi";
+                            << "-p Plan · jotain, mitä aiot tehdä"
+                            << "-c Continue from here · mistä jatkat seuraavaksi";
     }
 
-    void flagSamplesTellTheirMeaning()
+    void flagSamplesAreReadWithTheirMeaning()
     {
         QFETCH(QString, language);
         QFETCH(QString, plan);
@@ -112,20 +113,21 @@ private Q_SLOTS:
         Settings settings;
         settings.setText(QStringLiteral("guideLanguage"), language);
         Guide guide(settings);
-        QHash<QString, QString> meanings;
+        guide.expandAll();
+        guide.view.show();
+        QStringList rows;
         for (QWidget *row : guide.view.findChildren<QWidget *>(QStringLiteral("syntaxRow"))) {
-            for (QLabel *flag : row->findChildren<QLabel *>()) {
-                if (!(flag->focusPolicy() & Qt::TabFocus))
-                    continue;
-                meanings.insert(flag->text(),
-                                QAccessible::queryAccessibleInterface(flag)->text(QAccessible::Description));
-            }
+            for (QWidget *w : row->findChildren<QWidget *>())
+                QVERIFY2(!(w->focusPolicy() & Qt::TabFocus), qPrintable(w->accessibleName()));
+            QStringList read;
+            for (QAccessibleInterface *iface : testsupport::shownObjects(row))
+                if (iface->role() == QAccessible::StaticText)
+                    read.append(iface->text(QAccessible::Name));
+            rows.append(read.join(QLatin1Char(' ')));
         }
-        QCOMPARE(meanings.size(), 6);
-        QCOMPARE(meanings.value(QStringLiteral("-p")), plan);
-        QCOMPARE(meanings.value(QStringLiteral("-c")), resume);
-        for (auto it = meanings.cbegin(); it != meanings.cend(); ++it)
-            QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
+        QCOMPARE(rows.size(), 6);
+        QVERIFY2(rows.contains(plan), qPrintable(rows.join(QLatin1Char('\n'))));
+        QVERIFY2(rows.contains(resume), qPrintable(rows.join(QLatin1Char('\n'))));
     }
 
     void onlyFiExactlyIsFinnish_data()

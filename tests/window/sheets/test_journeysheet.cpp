@@ -2,10 +2,12 @@
 // archived mark, closing, and redrawing while open.
 #include "journal/storefixture.h"
 #include "journal/weekmarkdown.h"
+#include "testsupport/accessibilityevents.h"
 #include "ui/plainlabel.h"
 #include "window/sheets/journeysheet.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 #include <QtTest>
 
 using namespace kesu;
+using testsupport::AccessibleEventSpy;
 
 namespace {
 
@@ -55,6 +58,26 @@ struct Thread
     OpenStore store;
     QUuid a, b, c, d;
 };
+
+// A thread of `steps` entries, each the next step of the one before, of
+// texts of many lengths; every `archivedEvery`-th is archived (0: none).
+void writeChain(OpenStore &store, int steps, int archivedEvery = 0)
+{
+    store.change([&](Store::Lists &lists) {
+        std::optional<QUuid> previous;
+        for (int i = 0; i < steps; ++i) {
+            Entry e;
+            e.id = QUuid::createUuid();
+            e.text = QStringLiteral("Step %1 ").arg(i) + QStringLiteral("and a few more words ").repeated(i % 7 * 4);
+            e.date = i;
+            e.archived = archivedEvery > 0 && i % archivedEvery == 0;
+            e.parentID = previous;
+            previous = e.id;
+            lists.entries.append(e);
+        }
+        return true;
+    });
+}
 
 QStringList texts(const JourneySheet &view)
 {
@@ -162,6 +185,67 @@ private Q_SLOTS:
                                      QStringLiteral("Thought, C, ") + date(40) + QStringLiteral(", Archived")}));
     }
 
+    // The steps are one Tab stop; the arrow keys, Home and End go from step
+    // to step, each heard as an item of the journey's list with its place
+    // among all the steps, built or not, and brought into view.
+    void stepsAreReachedOneByOne_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QList<int>>("places");
+        QTest::newRow("three steps") << 3 << QStringList{"Tab", "Down", "Down", "Down", "Up", "Home", "End"}
+                                     << QList<int>{1, 2, 3, 3, 2, 1, 3};
+        QTest::newRow("three hundred steps") << 300 << QStringList{"Tab", "Down", "End", "Up", "Home"}
+                                             << QList<int>{1, 2, 300, 299, 1};
+    }
+
+    void stepsAreReachedOneByOne()
+    {
+        QFETCH(int, steps);
+        QFETCH(QStringList, keys);
+        QFETCH(QList<int>, places);
+        QTemporaryDir dir;
+        OpenStore store(dir.path());
+        writeChain(store, steps);
+        JourneySheet view(store, store.entries().first());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        auto *scroll = view.findChild<QScrollArea *>(QStringLiteral("journey"));
+        auto *done = view.findChild<QPushButton *>(QStringLiteral("done"));
+        done->setFocus(Qt::TabFocusReason);
+        AccessibleEventSpy spy;
+        for (qsizetype k = 0; k < keys.size(); ++k) {
+            const QString &key = keys.at(k);
+            const Qt::Key code = key == QLatin1String("Tab")    ? Qt::Key_Tab
+                                 : key == QLatin1String("Down") ? Qt::Key_Down
+                                 : key == QLatin1String("Up")   ? Qt::Key_Up
+                                 : key == QLatin1String("Home") ? Qt::Key_Home
+                                                                : Qt::Key_End;
+            QTest::keyClick(QApplication::focusWidget(), code);
+            QCoreApplication::processEvents();
+            const QString step = QStringLiteral("after %1 (%2)").arg(key).arg(k);
+            QAccessibleInterface *item = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+            QVERIFY2(item, qPrintable(step));
+            while (QAccessibleInterface *inner = item->focusChild()) {
+                if (inner == item)
+                    break;
+                item = inner;
+            }
+            QVERIFY2(item->role() == QAccessible::ListItem, qPrintable(step));
+            QAccessibleInterface *list = item->parent();
+            QVERIFY2(list && list->role() == QAccessible::List, qPrintable(step));
+            QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Steps of the journey"));
+            QCOMPARE(list->childCount(), steps);
+            QCOMPARE(list->indexOfChild(item) + 1, places.at(k));
+            QVERIFY2(item->text(QAccessible::Name).contains(QStringLiteral("Step %1 ").arg(places.at(k) - 1)),
+                     qPrintable(item->text(QAccessible::Name)));
+            const QRect seen(scroll->viewport()->mapToGlobal(QPoint()), scroll->viewport()->size());
+            QVERIFY2(seen.intersects(item->rect()), qPrintable(step));
+            const auto focus = spy.of(QAccessible::Focus);
+            QVERIFY2(!focus.isEmpty() && focus.last().name == item->text(QAccessible::Name), qPrintable(step));
+        }
+    }
+
     void doneAndEscapeClose_data()
     {
         QTest::addColumn<bool>("escape");
@@ -217,21 +301,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         OpenStore store(dir.path());
-        store.change([&](Store::Lists &lists) {
-            std::optional<QUuid> previous;
-            for (int i = 0; i < 300; ++i) {
-                Entry e;
-                e.id = QUuid::createUuid();
-                e.text =
-                    QStringLiteral("Step %1 ").arg(i) + QStringLiteral("and a few more words ").repeated(i % 7 * 4);
-                e.date = i;
-                e.archived = i % 5 == 0;
-                e.parentID = previous;
-                previous = e.id;
-                lists.entries.append(e);
-            }
-            return true;
-        });
+        writeChain(store, 300, 5);
         JourneySheet view(store, store.entries().first());
         view.show();
         QCOMPARE(view.shown().size(), 300);

@@ -7,14 +7,18 @@
 #include "window/sheets/projecteditor.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <functional>
 
 using namespace kesu;
 
@@ -71,6 +75,44 @@ class TestProjectEditor : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A screen reader reads the sheet's texts as it opens: each sentence
+    // once, though the shortcuts' hint repeats on screen what the name's says.
+    void theSheetSaysEachSentenceOnce_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("a new project") << false;
+        QTest::newRow("a project edited") << true;
+    }
+
+    void theSheetSaysEachSentenceOnce()
+    {
+        QFETCH(bool, existing);
+        QTemporaryDir dir;
+        Store store(dir.path());
+        std::optional<Project> project;
+        if (existing) {
+            QVERIFY(store.addProject(QStringLiteral("Garden"), 0, QStringLiteral("leaf"), {}));
+            project = store.projects().first();
+        }
+        Sheet sheet(store, project);
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet.editor));
+        QStringList read;
+        std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *iface) {
+            if (!iface || iface->state().invisible)
+                return;
+            if (iface->role() == QAccessible::StaticText) {
+                static const QRegularExpression end(QStringLiteral("(?<=\\.)\\s+"));
+                read += iface->text(QAccessible::Name).split(end, Qt::SkipEmptyParts);
+            }
+            for (int i = 0; i < iface->childCount(); ++i)
+                walk(iface->child(i));
+        };
+        walk(QAccessible::queryAccessibleInterface(&sheet.editor));
+        QVERIFY(read.contains(QStringLiteral("The project name is recognized automatically.")));
+        for (const QString &sentence : std::as_const(read))
+            QVERIFY2(read.count(sentence) == 1, qPrintable(sentence));
+    }
+
     void aNewNameSuggestsAShortcutUntilTheUserTakesTheFieldOver()
     {
         QTemporaryDir dir;

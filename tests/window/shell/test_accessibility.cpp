@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -492,6 +493,73 @@ private Q_SLOTS:
         actions->doAction(action);
         QTRY_VERIFY(opened);
         QTRY_VERIFY(!menu->isVisible());
+    }
+
+    // The page area is named by the section it shows, also where two
+    // sections share one page ("Your day" and "History").
+    void pageAreaIsNamedByItsSection_data()
+    {
+        QTest::addColumn<QStringList>("path");
+        QTest::newRow("History, then Your day") << QStringList{"History", "Your day"};
+        QTest::newRow("Your day, then History") << QStringList{"Your day", "History"};
+        QTest::newRow("Week, History, Your day") << QStringList{"Your week", "History", "Your day"};
+    }
+
+    void pageAreaIsNamedByItsSection()
+    {
+        QFETCH(QStringList, path);
+        WindowJournal j;
+        ContentView &window = j.make();
+        auto *area = window.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
+        QVERIFY(area);
+        for (const QString &title : std::as_const(path)) {
+            std::optional<Section> section;
+            for (const Section s : allSections())
+                if (sectionTitle(s) == title)
+                    section = s;
+            QVERIFY2(section, qPrintable(title));
+            window.state().setSection(*section);
+            pages::settle();
+            QCOMPARE(accessibleOf(area)->text(QAccessible::Name), title);
+        }
+    }
+
+    // The search field says it has the focus before anything of its text:
+    // a screen reader takes a caret or selection event of a field it does
+    // not know as focused for the focus itself, and then says nothing.
+    void searchFieldIsHeardFocusedFirst_data()
+    {
+        QTest::addColumn<Qt::FocusReason>("reason");
+        QTest::newRow("Tab") << Qt::TabFocusReason;
+        QTest::newRow("Shift+Tab") << Qt::BacktabFocusReason;
+        QTest::newRow("a shortcut") << Qt::ShortcutFocusReason;
+    }
+
+    void searchFieldIsHeardFocusedFirst()
+    {
+        QFETCH(Qt::FocusReason, reason);
+        WindowJournal j;
+        ContentView &window = j.makeActive(QSize(1150, 800));
+        auto *search = window.findChild<QLineEdit *>(QStringLiteral("search"));
+        QVERIFY(search);
+        search->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(search, QStringLiteral("beds"));
+        QAbstractButton *away = control(&window, QStringLiteral("Catch a thought"));
+        QVERIFY(away);
+        away->setFocus(Qt::TabFocusReason);
+        pages::settle();
+        AccessibleEventSpy spy;
+        search->setFocus(reason);
+        QVERIFY(search->hasFocus());
+        QStringList heard;
+        for (const auto &e : std::as_const(spy.events))
+            if (e.object == search)
+                heard.append(QString::number(int(e.type)));
+        QVERIFY2(!heard.isEmpty() && heard.first() == QString::number(int(QAccessible::Focus)),
+                 qPrintable(heard.join(QLatin1Char(' '))));
+        // Reached from the keyboard, it still offers its text to type over.
+        QTRY_COMPARE(search->selectedText(), QStringLiteral("beds"));
+        QCOMPARE(spy.of(QAccessible::Focus, search).size(), 1);
     }
 
     void guideLanguageFromTheAccessibilityTree()

@@ -61,6 +61,17 @@ FetchPayload delivery(const QString &source)
     return p;
 }
 
+// One excerpt more, from another chat.
+FetchPayload laterDelivery()
+{
+    FetchPayload p;
+    p.source = QStringLiteral("chatgpt");
+    p.url = QStringLiteral("https://chatgpt.com/c/later");
+    p.title = QStringLiteral("A later chat");
+    p.messages.append({QStringLiteral("user"), QStringLiteral("Came in after the first delivery")});
+    return p;
+}
+
 } // namespace
 
 class TestAnnouncements : public QObject
@@ -92,7 +103,11 @@ private Q_SLOTS:
         QTest::newRow("copy the week") << "copy week" << QStringList{"Copied the week as Markdown"};
         QTest::newRow("copy the pairing code") << "copy code" << QStringList{"Copied the pairing code"};
         QTest::newRow("reset the connection codes") << "reset codes" << QStringList{"Connection codes reset"};
-        QTest::newRow("a delivery arrives") << "delivery" << QStringList{"Fetched from ChatGPT: 2 to review"};
+        // How many wait in the inbox, the one already there counted.
+        QTest::newRow("a delivery arrives") << "delivery" << QStringList{"Fetched from ChatGPT: 3 to review"};
+        QTest::newRow("a second delivery") << "second delivery"
+                                           << QStringList{"Fetched from ChatGPT: 3 to review",
+                                                          "Fetched from ChatGPT: 4 to review"};
         QTest::newRow("a delivery from a source not allowed") << "refused delivery" << QStringList{};
         QTest::newRow("a capture saved") << "capture" << QStringList{"Saved to your journal"};
         QTest::newRow("a capture with nothing to save") << "empty capture" << QStringList{};
@@ -134,6 +149,10 @@ private Q_SLOTS:
             const std::optional<int> added =
                 rig.fetch.receive(delivery(refused ? QStringLiteral("claude") : QStringLiteral("chatgpt")));
             QCOMPARE(added.value_or(-1), refused ? -1 : 2);
+            if (action.startsWith(QLatin1String("second"))) {
+                QTRY_COMPARE(announced(spy).size(), 1);
+                QCOMPARE(rig.fetch.receive(laterDelivery()).value_or(-1), 1);
+            }
         } else {
             rig.f.capture.show();
             CapturePanel *panel = rig.f.capture.panel();

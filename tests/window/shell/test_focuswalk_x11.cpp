@@ -286,13 +286,16 @@ private Q_SLOTS:
         QTest::newRow("keep removing a list") << "cancel remove list" << "" << "List actions for “In review”";
         QTest::newRow("rename a list") << "rename list" << "" << "";
         QTest::newRow("cancel renaming a list") << "cancel rename list" << "" << "List actions for “In review”";
-        QTest::newRow("move a list left") << "move list left" << "" << "List actions for “In review”";
-        QTest::newRow("move a list right") << "move list right" << "" << "List actions for “In review”";
-        QTest::newRow("add a list") << "add list" << "" << "";
+        // A list or a card that moved is followed by the focus, and its new
+        // place is said: the list it is in, and where among how many.
+        QTest::newRow("move a list left") << "move list left" << "In review, 2 of 4" << "List actions for “In review”";
+        QTest::newRow("move a list right") << "move list right" << "In review, 4 of 4"
+                                           << "List actions for “In review”";
+        QTest::newRow("add a list") << "add list" << "List added" << "List actions for “Later”";
         QTest::newRow("cancel adding a list") << "cancel add list" << "" << "Add list";
-        QTest::newRow("archive a card") << "archive card" << "" << "";
-        QTest::newRow("move a card down") << "move card down" << "" << "Sow beans 0";
-        QTest::newRow("move a card to another list") << "move card to" << "" << "Sow beans 0";
+        QTest::newRow("archive a card") << "archive card" << "Task archived" << "";
+        QTest::newRow("move a card down") << "move card down" << "To do, 2 of 3" << "Sow beans 0";
+        QTest::newRow("move a card to another list") << "move card to" << "Done, 1 of 1" << "Sow beans 0";
         QTest::newRow("edit a card") << "edit card" << "" << "";
         QTest::newRow("cancel editing a card") << "cancel edit card" << "" << "Sow beans 0";
         QTest::newRow("add a task") << "add task" << "" << "";
@@ -306,10 +309,12 @@ private Q_SLOTS:
         QTest::newRow("edit an entry") << "edit entry" << "Entry saved" << "";
         QTest::newRow("cancel editing an entry") << "cancel edit entry" << "" << "";
         QTest::newRow("archive an entry") << "archive entry" << "Entry archived" << "";
-        QTest::newRow("next step of an entry") << "next step" << "Entry saved" << "";
+        QTest::newRow("next step of an entry") << "next step" << "Entry saved" << "More actions for “Then the beans”";
         QTest::newRow("journey of an entry") << "journey" << "" << "";
         QTest::newRow("move an entry to a project") << "entry to project" << "" << "";
-        QTest::newRow("new entry") << "new entry" << "Entry saved" << "";
+        // The board opens on the card the entry became.
+        QTest::newRow("a task from an entry") << "task from entry" << "Task created" << "Watered the seedlings";
+        QTest::newRow("new entry") << "new entry" << "Entry saved" << "More actions for “Mulched the beds”";
         QTest::newRow("cancel a new entry") << "cancel new entry" << "" << "Catch a thought";
     }
 
@@ -380,6 +385,7 @@ private Q_SLOTS:
                 press(Qt::Key_Escape);
             } else {
                 type(QStringLiteral("Later"));
+                saved = spy.events.size();
                 press(Qt::Key_Return);
             }
         } else if (journey.contains(QLatin1String("card"))) {
@@ -451,6 +457,7 @@ private Q_SLOTS:
                 press(Qt::Key_Escape);
             } else {
                 type(QStringLiteral("Mulched the beds"));
+                saved = spy.events.size();
                 press(Qt::Key_Return, Qt::ControlModifier);
             }
         } else if (entry) {
@@ -471,7 +478,18 @@ private Q_SLOTS:
                 choose(QStringLiteral("Add next step…"));
                 QVERIFY(sheet());
                 type(QStringLiteral("Then the beans"));
+                saved = spy.events.size();
                 press(Qt::Key_Return, Qt::ControlModifier);
+            } else if (journey == QLatin1String("task from entry")) {
+                choose(QStringLiteral("Create task in project"));
+                QMenu *sub = nullptr;
+                QTRY_VERIFY((sub = qobject_cast<QMenu *>(QApplication::activePopupWidget())) && sub->activeAction());
+                QCOMPARE(itemText(sub->activeAction()), QStringLiteral("Garden"));
+                saved = spy.events.size();
+                // The menu closing hands the keys back to its button first.
+                opener = QStringLiteral("More actions for “Watered the seedlings”");
+                QTest::keyClick(sub, Qt::Key_Return);
+                settle();
             } else if (journey == QLatin1String("journey")) {
                 choose(QStringLiteral("View idea's journey…"));
                 QVERIFY(sheet());
@@ -503,7 +521,8 @@ private Q_SLOTS:
                     passed.append(spy.events.at(i).name);
             if (!opener.isEmpty())
                 passed.removeAll(opener);
-            QCOMPARE(passed, QStringList{nameOf(QApplication::focusWidget())});
+            QVERIFY2(passed == QStringList{nameOf(QApplication::focusWidget())},
+                     qPrintable(passed.join(QLatin1String(" / "))));
         }
     }
 };
