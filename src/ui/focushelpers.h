@@ -1,6 +1,7 @@
 #pragma once
 
-class QWidget;
+#include <QList>
+#include <QWidget>
 
 namespace kesu {
 
@@ -19,5 +20,15 @@ void settleLayouts();
 // shows the widget whole, else scrolls by the least amount that does.
 // `whole` (the card around a control) comes into view with it where it fits.
 void keepFocusInView(QWidget *focus, QWidget *whole = nullptr);
+
+// Makes `stop` the one Tab stop of controls reached as one (a radio group,
+// a list of the sidebar); the others still take a click, and the keys that
+// move among them are the caller's.
+template <typename Control>
+void placeTabStop(const QList<Control *> &controls, const QWidget *stop)
+{
+    for (Control *control : controls)
+        control->setFocusPolicy(control == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
 
 } // namespace kesu

@@ -1,5 +1,7 @@
 #include "ui/radiogroup.h"
 
+#include "ui/focushelpers.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QKeyEvent>
@@ -71,8 +73,7 @@ void RadioGroup::placeTabStop()
     QAbstractButton *stop = m_group->checkedButton();
     if (!stop && !m_group->buttons().isEmpty())
         stop = m_group->buttons().constFirst();
-    for (QAbstractButton *b : m_group->buttons())
-        b->setFocusPolicy(b == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    kesu::placeTabStop(m_group->buttons(), stop);
 }
 
 bool RadioGroup::eventFilter(QObject *watched, QEvent *event)

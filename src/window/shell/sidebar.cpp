@@ -519,7 +519,7 @@ void Sidebar::rebuildProjects(const std::optional<QUuid> &made)
                 const QList<QPushButton *> rows = projectListRows();
                 for (QPushButton *row : rows) {
                     if (rowKey(row) == key && row->isVisible()) {
-                        setCurrent(rows, row);
+                        placeTabStop(rows, row);
                         focuskeeping::landOn(row, this);
                         return;
                     }
@@ -607,12 +607,6 @@ QList<QPushButton *> Sidebar::listOf(const QObject *widget) const
     return {};
 }
 
-void Sidebar::setCurrent(const QList<QPushButton *> &rows, QPushButton *current)
-{
-    for (QPushButton *row : rows)
-        row->setFocusPolicy(row == current ? Qt::StrongFocus : Qt::ClickFocus);
-}
-
 void Sidebar::updateStops()
 {
     QWidget *focus = QApplication::focusWidget();
@@ -632,9 +626,9 @@ void Sidebar::updateStops()
     QList<QPushButton *> sections;
     for (const auto &[section, item] : std::as_const(m_nav))
         sections.append(item);
-    setCurrent(sections, stop(sections));
+    placeTabStop(sections, stop(sections));
     const QList<QPushButton *> projects = projectListRows();
-    setCurrent(projects, stop(projects));
+    placeTabStop(projects, stop(projects));
 }
 
 bool Sidebar::moveInList(QPushButton *row, int key)
@@ -661,7 +655,7 @@ bool Sidebar::moveInList(QPushButton *row, int key)
         return false;
     }
     QPushButton *target = rows.at(to);
-    setCurrent(rows, target);
+    placeTabStop(rows, target);
     if (target != row) {
         target->setFocus(Qt::OtherFocusReason);
         keepFocusInView(target);
@@ -692,7 +686,7 @@ bool Sidebar::eventFilter(QObject *watched, QEvent *event)
         // The row the focus comes to is its list's stop from now on.
         const QList<QPushButton *> rows = listOf(watched);
         if (!rows.isEmpty())
-            setCurrent(rows, static_cast<QPushButton *>(watched));
+            placeTabStop(rows, static_cast<QPushButton *>(watched));
         // An item the keyboard reaches out of sight comes into view, also
         // from outside the column; a click or the window's first focus moves nothing.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
@@ -728,7 +722,7 @@ QWidget *Sidebar::projectRow(const QUuid &id)
     const QList<QPushButton *> rows = projectListRows();
     for (QPushButton *row : rows)
         if (row->property("projectID").toString() == uuidText(id)) {
-            setCurrent(rows, row);
+            placeTabStop(rows, row);
             return row;
         }
     return nullptr;

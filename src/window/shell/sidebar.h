@@ -95,7 +95,6 @@ private:
     QList<QPushButton *> projectListRows() const;
     // Each list is one Tab stop: its current row, the focused one while the
     // focus is in it, else the chosen one.
-    void setCurrent(const QList<QPushButton *> &rows, QPushButton *current);
     void updateStops();
     // Up, Down, Home and End within a list.
     bool moveInList(QPushButton *row, int key);
