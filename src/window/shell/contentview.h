@@ -6,6 +6,7 @@
 #include "window/pagekit/windowpage.h"
 #include "window/shell/windowparts.h"
 
+#include <QDate>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -85,6 +86,16 @@ private:
         RefreshSection = 16,
     };
 
+    // What the pages read of the date and of the clock: the calendar day of
+    // each (the day's page is today's when they agree).
+    struct PagesDay
+    {
+        QDate date;
+        QDate today;
+        bool operator==(const PagesDay &) const = default;
+    };
+    PagesDay pagesDay() const;
+
     Store &store() const { return m_services.store; }
     Settings &settings() const { return m_services.settings; }
 
@@ -104,6 +115,8 @@ private:
     WindowServices m_services;
     WindowState m_state;
     SheetPresenter m_sheets;
+    // As the pages were last told of the date.
+    PagesDay m_pagesDay;
     bool m_compact = false;
     // The window manager has framed the window once.
     bool m_framed = false;
