@@ -59,7 +59,7 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
     build();
 
     connect(&m_state, &WindowState::sectionChanged, this,
-            [this] { markDirty(RefreshSection | RefreshSidebarLook | RefreshHeader); });
+            [this] { markDirty(RefreshSection | RefreshSidebarSection | RefreshHeader); });
     connect(&m_state, &WindowState::projectChanged, this,
             [this] { markDirty(RefreshSidebarLook | RefreshHeader | RefreshPage); });
     connect(&m_state, &WindowState::dateChanged, this, [this] {
@@ -245,6 +245,8 @@ void ContentView::runRefresh()
         m_sidebar->rebuildProjects(std::exchange(m_focusProject, std::nullopt));
     if (dirty & (RefreshSidebarLook | RefreshProjectRows))
         m_sidebar->refresh();
+    else if (dirty & RefreshSidebarSection)
+        m_sidebar->showSection();
     if (dirty & RefreshHeader)
         m_header->refresh();
     m_header->setVisible(hasChrome(section));

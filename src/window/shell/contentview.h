@@ -84,6 +84,8 @@ private:
         RefreshHeader = 4,
         RefreshPage = 8,
         RefreshSection = 16,
+        // The sidebar's section alone.
+        RefreshSidebarSection = 32,
     };
 
     // What the pages read of the date and of the clock: the calendar day of
