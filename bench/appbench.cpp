@@ -4,7 +4,8 @@
 // each beside the same thing done by a trivial Qt program (kesu_floor) in the
 // same run. Needs an X server with a window manager and xdotool:
 //   tests/run-x11.sh build/bench/kesu_appbench [entries ...]
-// (KESU_BENCH_ONLY=launch for the launch figures alone)
+// (KESU_BENCH_ONLY=launch for the launch figures alone, =switch for the
+// section switches alone)
 #include "journal/journalcoding.h"
 #include "platform/fileio.h"
 #include "platform/settings.h"
@@ -142,6 +143,14 @@ private:
     int m_watch;
     QByteArray m_name;
 };
+
+// The program measured: this build's, or another's named by KESU_BENCH_PROGRAM
+// (an older build, to compare in one sitting).
+QString kesuProgram()
+{
+    const QString other = qEnvironmentVariable("KESU_BENCH_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(KESU_BINARY) : other;
+}
 
 struct Program
 {
@@ -342,7 +351,7 @@ LongTextFigures longTextRound(XProbe &x, int count, const QString &text, const Q
     std::vector<double> launches;
     Program kesu;
     for (int i = 0; i < 3; ++i) {
-        kesu = start(x, QStringLiteral(KESU_BINARY), {}, env);
+        kesu = start(x, kesuProgram(), {}, env);
         if (kesu.window.isEmpty())
             return f;
         launches.push_back(kesu.launch.lastPaint);
@@ -370,7 +379,7 @@ LongTextFigures longTextRound(XProbe &x, int count, const QString &text, const Q
         Settings settings(settingsPath);
         settings.setText(QStringLiteral("captureDraft"), text);
     }
-    kesu = start(x, QStringLiteral(KESU_BINARY), {}, env);
+    kesu = start(x, kesuProgram(), {}, env);
     if (kesu.window.isEmpty())
         return f;
     f.panel = press(x, 'f', bench::keysym::altLeft).lastPaint;
@@ -487,7 +496,7 @@ int main(int argc, char *argv[])
             Program floor = start(x, floorProgram, {QStringLiteral("label"), journalPath}, env);
             floorLaunches.push_back(floor.launch.lastPaint);
             stop(floor);
-            kesu = start(x, QStringLiteral(KESU_BINARY), {}, env);
+            kesu = start(x, kesuProgram(), {}, env);
             if (kesu.window.isEmpty()) {
                 std::fputs("Kesu did not come up\n", stderr);
                 return 1;
@@ -506,6 +515,34 @@ int main(int argc, char *argv[])
         }
         const QPoint origin = kesu.window.topLeft();
         const QRect sidebar(origin, QSize(sidebarWidth, kesu.window.height()));
+        // KESU_BENCH_ONLY=switch: "Your day" ⇄ "Your week" alone, more often,
+        // beside the floor's stack.
+        if (qEnvironmentVariable("KESU_BENCH_ONLY") == QLatin1String("switch")) {
+            clickAt(x, origin + sectionRow(1), sidebar);
+            std::vector<double> switchPage, switchAll;
+            for (int round = 0; round < 15; ++round) {
+                for (const int s : {0, 1}) {
+                    const Settled switched = clickAt(x, origin + sectionRow(s), sidebar);
+                    switchPage.push_back(switched.lastOutside);
+                    switchAll.push_back(switched.lastPaint);
+                }
+            }
+            stop(kesu);
+            Program stack = start(x, floorProgram, {QStringLiteral("stack")}, env);
+            const QRect column(stack.window.topLeft(), QSize(sidebarWidth, stack.window.height()));
+            std::vector<double> stackPage;
+            for (int round = 0; round < 15; ++round) {
+                for (const int s : {1, 0})
+                    stackPage.push_back(
+                        clickAt(x, stack.window.topLeft() + QPoint(105, 15 + 40 * s), column).lastOutside);
+            }
+            stop(stack);
+            row("section switch Your day ⇄ Your week: page", median(switchPage), median(stackPage));
+            row("  … and the sidebar's highlight (0.15 s ease-out)", median(switchAll), 0);
+            std::printf("  load average at the end: %.1f\n", loadAverage());
+            std::fflush(stdout);
+            continue;
+        }
 
         // The quick capture panel: the first after launch, then later ones.
         std::vector<double> maps, panelPaints;

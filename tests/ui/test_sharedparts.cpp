@@ -177,6 +177,66 @@ private Q_SLOTS:
         QCOMPARE(sidebar.font().pixelSize(), 30);
     }
 
+    void dogMarkDrawsAsItsLabel_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("change");
+        for (const int size : {30, 65}) {
+            for (const char *change : {"none", "resized", "font", "margins", "disabled", "text"})
+                QTest::addRow("%d, %s", size, change) << size << QString::fromLatin1(change);
+        }
+    }
+
+    // The mark paints what a plain label of the same emoji paints, also
+    // after a change once it has been painted.
+    void dogMarkDrawsAsItsLabel()
+    {
+        QFETCH(int, size);
+        QFETCH(QString, change);
+        QWidget page;
+        QPalette pal = page.palette();
+        pal.setColor(QPalette::Window, QColor(236, 231, 220));
+        page.setPalette(pal);
+        page.setAutoFillBackground(true);
+        page.resize(400, 200);
+        auto *mark = new DogMark(size, &page);
+        auto *label = new QLabel(mark->text(), &page);
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(mark->font());
+        label->setAlignment(mark->alignment());
+        const QSize hint = mark->sizeHint();
+        QCOMPARE(hint, label->sizeHint());
+        mark->setGeometry(QRect(QPoint(10, 10), hint));
+        label->setGeometry(QRect(QPoint(210, 10), hint));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        // Painted as the label, then from the picture made on the next turn.
+        const auto same = [&] {
+            for (int paint = 0; paint < 2; ++paint) {
+                const QImage drawn = page.grab(mark->geometry()).toImage();
+                if (drawn.isNull() || drawn != page.grab(label->geometry()).toImage())
+                    return false;
+                QCoreApplication::sendPostedEvents();
+            }
+            return true;
+        };
+        QVERIFY(same());
+
+        for (QLabel *both : {static_cast<QLabel *>(mark), label}) {
+            if (change == QLatin1String("resized"))
+                both->resize(hint + QSize(23, 9));
+            else if (change == QLatin1String("font"))
+                both->setFont(systemFont(size / 2));
+            else if (change == QLatin1String("margins"))
+                both->setContentsMargins(7, 3, 0, 0);
+            else if (change == QLatin1String("disabled"))
+                both->setEnabled(false);
+            else if (change == QLatin1String("text"))
+                both->setText(QStringLiteral("Kesu"));
+        }
+        QVERIFY(same());
+    }
+
     void sheetButtonsRejectAndShowTheirTextsLiterally()
     {
         QDialog sheet;

@@ -34,11 +34,36 @@ QList<QWidget *> controlsOf(const EntryCard *card)
 
 } // namespace
 
+namespace {
+
+// Whether `a` comes before `b` in the window's order of children, which
+// pages keep as the order they are read in.
+bool readBefore(const QWidget *a, const QWidget *b)
+{
+    QList<const QWidget *> above;
+    for (const QWidget *w = b; w; w = w->parentWidget())
+        above.prepend(w);
+    const QWidget *branch = a;
+    while (branch && !above.contains(branch->parentWidget()))
+        branch = branch->parentWidget();
+    if (!branch)
+        return false;
+    const QWidget *common = branch->parentWidget();
+    const QWidget *other = above.value(above.indexOf(common) + 1);
+    const QObjectList &children = common->children();
+    return other && children.indexOf(branch) < children.indexOf(other);
+}
+
+} // namespace
+
 QWidget *controlBefore(QWidget *widget)
 {
+    // Cards of a column further down the page may have been put after a
+    // control of this one's cards, before the widget itself: not one of
+    // those, or this column's cards would follow them.
     for (QWidget *w = widget->previousInFocusChain(); w && w != widget && !w->isWindow();
          w = w->previousInFocusChain()) {
-        if (!widget->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+        if (!widget->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && readBefore(w, widget))
             return w;
     }
     return nullptr;

@@ -10,6 +10,7 @@
 #include "tasks/taskboardrequest.h"
 #include "ui/accessibility.h"
 #include "ui/accessibleapp.h"
+#include "ui/focushelpers.h"
 #include "ui/focuskeeper.h"
 #include "ui/plainlabel.h"
 #include "ui/symbols.h"
@@ -46,6 +47,7 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
     , m_services{store, voice, capture, fetch, settings, files}
     , m_state(store)
     , m_sheets(m_services, WindowParts::sheetMakers(m_services), m_state, this)
+    , m_pagesDay(pagesDay())
 {
     installAccessibleApplication();
     setAccessibleRole(this, QAccessible::Window);
@@ -60,10 +62,16 @@ ContentView::ContentView(Store &store, VoiceCapture &voice, CaptureCoordinator &
     build();
 
     connect(&m_state, &WindowState::sectionChanged, this,
-            [this] { markDirty(RefreshSection | RefreshSidebarLook | RefreshHeader); });
+            [this] { markDirty(RefreshSection | RefreshSidebarSection | RefreshHeader); });
     connect(&m_state, &WindowState::projectChanged, this,
             [this] { markDirty(RefreshSidebarLook | RefreshHeader | RefreshPage); });
-    connect(&m_state, &WindowState::dateChanged, this, [this] { markDirty(RefreshHeader | RefreshPage); });
+    connect(&m_state, &WindowState::dateChanged, this, [this] {
+        // Pages show the date's day, never its time of day: "Your day" chosen
+        // again on the same day, with the clock on the day it was on, leaves
+        // every page as it is.
+        const PagesDay day = pagesDay();
+        markDirty(std::exchange(m_pagesDay, day) == day ? RefreshHeader : RefreshHeader | RefreshPage);
+    });
     for (const auto changed :
          {&WindowState::projectKindChanged, &WindowState::queryChanged, &WindowState::collapsedIdeaFoldersChanged})
         connect(&m_state, changed, this, [this] { markDirty(RefreshPage); });
@@ -217,6 +225,11 @@ EntryCard *ContentView::entryCard(const Entry &entry, bool showDate, QWidget *pa
 
 // ---- Refresh ----
 
+ContentView::PagesDay ContentView::pagesDay() const
+{
+    return {dateTimeFrom(m_state.date()).date(), dateTimeFrom(store().now()).date()};
+}
+
 void ContentView::markDirty(int refresh)
 {
     m_dirty |= refresh;
@@ -242,6 +255,8 @@ void ContentView::runRefresh()
         m_sidebar->rebuildProjects(std::exchange(m_focusProject, std::nullopt));
     if (dirty & (RefreshSidebarLook | RefreshProjectRows))
         m_sidebar->refresh();
+    else if (dirty & RefreshSidebarSection)
+        m_sidebar->showSection();
     if (dirty & RefreshHeader)
         m_header->refresh();
     m_header->setVisible(hasChrome(section));
@@ -375,6 +390,13 @@ void ContentView::switchPage()
             refreshPage();
     }
     m_page->show();
+    // Laid out whole before it is painted, and painted once: the scroll area
+    // fits the column to the page only when its own request comes round, and
+    // a widget shown asks for its repaint on a later turn, both after the
+    // paint already asked for. The page would show in the height of the one
+    // it replaced, and then be painted again.
+    settleLayouts();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     m_scroll->verticalScrollBar()->setValue(0);
     if (const std::optional<QUuid> made = std::exchange(m_focusTask, std::nullopt)) {
         const bool landed = m_page->focusTask(*made);

@@ -6,6 +6,7 @@
 #include "window/pagekit/windowpage.h"
 #include "window/shell/windowparts.h"
 
+#include <QDate>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -84,7 +85,19 @@ private:
         RefreshHeader = 4,
         RefreshPage = 8,
         RefreshSection = 16,
+        // The sidebar's section alone.
+        RefreshSidebarSection = 32,
     };
+
+    // What the pages read of the date and of the clock: the calendar day of
+    // each (the day's page is today's when they agree).
+    struct PagesDay
+    {
+        QDate date;
+        QDate today;
+        bool operator==(const PagesDay &) const = default;
+    };
+    PagesDay pagesDay() const;
 
     Store &store() const { return m_services.store; }
     Settings &settings() const { return m_services.settings; }
@@ -107,6 +120,8 @@ private:
     WindowServices m_services;
     WindowState m_state;
     SheetPresenter m_sheets;
+    // As the pages were last told of the date.
+    PagesDay m_pagesDay;
     bool m_compact = false;
     // The window manager has framed the window once.
     bool m_framed = false;

@@ -737,17 +737,7 @@ void Sidebar::refresh()
     m_tagline->setVisible(profile.isEmpty());
     m_mark->setVisible(settings.flag(SettingKeys::showFox));
 
-    QList<std::pair<Section, QPushButton *>> items = m_nav;
-    items.append({Section::guide, m_guide});
-    for (const auto &[section, item] : std::as_const(items)) {
-        const bool selected = section == m_state.section();
-        if (auto *row = qobject_cast<SidebarRow *>(item))
-            row->setChosen(selected);
-        if (item->property("selected").toBool() != selected || item->styleSheet().isEmpty()) {
-            item->setProperty("selected", selected);
-            highlight(item, selected);
-        }
-    }
+    showSection();
 
     const ProjectFilter &filter = m_state.projectFilter();
     if (m_allProjects)
@@ -765,6 +755,22 @@ void Sidebar::refresh()
     elideRows();
     // The profile line may have come or gone.
     fitList();
+}
+
+void Sidebar::showSection()
+{
+    QList<std::pair<Section, QPushButton *>> items = m_nav;
+    items.append({Section::guide, m_guide});
+    for (const auto &[section, item] : std::as_const(items)) {
+        const bool selected = section == m_state.section();
+        if (auto *row = qobject_cast<SidebarRow *>(item))
+            row->setChosen(selected);
+        if (item->property("selected").toBool() != selected || item->styleSheet().isEmpty()) {
+            item->setProperty("selected", selected);
+            highlight(item, selected);
+        }
+    }
+    updateStops();
 }
 
 } // namespace kesu

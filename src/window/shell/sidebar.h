@@ -63,6 +63,8 @@ public:
     void rebuildProjects(const std::optional<QUuid> &made = std::nullopt);
     // Shows the window's section, project filter and the profile settings.
     void refresh();
+    // Shows the window's section alone, where nothing else changed.
+    void showSection();
     // Gives the keyboard focus to the navigation item of a section.
     void focusSection(Section section);
     // Gives the keyboard focus to the section list's current row, where the

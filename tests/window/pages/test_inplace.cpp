@@ -823,6 +823,57 @@ private Q_SLOTS:
         }
     }
 
+    void pagesFollowTheDateToAnotherDay_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("clockFrom");
+        QTest::addColumn<QString>("clockTo");
+        const QString later = QStringLiteral("2026-07-12T12:00");
+        QTest::newRow("another hour of the same day") << "2026-06-12T09:00"
+                                                      << "2026-06-12T21:00" << later << later;
+        QTest::newRow("a minute past midnight") << "2026-06-12T23:59"
+                                                << "2026-06-13T00:01" << later << later;
+        QTest::newRow("a minute before midnight") << "2026-06-12T00:01"
+                                                  << "2026-06-11T23:59" << later << later;
+        QTest::newRow("the same day as the clock comes to it") << "2026-06-13T10:00"
+                                                               << "2026-06-13T11:00"
+                                                               << "2026-06-12T23:00"
+                                                               << "2026-06-13T00:30";
+        QTest::newRow("the same day as the clock leaves it") << "2026-06-12T10:00"
+                                                             << "2026-06-12T11:00"
+                                                             << "2026-06-12T12:00"
+                                                             << "2026-06-13T00:30";
+    }
+
+    // The day and the week made on one date, then the date moved (and the
+    // clock with it): each page shows what one made afresh shows.
+    void pagesFollowTheDateToAnotherDay()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, clockFrom);
+        QFETCH(QString, clockTo);
+        WindowFixture f(true, {}, everyKind());
+        DateStamp clock = at(clockFrom);
+        f.store.setClock([&clock] { return clock; });
+        ContentView &window = f.make();
+        window.state().setDate(at(from));
+        showActive(window, QSize(1150, 800));
+        for (const Section section : {Section::week, Section::day}) {
+            window.state().setSection(section);
+            settle();
+            settleCards(window.page());
+        }
+        clock = at(clockTo);
+        window.state().setDate(at(to));
+        settle();
+        for (const Section section : {Section::day, Section::week}) {
+            const QString fault = compareWithFresh(f, window, section);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+    }
+
     // Sequences of changes through the window on a journal of every kind,
     // then every page against one built afresh. The three scripted rows are
     // the ways the week once kept sections and cards it no longer had; the
