@@ -4,7 +4,8 @@
 // each beside the same thing done by a trivial Qt program (kesu_floor) in the
 // same run. Needs an X server with a window manager and xdotool:
 //   tests/run-x11.sh build/bench/kesu_appbench [entries ...]
-// (KESU_BENCH_ONLY=launch for the launch figures alone)
+// (KESU_BENCH_ONLY=launch for the launch figures alone; KESU_BENCH_PROGRAM=path
+// for another build of Kesu)
 #include "journal/journalcoding.h"
 #include "platform/fileio.h"
 #include "platform/settings.h"
@@ -86,6 +87,14 @@ QByteArray journalOf(int count)
     }
     j.boards = QList<TaskBoard>();
     return *encodeJournal(j, nullptr);
+}
+
+// KESU_BENCH_PROGRAM measures another build of Kesu, an older one, beside
+// this build's floor.
+QString kesuProgram()
+{
+    const QString other = qEnvironmentVariable("KESU_BENCH_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(KESU_BINARY) : other;
 }
 
 QString statusField(qint64 pid, const char *field)
@@ -215,9 +224,10 @@ void row(const char *what, double kesu, double floor)
         std::printf("  %-52s %8.1f ms\n", what, kesu);
 }
 
-// Milliseconds from sending Enter in the capture panel to the journal renamed
-// into place.
-double captureOnce(const QString &folder, const QString &settings, const QString &text)
+// Milliseconds from Enter in the capture panel to the journal renamed into
+// place. Enter goes by XTest, as the floor's key does: xdotool would add its
+// own start to the figure.
+double captureOnce(XProbe &x, const QString &folder, const QString &settings, const QString &text)
 {
     runXdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
     if (!waitFor(
@@ -242,8 +252,7 @@ double captureOnce(const QString &folder, const QString &settings, const QString
         return -1;
 
     Replacement journal(folder, "entries.json");
-    const double sent = nowMs();
-    runXdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    const double sent = x.key(bench::keysym::enter);
     const double replaced = journal.wait();
     // The panel goes once the save is done.
     waitFor(
@@ -338,7 +347,7 @@ LongTextFigures longTextRound(XProbe &x, int count, const QString &text, const Q
     std::vector<double> launches;
     Program kesu;
     for (int i = 0; i < 3; ++i) {
-        kesu = start(x, QStringLiteral(KESU_BINARY), {}, env);
+        kesu = start(x, kesuProgram(), {}, env);
         if (kesu.window.isEmpty())
             return f;
         launches.push_back(kesu.launch.lastPaint);
@@ -363,7 +372,7 @@ LongTextFigures longTextRound(XProbe &x, int count, const QString &text, const Q
         Settings settings(settingsPath);
         settings.setText(QStringLiteral("captureDraft"), text);
     }
-    kesu = start(x, QStringLiteral(KESU_BINARY), {}, env);
+    kesu = start(x, kesuProgram(), {}, env);
     if (kesu.window.isEmpty())
         return f;
     f.panel = press(x, 'f', bench::keysym::altLeft).lastPaint;
@@ -480,7 +489,7 @@ int main(int argc, char *argv[])
             Program floor = start(x, floorProgram, {QStringLiteral("label"), journalPath}, env);
             floorLaunches.push_back(floor.launch.lastPaint);
             stop(floor);
-            kesu = start(x, QStringLiteral(KESU_BINARY), {}, env);
+            kesu = start(x, kesuProgram(), {}, env);
             if (kesu.window.isEmpty()) {
                 std::fputs("Kesu did not come up\n", stderr);
                 return 1;
@@ -587,7 +596,7 @@ int main(int argc, char *argv[])
         // Enter in the capture panel to the journal replaced.
         double captures[3];
         for (int i = 0; i < 3; ++i)
-            captures[i] = captureOnce(folder, settingsPath, QStringLiteral("Plant roses %1").arg(i));
+            captures[i] = captureOnce(x, folder, settingsPath, QStringLiteral("Plant roses %1").arg(i));
         stop(kesu);
 
         // The floors: a stacked widget switched by a click, and the same bytes
