@@ -5,7 +5,7 @@
 // same run. Needs an X server with a window manager and xdotool:
 //   tests/run-x11.sh build/bench/kesu_appbench [entries ...]
 // (KESU_BENCH_ONLY=launch for the launch figures alone, =switch for the
-// section switches alone)
+// section switches alone; KESU_BENCH_PROGRAM=path for another build of Kesu)
 #include "journal/journalcoding.h"
 #include "platform/fileio.h"
 #include "platform/settings.h"
@@ -87,6 +87,14 @@ QByteArray journalOf(int count)
     }
     j.boards = QList<TaskBoard>();
     return *encodeJournal(j, nullptr);
+}
+
+// KESU_BENCH_PROGRAM measures another build of Kesu, an older one, beside
+// this build's floor.
+QString kesuProgram()
+{
+    const QString other = qEnvironmentVariable("KESU_BENCH_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(KESU_BINARY) : other;
 }
 
 QString statusField(qint64 pid, const char *field)
@@ -224,9 +232,10 @@ void row(const char *what, double kesu, double floor)
         std::printf("  %-52s %8.1f ms\n", what, kesu);
 }
 
-// Milliseconds from sending Enter in the capture panel to the journal renamed
-// into place.
-double captureOnce(const QString &folder, const QString &settings, const QString &text)
+// Milliseconds from Enter in the capture panel to the journal renamed into
+// place. Enter goes by XTest, as the floor's key does: xdotool would add its
+// own start to the figure.
+double captureOnce(XProbe &x, const QString &folder, const QString &settings, const QString &text)
 {
     runXdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
     if (!waitFor(
@@ -251,8 +260,7 @@ double captureOnce(const QString &folder, const QString &settings, const QString
         return -1;
 
     Replacement journal(folder, "entries.json");
-    const double sent = nowMs();
-    runXdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    const double sent = x.key(bench::keysym::enter);
     const double replaced = journal.wait();
     // The panel goes once the save is done.
     waitFor(
@@ -631,7 +639,7 @@ int main(int argc, char *argv[])
         // Enter in the capture panel to the journal replaced.
         double captures[3];
         for (int i = 0; i < 3; ++i)
-            captures[i] = captureOnce(folder, settingsPath, QStringLiteral("Plant roses %1").arg(i));
+            captures[i] = captureOnce(x, folder, settingsPath, QStringLiteral("Plant roses %1").arg(i));
         stop(kesu);
 
         // The floors: a stacked widget switched by a click, and the same bytes

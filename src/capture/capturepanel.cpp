@@ -125,8 +125,8 @@ void CapturePanel::placeOnScreen()
 void CapturePanel::rememberOrigin()
 {
     const QPointF origin = frameOrigin();
-    m_settings.setNumber(SettingKeys::captureX, origin.x());
-    m_settings.setNumber(SettingKeys::captureY, origin.y());
+    m_settings.setNumber(SettingKeys::captureX, origin.x(), Settings::Write::soon);
+    m_settings.setNumber(SettingKeys::captureY, origin.y(), Settings::Write::soon);
 }
 
 void CapturePanel::prepare()

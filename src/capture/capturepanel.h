@@ -65,7 +65,8 @@ public:
     // Puts the panel at its remembered place, or the default one, inside the
     // screen it overlaps most. Leaves it alone when there is no screen.
     void placeOnScreen();
-    // Writes the current origin, whether or not the panel is visible.
+    // Keeps the current origin, whether or not the panel is visible; it
+    // reaches the file with the next write (closing the panel flushes).
     void rememberOrigin();
     // Does while hidden what a first show would do before the panel can
     // paint: its native window, the style's polish, the layout, and the

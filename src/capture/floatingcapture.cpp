@@ -164,10 +164,10 @@ void FloatingCapture::setProjectBinding(const QString &projectID)
     pickProject(projectID);
 }
 
-void FloatingCapture::setProjectChoice(const QString &projectID, bool manual)
+void FloatingCapture::setProjectChoice(const QString &projectID, bool manual, Settings::Write when)
 {
-    m_settings.setText(SettingKeys::captureProject, projectID);
-    m_settings.setFlag(SettingKeys::captureManualProject, manual);
+    m_settings.setText(SettingKeys::captureProject, projectID, when);
+    m_settings.setValue(SettingKeys::captureManualProject.key, manual, when);
 }
 
 Kind FloatingCapture::effectiveKind() const
@@ -287,18 +287,23 @@ void FloatingCapture::save()
     const QDateTime date = kind == Kind::resume ? continuationDate() : now();
     const std::optional<QUuid> projectID = project ? std::optional(project->id) : std::nullopt;
 
-    // The draft leaves the settings file before the journal is written, set
-    // aside with the id its entry will have: whenever the program dies, the
-    // text is then in one place only, the journal or (settled at the next
-    // start) the draft.
+    // The draft leaves the settings file before the entry reaches the
+    // journal, set aside with the id its entry will have: whenever the
+    // program dies, the text is then in one place only, the journal or
+    // (settled at the next start) the draft. The settings are written as the
+    // journal is, and land just before it: one sync takes both to the disk.
     const QUuid entryID = QUuid::createUuid();
     m_writingDraft = true;
     m_settings.setText(SettingKeys::captureSavingDraft, text, Settings::Write::soon);
     m_settings.setText(SettingKeys::captureSavingEntry, uuidText(entryID), Settings::Write::soon);
-    m_settings.setText(SettingKeys::captureDraft, QString());
+    m_settings.setText(SettingKeys::captureDraft, QString(), Settings::Write::soon);
     m_writingDraft = false;
-    const bool saved = m_store.add(body, kind, dateStampFrom(date), projectID, std::nullopt, std::nullopt,
-                                   std::nullopt, std::nullopt, entryID);
+    bool saved = false;
+    {
+        Settings::Staged aside = m_settings.stage();
+        saved = m_store.add(body, kind, dateStampFrom(date), projectID, std::nullopt, std::nullopt, std::nullopt,
+                            std::nullopt, entryID, [&aside] { aside.land(); });
+    }
     m_writingDraft = true;
     m_settings.remove(SettingKeys::captureSavingEntry.key, Settings::Write::soon);
     m_settings.remove(SettingKeys::captureSavingDraft.key, Settings::Write::soon);
@@ -313,7 +318,8 @@ void FloatingCapture::save()
     m_kind = Kind::note;
     m_lastShortcutKind.reset();
     m_continueDate.reset();
-    setProjectChoice(QString(), false);
+    // Written with the panel's frame as it closes, in one write.
+    setProjectChoice(QString(), false, Settings::Write::soon);
     setDraft(QString());
     refresh();
     // The panel closes at once; a screen reader still hears what became of the text.

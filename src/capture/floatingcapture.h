@@ -5,6 +5,7 @@
 #include "journal/projectmatcher.h"
 #include "journal/quicksyntax.h"
 #include "journal/records.h"
+#include "platform/settings.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -27,7 +28,6 @@ class CaptureResizeHandle;
 class CaptureWindowDragHandle;
 class PlainLabel;
 class ProjectSuggestions;
-class Settings;
 class Store;
 class SymbolButton;
 class SymbolView;
@@ -138,7 +138,7 @@ private:
     void buildControls(QVBoxLayout *stack);
     void fillProjectMenu();
     void setFocused(bool focused);
-    void setProjectChoice(const QString &projectID, bool manual);
+    void setProjectChoice(const QString &projectID, bool manual, Settings::Write when = Settings::Write::now);
     // What the draft says, read once for each text of it (and list of projects).
     const QuickSyntax &parsedDraft() const;
     const QList<ProjectMatch> &draftMatches() const;

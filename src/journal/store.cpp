@@ -275,7 +275,8 @@ void Store::removeLeftovers(const QString &name) const
         removeLeftoverTemporariesAt(m_heldFolder.descriptor(), name);
 }
 
-Store::Saved Store::write(QString *description, std::optional<qsizetype> changed) const
+Store::Saved Store::write(QString *description, std::optional<qsizetype> changed,
+                          const std::function<void()> &beforeLanding) const
 {
     // Writing by path into a folder that took this one's place would
     // overwrite another journal (a restored backup, another Kesu's) with
@@ -309,8 +310,15 @@ Store::Saved Store::write(QString *description, std::optional<qsizetype> changed
     // "Could not save: No space left on device".
     // Into the folder held, not the path: the folder may be swapped for
     // another while the journal is encoded, and the write must not follow.
-    if (encoded && writeFileAtomicallyAt(m_heldFolder.descriptor(), DataFolder::journal, m_encoded, description))
-        return Saved::written;
+    if (encoded) {
+        StagedFile file(m_heldFolder.descriptor(), DataFolder::journal, m_encoded);
+        if (file.sync(description)) {
+            if (beforeLanding)
+                beforeLanding();
+            if (file.land(description))
+                return Saved::written;
+        }
+    }
     // The journal is put back as it was, and the bytes no longer match it.
     m_spans = {};
     // Also on the log, for whoever finds the journal older than they thought.
@@ -371,7 +379,7 @@ bool Store::changeBoard(const QUuid &projectID, const std::function<bool(TaskBoa
     });
 }
 
-bool Store::append(Entry entry)
+bool Store::append(Entry entry, const std::function<void()> &beforeLanding)
 {
     if (m_readOnly)
         return false;
@@ -379,14 +387,16 @@ bool Store::append(Entry entry)
     // list as it was without copying it, which at 100,000 entries would
     // cost more than the write.
     m_journal.entries.append(std::move(entry));
-    return commitEntries(m_journal.entries.size() - 1, [this] { m_journal.entries.removeLast(); });
+    return commitEntries(
+        m_journal.entries.size() - 1, [this] { m_journal.entries.removeLast(); }, beforeLanding);
 }
 
-bool Store::commitEntries(qsizetype changed, const std::function<void()> &undo)
+bool Store::commitEntries(qsizetype changed, const std::function<void()> &undo,
+                          const std::function<void()> &beforeLanding)
 {
     const std::optional<QString> errorBefore = m_error;
     QString description;
-    const Saved saved = write(&description, changed);
+    const Saved saved = write(&description, changed, beforeLanding);
     if (saved == Saved::failed)
         undo();
     else

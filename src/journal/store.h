@@ -116,10 +116,15 @@ public:
     // is given; the optional fields are stored exactly as passed, with no
     // check that the project or parent exists. The entry gets a fresh id
     // unless one is given, so a caller can tell later whether it was saved.
+    // `beforeLanding` runs once the new journal's bytes are on disk, just
+    // before the file is renamed into the journal's place (which may still
+    // fail), and not at all when it never got that far: for what must be
+    // on disk before the entry is.
     bool add(const QString &text, Kind kind, std::optional<DateStamp> date = std::nullopt,
              const std::optional<QUuid> &projectID = std::nullopt, const std::optional<QUuid> &parentID = std::nullopt,
              const std::optional<QString> &link = std::nullopt, const std::optional<QString> &imageName = std::nullopt,
-             const std::optional<QString> &fetchID = std::nullopt, const std::optional<QUuid> &id = std::nullopt);
+             const std::optional<QString> &fetchID = std::nullopt, const std::optional<QUuid> &id = std::nullopt,
+             const std::function<void()> &beforeLanding = {});
     // Applies the edit to the stored entry with the given entry's id (the
     // rest of the given value is ignored, so a stale copy is fine). The id
     // stays whatever the edit does, and a text it changes is trimmed; an
@@ -167,11 +172,12 @@ Q_SIGNALS:
 private:
     // The change `add` makes: one entry at the end, saved, or removed again
     // when the save fails.
-    bool append(Entry entry);
+    bool append(Entry entry, const std::function<void()> &beforeLanding);
     // Saves an edit already made in place to the entry at `changed` (or the
     // one appended there): publishes it, or runs the undo and sets the error
     // when the save fails.
-    bool commitEntries(qsizetype changed, const std::function<void()> &undo);
+    bool commitEntries(qsizetype changed, const std::function<void()> &undo,
+                       const std::function<void()> &beforeLanding = {});
     void load();
     // Reads and decodes the regular file at url(); throws std::bad_alloc
     // when it does not fit in memory.
@@ -184,8 +190,9 @@ private:
     void failLoad(const QString &description);
     // Encodes and writes; unless written, *description says why. With
     // `changed`, the journal differs from the last save only in the entry at
-    // that place, changed or appended.
-    Saved write(QString *description, std::optional<qsizetype> changed = std::nullopt) const;
+    // that place, changed or appended. `beforeLanding` as add() takes it.
+    Saved write(QString *description, std::optional<qsizetype> changed = std::nullopt,
+                const std::function<void()> &beforeLanding = {}) const;
     void publish(const Lists &before, const std::optional<QString> &errorBefore);
 
     const ImageConverter *m_imageConverter = nullptr;

@@ -36,7 +36,7 @@ qsizetype positionOf(const QHash<QUuid, qsizetype> &positions, const std::option
 bool Store::add(const QString &text, Kind kind, std::optional<DateStamp> date, const std::optional<QUuid> &projectID,
                 const std::optional<QUuid> &parentID, const std::optional<QString> &link,
                 const std::optional<QString> &imageName, const std::optional<QString> &fetchID,
-                const std::optional<QUuid> &id)
+                const std::optional<QUuid> &id, const std::function<void()> &beforeLanding)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -51,7 +51,7 @@ bool Store::add(const QString &text, Kind kind, std::optional<DateStamp> date, c
     entry.link = link;
     entry.imageName = imageName;
     entry.fetchID = fetchID;
-    return append(std::move(entry));
+    return append(std::move(entry), beforeLanding);
 }
 
 bool Store::update(const Entry &entry, const std::function<void(Entry &)> &edit)

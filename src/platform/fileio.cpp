@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kesu {
 
@@ -179,6 +180,12 @@ std::function<void()> &atomicWriteHook()
     return hook;
 }
 
+std::function<void()> &landingHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 } // namespace
 
 void setAtomicWriteHook(std::function<void()> hook)
@@ -186,31 +193,67 @@ void setAtomicWriteHook(std::function<void()> hook)
     atomicWriteHook() = std::move(hook);
 }
 
-bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *description, const AtomicWrite &options)
+void setLandingHook(std::function<void()> hook)
+{
+    landingHook() = std::move(hook);
+}
+
+StagedFile::StagedFile(const QString &path, QByteArrayView bytes, const AtomicWrite &options)
 {
     const QString target = options.links == Links::follow ? resolveLinks(path) : QFileInfo(path).absoluteFilePath();
     const QFileInfo targetInfo(target);
     // The folder is settled once; from here on the write cannot be steered
     // into another one by a rename of the path's folders.
-    const Descriptor dir(
+    m_folder = Descriptor(
         ::open(QFile::encodeName(targetInfo.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid()) {
-        if (description)
-            *description = systemError(errno);
-        return false;
+    if (!m_folder.valid()) {
+        m_error = errno;
+        return;
     }
-    return writeFileAtomicallyAt(dir.get(), targetInfo.fileName(), bytes, description, options);
+    make(m_folder.get(), targetInfo.fileName(), bytes, options);
 }
 
-bool writeFileAtomicallyAt(int dir, const QString &name, QByteArrayView bytes, QString *description,
-                           const AtomicWrite &options)
+StagedFile::StagedFile(int dir, const QString &name, QByteArrayView bytes, const AtomicWrite &options)
 {
-    const QByteArray nativeName = QFile::encodeName(name);
-    const auto fail = [description](int code) {
-        if (description)
-            *description = systemError(code);
-        return false;
-    };
+    make(dir, name, bytes, options);
+}
+
+StagedFile::StagedFile(StagedFile &&other) noexcept
+    : m_folder(std::move(other.m_folder))
+    , m_dir(other.m_dir)
+    , m_name(std::move(other.m_name))
+    , m_temporary(std::exchange(other.m_temporary, {}))
+    , m_file(std::move(other.m_file))
+    , m_error(other.m_error)
+    , m_synced(other.m_synced)
+{
+}
+
+StagedFile &StagedFile::operator=(StagedFile &&other) noexcept
+{
+    if (this != &other) {
+        drop();
+        m_folder = std::move(other.m_folder);
+        m_dir = other.m_dir;
+        m_name = std::move(other.m_name);
+        m_temporary = std::exchange(other.m_temporary, {});
+        m_file = std::move(other.m_file);
+        m_error = other.m_error;
+        m_synced = other.m_synced;
+    }
+    return *this;
+}
+
+StagedFile::~StagedFile()
+{
+    drop();
+}
+
+void StagedFile::make(int dir, const QString &name, QByteArrayView bytes, const AtomicWrite &options)
+{
+    m_dir = dir;
+    m_name = QFile::encodeName(name);
+    m_error = 0;
 
     // The mode of the file replaced. A link that is replaced rather than
     // followed lends none: its target is not the file being written.
@@ -219,7 +262,7 @@ bool writeFileAtomicallyAt(int dir, const QString &name, QByteArrayView bytes, Q
         struct stat existing
         {
         };
-        if (::fstatat(dir, nativeName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode))
+        if (::fstatat(dir, m_name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode))
             mode = existing.st_mode & 07777;
     }
 
@@ -231,42 +274,107 @@ bool writeFileAtomicallyAt(int dir, const QString &name, QByteArrayView bytes, Q
     // mean changing it, and that races with every other thread creating a
     // file. With one, created no wider than it, so nobody can open a private
     // file's copy in the moment before the fchmod below.
-    QByteArray temporary;
-    Descriptor fd;
     const QByteArray stem = QFile::encodeName(temporaryPrefix(name));
-    for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
-        temporary = stem + randomSuffix();
-        fd = Descriptor(::openat(dir, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                                 mode ? *mode & 07777 : newFileMode));
-        if (!fd.valid() && errno != EEXIST && errno != EINTR)
-            return fail(errno);
+    for (int attempt = 0; attempt < 100 && !m_file.valid(); ++attempt) {
+        m_temporary = stem + randomSuffix();
+        m_file = Descriptor(::openat(dir, m_temporary.constData(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode ? *mode & 07777 : newFileMode));
+        if (!m_file.valid() && errno != EEXIST && errno != EINTR) {
+            m_temporary.clear();
+            m_error = errno;
+            return;
+        }
     }
-    if (!fd.valid())
-        return fail(EEXIST);
-    const auto abandon = [&](int code) {
-        ::unlinkat(dir, temporary.constData(), 0);
-        return fail(code);
-    };
-    if (mode && ::fchmod(fd.get(), *mode) != 0)
-        return abandon(errno);
-    if (!writeAll(fd.get(), bytes))
-        return abandon(errno);
-    if (!syncDescriptor(fd.get()))
-        return abandon(errno);
+    if (!m_file.valid()) {
+        m_temporary.clear();
+        m_error = EEXIST;
+        return;
+    }
+    if (mode && ::fchmod(m_file.get(), *mode) != 0) {
+        abandon(errno);
+        return;
+    }
+    if (!writeAll(m_file.get(), bytes)) {
+        abandon(errno);
+        return;
+    }
+    // On their way to the disk now: a sync of another file meanwhile then
+    // mostly takes these bytes along, and this file's own sync finds little
+    // left to do. Only a hint, so its failure is none.
+    ::sync_file_range(m_file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+void StagedFile::abandon(int code)
+{
+    drop();
+    m_error = code;
+}
+
+void StagedFile::drop()
+{
+    m_file = Descriptor();
+    if (!m_temporary.isEmpty())
+        ::unlinkat(m_dir, m_temporary.constData(), 0);
+    m_temporary.clear();
+}
+
+bool StagedFile::fail(QString *description) const
+{
+    if (description)
+        *description = systemError(m_error);
+    return false;
+}
+
+bool StagedFile::sync(QString *description)
+{
+    if (m_error != 0 || (!m_synced && !m_file.valid()))
+        return fail(description);
+    if (m_synced)
+        return true;
+    if (!syncDescriptor(m_file.get())) {
+        abandon(errno);
+        return fail(description);
+    }
     // Some file systems (NFS) report a failed write only when the file is
     // closed. On Linux an interrupted close has still closed the descriptor,
     // and the data was synced above.
-    if (::close(fd.release()) != 0 && errno != EINTR)
-        return abandon(errno);
-    if (::renameat(dir, temporary.constData(), dir, nativeName.constData()) != 0)
-        return abandon(errno);
+    if (::close(m_file.release()) != 0 && errno != EINTR) {
+        abandon(errno);
+        return fail(description);
+    }
+    m_synced = true;
+    return true;
+}
+
+bool StagedFile::land(QString *description)
+{
+    if (!sync(description))
+        return false;
+    if (const auto &hook = landingHook())
+        hook();
+    if (::renameat(m_dir, m_temporary.constData(), m_dir, m_name.constData()) != 0) {
+        abandon(errno);
+        return fail(description);
+    }
+    m_temporary.clear();
     // The rename only lasts a power cut once the folder is on disk too. The
     // file is in place by now, so a folder that cannot be synced (some file
     // systems refuse) does not make the write a failure.
-    const Descriptor folder(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor folder(::openat(m_dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.valid())
         syncDescriptor(folder.get());
     return true;
+}
+
+bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *description, const AtomicWrite &options)
+{
+    return StagedFile(path, bytes, options).land(description);
+}
+
+bool writeFileAtomicallyAt(int dir, const QString &name, QByteArrayView bytes, QString *description,
+                           const AtomicWrite &options)
+{
+    return StagedFile(dir, name, bytes, options).land(description);
 }
 
 Descriptor openFolderAt(int dir, const QString &name, bool create, QString *description)

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 
@@ -99,10 +100,57 @@ bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *des
 // consulted.
 bool writeFileAtomicallyAt(int dir, const QString &name, QByteArrayView bytes, QString *description,
                            const AtomicWrite &options = {});
+
+// The same write taken in steps, for a file that must be in place on disk
+// before another one is: made, it holds every byte in its temporary file,
+// already on the way to the disk; sync() waits until they are there, and
+// land() syncs, renames the file over the target and syncs the folder.
+// Dropped unlanded, it removes its temporary file and the target stays as it
+// was. Made before another file is synced, its bytes mostly reach the disk
+// with that file's, so its own sync then costs little.
+class StagedFile
+{
+public:
+    // Nothing staged: syncing or landing it fails.
+    StagedFile() = default;
+    // As writeFileAtomically.
+    StagedFile(const QString &path, QByteArrayView bytes, const AtomicWrite &options = {});
+    // As writeFileAtomicallyAt; the folder's descriptor stays open until the
+    // file has landed or been dropped.
+    StagedFile(int dir, const QString &name, QByteArrayView bytes, const AtomicWrite &options = {});
+    StagedFile(StagedFile &&other) noexcept;
+    StagedFile &operator=(StagedFile &&other) noexcept;
+    StagedFile(const StagedFile &) = delete;
+    StagedFile &operator=(const StagedFile &) = delete;
+    ~StagedFile();
+
+    // False, with *description as writeFileAtomically gives it, when a step
+    // so far failed; the temporary file is then gone.
+    bool sync(QString *description);
+    bool land(QString *description);
+
+private:
+    void make(int dir, const QString &name, QByteArrayView bytes, const AtomicWrite &options);
+    void abandon(int code);
+    void drop();
+    bool fail(QString *description) const;
+
+    Descriptor m_folder; // the target's folder, when opened here from a path
+    int m_dir = -1;
+    QByteArray m_name;
+    QByteArray m_temporary; // empty once landed or gone
+    Descriptor m_file;      // open until synced
+    int m_error = EBADF;
+    bool m_synced = false;
+};
+
 // For tests: called by every atomic write once its folder is settled, just
 // before the temporary file is created. None by default; set it only while
 // no write runs.
 void setAtomicWriteHook(std::function<void()> hook);
+// For tests: called by every atomic write just before its synced temporary
+// file is renamed over the target. As above.
+void setLandingHook(std::function<void()> hook);
 
 // The sub-folder `name` of the folder `dir`, opened relative to it and never
 // through a link; made first (with newFolderMode) when missing and `create`

@@ -170,13 +170,48 @@ void Settings::store(Write when)
             m_soon.start();
         return;
     }
+    stage().land();
+}
+
+Settings::Staged Settings::stage()
+{
     // The whole set is written, so whatever waited goes with it.
     m_pending = false;
     m_soon.stop();
     for (auto it = m_soonTexts.cbegin(); it != m_soonTexts.cend(); ++it)
         m_values.insert(it.key(), it.value());
     m_soonTexts.clear();
-    write();
+    Staged staged;
+    if (m_path.isEmpty() || m_damaged)
+        return staged;
+    QString description;
+    if (!makeFolders(QFileInfo(m_path).absolutePath(), &description)) {
+        m_writeError = description;
+        return staged;
+    }
+    // The file may be a link into a folder of dotfiles the user keeps elsewhere.
+    staged.m_file = StagedFile(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Indented),
+                               {Links::follow, std::nullopt});
+    staged.m_settings = this;
+    return staged;
+}
+
+void Settings::Staged::land()
+{
+    if (!m_settings)
+        return;
+    QString description;
+    if (m_file.land(&description))
+        m_settings->m_writeError.clear();
+    else
+        m_settings->m_writeError = description;
+    m_settings = nullptr;
+}
+
+Settings::Staged::~Staged()
+{
+    if (m_settings)
+        m_settings->store(Write::soon);
 }
 
 void Settings::flush()
@@ -250,24 +285,6 @@ QJsonObject Settings::withoutOversizedTexts(const QJsonObject &read) const
                                          QLocale::system().toString(maxTextLength))));
     }
     return kept;
-}
-
-void Settings::write()
-{
-    if (m_path.isEmpty() || m_damaged)
-        return;
-    const QString folder = QFileInfo(m_path).absolutePath();
-    QString description;
-    if (!makeFolders(folder, &description)) {
-        m_writeError = description;
-        return;
-    }
-    // The file may be a link into a folder of dotfiles the user keeps elsewhere.
-    if (writeFileAtomically(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Indented), &description,
-                            {Links::follow, std::nullopt}))
-        m_writeError.clear();
-    else
-        m_writeError = description;
 }
 
 } // namespace kesu

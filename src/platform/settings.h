@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fileio.h"
 #include "platform/settingkeys.h"
 
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <utility>
 
 namespace kesu {
 
@@ -80,6 +82,31 @@ public:
     // Writes a waiting change now; nothing when none waits.
     void flush();
 
+    // Every setting as it is now, written beside the file but not yet in its
+    // place (see StagedFile), for settings that must be on disk before
+    // another file is: that file can be written meanwhile and take these
+    // bytes down with its own sync. land() puts them in place; dropped
+    // unlanded, they wait to be written as a change made soon does.
+    class Staged
+    {
+    public:
+        Staged() = default;
+        Staged(Staged &&other) noexcept
+            : m_settings(std::exchange(other.m_settings, nullptr))
+            , m_file(std::move(other.m_file))
+        {
+        }
+        Staged &operator=(Staged &&) = delete;
+        ~Staged();
+        void land();
+
+    private:
+        friend class Settings;
+        Settings *m_settings = nullptr; // none once landed, or when nothing is written
+        StagedFile m_file;
+    };
+    Staged stage();
+
     // Why changes are not reaching the disk: the last write failed, or the
     // file was there but could not be read and so is never overwritten.
     // Empty while all is well.
@@ -93,7 +120,6 @@ private:
     // Whether the key holds the value now, a text waiting to be written included.
     bool holds(const QString &key, const QJsonValue &value) const;
     QJsonObject withoutOversizedTexts(const QJsonObject &read) const;
-    void write();
     void store(Write when);
 
     QString m_path;

@@ -418,8 +418,8 @@ void TestFloatingCapture::aCrashLeavesTheThoughtInOnePlace_data()
 }
 
 // Whenever the program dies while a thought is saved (before any of the
-// writes, between them, after them), the next start has the thought once:
-// in the journal, or as the draft.
+// writes, before each file lands, between them, after them), the next start
+// has the thought once: in the journal, or as the draft.
 void TestFloatingCapture::aCrashLeavesTheThoughtInOnePlace()
 {
     QFETCH(bool, writable);
@@ -441,7 +441,11 @@ void TestFloatingCapture::aCrashLeavesTheThoughtInOnePlace()
                         testsupport::readAll(m_rig->store->url())});
     };
     setAtomicWriteHook([&] { keep(QStringLiteral("before a write")); });
-    const auto unhook = qScopeGuard([] { setAtomicWriteHook({}); });
+    setLandingHook([&] { keep(QStringLiteral("before a file lands")); });
+    const auto unhook = qScopeGuard([] {
+        setAtomicWriteHook({});
+        setLandingHook({});
+    });
     const QMetaObject::Connection written =
         connect(m_rig->store.get(), &Store::entriesChanged, this, [&] { keep(QStringLiteral("journal written")); });
     {
@@ -453,6 +457,7 @@ void TestFloatingCapture::aCrashLeavesTheThoughtInOnePlace()
     }
     disconnect(written);
     setAtomicWriteHook({});
+    setLandingHook({});
     keep(QStringLiteral("afterwards"));
     QCOMPARE(m_rig->store->entries().size(), writable ? 1 : 0);
 

@@ -89,6 +89,8 @@ private Q_SLOTS:
     void versionOneCopyThatCannotBeWrittenIsALoadFailure();
     void imagesFolderThatCannotBeMadeIsALoadFailure();
     void failedSaveUndoesTheChangeAndKeepsTheFile();
+    void addRunsItsFirstStepJustBeforeTheRename_data();
+    void addRunsItsFirstStepJustBeforeTheRename();
     void folderMovedOrReplacedIsNeverWrittenInto_data();
     void folderMovedOrReplacedIsNeverWrittenInto();
     void folderSwappedDuringAWriteReceivesNothing_data();
@@ -397,6 +399,55 @@ void TestStore::failedSaveUndoesTheChangeAndKeepsTheFile()
     QVERIFY(!store.error());
     QCOMPARE(errors.count(), 2);
     QCOMPARE(store.entries().size(), 2);
+}
+
+void TestStore::addRunsItsFirstStepJustBeforeTheRename_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("obstacle"); // "" none, "folder at the file", "folder away"
+    QTest::addColumn<bool>("runs");
+    QTest::addColumn<bool>("lands");
+    QTest::newRow("written") << QStringLiteral("plant roses") << QString() << true << true;
+    QTest::newRow("refused: no text") << QStringLiteral("  ") << QString() << false << false;
+    QTest::newRow("rename fails") << QStringLiteral("plant roses") << QStringLiteral("folder at the file") << true
+                                  << false;
+    QTest::newRow("folder away") << QStringLiteral("plant roses") << QStringLiteral("folder away") << false << false;
+}
+
+// What must be on disk before an entry runs once the journal with the entry
+// is written and synced, before it is renamed into the journal's place;
+// never for an entry that is not written.
+void TestStore::addRunsItsFirstStepJustBeforeTheRename()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, obstacle);
+    QFETCH(bool, runs);
+    QFETCH(bool, lands);
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + QStringLiteral("/Solvane");
+    Store store(folder);
+    QVERIFY(store.add(QStringLiteral("earlier"), Kind::note));
+    const QByteArray before = readAll(store.url());
+    if (obstacle == QStringLiteral("folder at the file")) {
+        QVERIFY(QFile::remove(store.url()));
+        QVERIFY(QDir().mkpath(store.url()));
+        QTest::ignoreMessage(QtWarningMsg, "Could not save: Is a directory");
+    } else if (obstacle == QStringLiteral("folder away")) {
+        QVERIFY(QDir().rename(folder, tmp.path() + QStringLiteral("/moved")));
+    }
+    int ran = 0;
+    QByteArray journalThen;
+    store.add(text, Kind::idea, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+              std::nullopt, [&] {
+                  ++ran;
+                  journalThen = readAll(store.url());
+              });
+    QCOMPARE(ran, runs ? 1 : 0);
+    QCOMPARE(store.entries().size(), lands || obstacle == QStringLiteral("folder away") ? 2 : 1);
+    if (lands) {
+        QCOMPARE(journalThen, before);
+        QCOMPARE(readAll(store.url()), encoded(store));
+    }
 }
 
 void TestStore::folderMovedOrReplacedIsNeverWrittenInto_data()

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void linksAreFollowedOrReplaced_data();
     void linksAreFollowedOrReplaced();
     void failureLeavesEverythingAsItWas();
+    void stagedFileLandsOrLeavesNoTrace_data();
+    void stagedFileLandsOrLeavesNoTrace();
     void writeStaysInTheFolderItSettledOn_data();
     void writeStaysInTheFolderItSettledOn();
     void subfolderIsOpenedOnlyAsAFolderOfItsOwn_data();
@@ -181,6 +183,50 @@ void TestFileIO::failureLeavesEverythingAsItWas()
     QCOMPARE(description, QStringLiteral("Is a directory"));
     QCOMPARE(readAll(folder + QStringLiteral("/inside")), QByteArray("kept"));
     QCOMPARE(namesIn(tmp.path()), QStringList{QStringLiteral("entries.json")});
+}
+
+void TestFileIO::stagedFileLandsOrLeavesNoTrace_data()
+{
+    QTest::addColumn<bool>("existing"); // a file stands at the target before
+    QTest::addColumn<bool>("landed");   // else dropped after its sync
+    QTest::addColumn<bool>("byPath");   // else relative to a folder held open
+    QTest::newRow("landed over a file") << true << true << false;
+    QTest::newRow("landed as a new file") << false << true << false;
+    QTest::newRow("landed by path") << true << true << true;
+    QTest::newRow("dropped, a file stays") << true << false << false;
+    QTest::newRow("dropped, no file") << false << false << true;
+}
+
+// Until it lands, a staged file changes nothing at the target; dropped, it
+// leaves nothing behind.
+void TestFileIO::stagedFileLandsOrLeavesNoTrace()
+{
+    QFETCH(bool, existing);
+    QFETCH(bool, landed);
+    QFETCH(bool, byPath);
+    QTemporaryDir tmp;
+    const QString target = tmp.path() + QStringLiteral("/settings.json");
+    if (existing)
+        QVERIFY(writeAll(target, "old"));
+    const QStringList before = namesIn(tmp.path());
+    const Descriptor held(::open(QFile::encodeName(tmp.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    QVERIFY(held.valid());
+    QString description;
+    {
+        StagedFile staged = byPath ? StagedFile(target, "new")
+                                   : StagedFile(held.get(), QStringLiteral("settings.json"), "new");
+        QVERIFY(staged.sync(&description));
+        // Written and synced beside the target, which is as it was.
+        QCOMPARE(namesIn(tmp.path()).size(), before.size() + 1);
+        QCOMPARE(readAll(target), existing ? QByteArray("old") : QByteArray());
+        // Moved, it is still the one write.
+        StagedFile moved = std::move(staged);
+        if (landed)
+            QVERIFY(moved.land(&description));
+    }
+    QCOMPARE(readAll(target), landed ? QByteArray("new") : existing ? QByteArray("old") : QByteArray());
+    QCOMPARE(namesIn(tmp.path()),
+             landed || existing ? QStringList{QStringLiteral("settings.json")} : QStringList());
 }
 
 void TestFileIO::writeStaysInTheFolderItSettledOn_data()

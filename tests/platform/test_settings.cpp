@@ -22,6 +22,8 @@ private Q_SLOTS:
     void oneSignalPerRealChange();
     void memoryStoreWritesNoFile();
     void soonChangesReachTheFileTogether();
+    void stagedSettingsLandOrWaitForTheNextWrite_data();
+    void stagedSettingsLandOrWaitForTheNextWrite();
     void unreadableFileIsNeverOverwritten_data();
     void unreadableFileIsNeverOverwritten();
     void leftoverTemporaryGoesAtLoad();
@@ -120,6 +122,42 @@ void TestSettings::soonChangesReachTheFileTogether()
     QCOMPARE(onDisk(path, draft), QJsonValue(QStringLiteral("plant")));
     s.reset();
     QCOMPARE(onDisk(path, draft), QJsonValue(QStringLiteral("plant roses")));
+}
+
+void TestSettings::stagedSettingsLandOrWaitForTheNextWrite_data()
+{
+    QTest::addColumn<bool>("landed");
+    QTest::newRow("landed") << true;
+    QTest::newRow("dropped") << false;
+}
+
+// A staged write takes every change so far; the file changes only when it
+// lands, and a staged write dropped leaves the change to the next write.
+void TestSettings::stagedSettingsLandOrWaitForTheNextWrite()
+{
+    QFETCH(bool, landed);
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + QStringLiteral("/settings.json");
+    const QString draft = QStringLiteral("captureDraft");
+    Settings s(path);
+    s.setText(draft, QStringLiteral("plant"));
+    s.setText(draft, QStringLiteral("plant roses"), Settings::Write::soon);
+    s.setNumber(QStringLiteral("captureX"), 40, Settings::Write::soon);
+    {
+        Settings::Staged staged = s.stage();
+        QVERIFY(!s.pending());
+        QCOMPARE(onDisk(path, draft), QJsonValue(QStringLiteral("plant")));
+        Settings::Staged moved = std::move(staged);
+        if (landed)
+            moved.land();
+    }
+    QCOMPARE(onDisk(path, draft), QJsonValue(landed ? QStringLiteral("plant roses") : QStringLiteral("plant")));
+    QCOMPARE(s.pending(), !landed);
+    QVERIFY(s.writeError().isEmpty());
+    s.flush();
+    QCOMPARE(onDisk(path, draft), QJsonValue(QStringLiteral("plant roses")));
+    QCOMPARE(onDisk(path, QStringLiteral("captureX")), QJsonValue(40));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("settings.json")});
 }
 
 void TestSettings::memoryStoreWritesNoFile()
