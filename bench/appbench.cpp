@@ -152,14 +152,6 @@ private:
     QByteArray m_name;
 };
 
-// The program measured: this build's, or another's named by KESU_BENCH_PROGRAM
-// (an older build, to compare in one sitting).
-QString kesuProgram()
-{
-    const QString other = qEnvironmentVariable("KESU_BENCH_PROGRAM");
-    return other.isEmpty() ? QStringLiteral(KESU_BINARY) : other;
-}
-
 struct Program
 {
     std::unique_ptr<QProcess> process;
