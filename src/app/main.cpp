@@ -4,6 +4,7 @@
 #include "journal/helperthreads.h"
 #include "journal/journalprefetch.h"
 #include "journal/store.h"
+#include "platform/dynamiclibrary.h"
 #include "platform/qt/messageboxalerts.h"
 #include "platform/threadgate.h"
 #include "ui/accessibility.h"
@@ -149,6 +150,21 @@ private:
     std::optional<bool> m_started;
 };
 
+// Fontconfig reads its configuration and its caches of every font on the
+// machine the first time a font is asked for: several milliseconds that the
+// window's first text would wait on, spent here while the toolkit starts.
+// The library comes with Qt Gui; Qt's own first call then finds it ready.
+std::optional<std::thread> prepareFonts()
+{
+    return kesu::startThread("Kesu.Fonts", [] {
+        kesu::DynamicLibrary fontconfig("libfontconfig.so.1");
+        int (*init)() = nullptr;
+        fontconfig.bind(init, "FcInit");
+        if (init)
+            init();
+    });
+}
+
 [[noreturn]] void cannotStart(const QString &why)
 {
     std::fprintf(stderr, "%s\n",
@@ -180,7 +196,11 @@ int main(int argc, char *argv[])
     // toolkit, so the two overlap; the store takes what was read.
     if (const QString folder = kesu::Store::defaultFolder(); !tight && !folder.isEmpty())
         kesu::prefetchJournal(kesu::Store::journalFile(folder));
+    // Ended before the painters start, so it takes none of their threads.
+    std::optional<std::thread> fonts = tight ? std::nullopt : prepareFonts();
     QApplication app(argc, argv);
+    if (fonts)
+        fonts->join();
     QApplication::setApplicationName(QStringLiteral("Kesu"));
     QApplication::setDesktopFileName(QStringLiteral("kesu"));
     QAccessible::isActive();

@@ -26,9 +26,6 @@ SolvaneApp::SolvaneApp(std::unique_ptr<CredentialStore> credentials, QObject *pa
     Runtime &rt = *m_runtime;
     m_window =
         std::make_unique<ContentView>(rt.store(), rt.voice(), rt.capture(), rt.fetch(), rt.settings(), rt.filePicker());
-    m_settingsWindow = std::make_unique<ShortcutSettings>(rt.capture(), rt.settings());
-    // A dialog of the main window, which the window manager keeps over it.
-    m_settingsWindow->setWindowFlags(m_settingsWindow->windowFlags() | Qt::Dialog);
     connect(m_window.get(), &ContentView::settingsRequested, this, &SolvaneApp::showSettingsWindow);
     buildTray();
     m_window->installEventFilter(this);
@@ -77,7 +74,18 @@ void SolvaneApp::finishLaunch()
     m_launchFinished = true;
     m_launchFinishing = true;
     m_window->removeEventFilter(this);
+    settingsWindow();
     m_runtime->capture().prepare();
+}
+
+ShortcutSettings *SolvaneApp::settingsWindow()
+{
+    if (!m_settingsWindow) {
+        m_settingsWindow = std::make_unique<ShortcutSettings>(m_runtime->capture(), m_runtime->settings());
+        // A dialog of the main window, which the window manager keeps over it.
+        m_settingsWindow->setWindowFlags(m_settingsWindow->windowFlags() | Qt::Dialog);
+    }
+    return m_settingsWindow.get();
 }
 
 SolvaneApp::~SolvaneApp() = default;
@@ -96,7 +104,7 @@ void SolvaneApp::showSettingsWindow()
     // Over the main window while that is shown: transient for it, so the
     // window manager keeps it above the main window, and centred on it,
     // inside the screen's free area.
-    ShortcutSettings *settings = m_settingsWindow.get();
+    ShortcutSettings *settings = settingsWindow();
     const bool over = m_window->isVisible() && !(m_window->windowState() & Qt::WindowMinimized);
     if (over && !settings->isVisible()) {
         settings->winId();
@@ -118,8 +126,8 @@ void SolvaneApp::showSettingsWindow()
         settings->windowHandle()->setTransientParent(nullptr);
     }
     settings->show();
-    m_settingsWindow->raise();
-    m_settingsWindow->activateWindow();
+    settings->raise();
+    settings->activateWindow();
 }
 
 void SolvaneApp::buildTray()

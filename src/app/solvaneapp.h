@@ -34,7 +34,8 @@ public:
     void showMainWindow();
     // The application's standard settings action.
     void showSettingsWindow();
-    ShortcutSettings *settingsWindow() const { return m_settingsWindow.get(); }
+    // Made when first asked for, or once the window has first painted.
+    ShortcutSettings *settingsWindow();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

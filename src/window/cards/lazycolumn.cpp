@@ -131,8 +131,12 @@ void LazyColumn::create(int index)
     EntryCard *card = m_host.entryCard(m_entries.at(index), m_showDate, this);
     m_slots[index] = card;
     m_byId.insert(card->entry().id, card);
-    // Shown now rather than on the next turn, so it is measured at once.
-    card->show();
+    // In a column on screen, shown now rather than on the next turn, so it
+    // is measured at once. In one not shown yet (a page being made, a page
+    // away) it shows with the column: showing it now would lay it out at a
+    // width the column has not been given yet, and again once it has.
+    if (isVisible())
+        card->show();
 }
 
 void LazyColumn::queueFill()
@@ -419,12 +423,18 @@ QSize LazyColumn::minimumSizeHint() const
 void LazyColumn::relayout()
 {
     const int width = this->width();
+    // A column not on screen has not been given its width yet, or may get
+    // another before it shows: its cards are measured once it shows. Until
+    // then each takes its guessed height, so it shows at its width.
+    const bool measured = isVisible();
     m_tops.resize(m_entries.size() + 1);
     int y = 0;
     for (int i = 0; i < totalCount(); ++i) {
         m_tops[i] = y;
-        const int height = entryHeight(i, width);
-        if (EntryCard *card = m_slots.at(i))
+        EntryCard *card = m_slots.at(i);
+        const int height =
+            measured || !card ? entryHeight(i, width) : EntryCard::estimatedHeight(m_shapes.at(i), width);
+        if (card)
             card->setGeometry(0, y, width, height);
         y += height + spacing;
     }
@@ -433,6 +443,12 @@ void LazyColumn::relayout()
     if (m_placeholder) {
         m_placeholder->setVisible(totalCount() == 0);
         m_placeholder->setGeometry(0, 0, width, height);
+    }
+    if (!measured) {
+        m_laidWidth = -1;
+        m_heights.clear();
+        updateGeometry();
+        return;
     }
     const bool grew = m_laidWidth != width || m_laidHeight != height;
     m_laidWidth = width;

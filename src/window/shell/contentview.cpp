@@ -389,7 +389,10 @@ void ContentView::switchPage()
         if (m_stale.contains(section))
             refreshPage();
     }
-    m_page->show();
+    // A page just made in a window not shown yet shows with the window,
+    // laid out once at the window's size; one hidden before is shown.
+    if (isVisible() || m_page->isHidden())
+        m_page->show();
     // Laid out whole before it is painted, and painted once: the scroll area
     // fits the column to the page only when its own request comes round, and
     // a widget shown asks for its repaint on a later turn, both after the
