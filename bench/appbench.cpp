@@ -264,6 +264,25 @@ double captureOnce(XProbe &x, const QString &folder, const QString &settings, co
     return replaced < 0 ? -1 : replaced - sent;
 }
 
+// Milliseconds to write the journal's bytes raw into the folder, atomically
+// and timed to the rename as Kesu's saves are, on a thread of its own: a
+// shared disk's sync time swings by several times from one moment to the
+// next, and this floor meets it as the save just before did.
+double rawWriteOf(const QString &journalPath, const QString &folder)
+{
+    QFile written(journalPath);
+    const QByteArray same = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    Replacement raw(folder, "entries.json");
+    const double start = nowMs();
+    std::thread writer([&] {
+        QString ignored;
+        writeFileAtomically(folder + QStringLiteral("/entries.json"), same, &ignored);
+    });
+    const double replaced = raw.wait();
+    writer.join();
+    return replaced > 0 ? replaced - start : -1;
+}
+
 // Where things are in the main window at 1150 × 800, from its top left.
 constexpr int sidebarWidth = 210;
 QPoint sectionRow(int index)
@@ -584,10 +603,8 @@ int main(int argc, char *argv[])
             widening.push_back(press(x, bench::keysym::backSpace).lastPaint);
         }
 
-        // A task ticked and unticked: the journal replaced, then the page still.
-        // After each, the bytes it wrote are written again, raw, on the same
-        // disk: a shared disk's sync time swings by several times from one
-        // moment to the next, and this floor meets it as the tick did.
+        // A task ticked and unticked: the journal replaced, then the page still;
+        // after each, the bytes it wrote are written again, raw.
         std::vector<double> tickSaves, tickSettles, tickRatios, betweenWrites;
         const QString betweenFolder = home.path() + QStringLiteral("/between");
         QDir().mkpath(betweenFolder);
@@ -606,20 +623,10 @@ int main(int argc, char *argv[])
             if (replaced > 0) {
                 tickSaves.push_back(replaced - clicked);
                 tickSettles.push_back(settled.lastPaint - (replaced - clicked));
-                QFile written(journalPath);
-                const QByteArray same = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
-                // Timed to the rename, as the tick is, on a thread of its own.
-                Replacement raw(betweenFolder, "entries.json");
-                const double start = nowMs();
-                std::thread writer([&] {
-                    QString ignored;
-                    writeFileAtomically(betweenFolder + QStringLiteral("/entries.json"), same, &ignored);
-                });
-                const double rawReplaced = raw.wait();
-                writer.join();
-                if (rawReplaced > 0) {
-                    betweenWrites.push_back(rawReplaced - start);
-                    tickRatios.push_back(tickSaves.back() / betweenWrites.back());
+                const double raw = rawWriteOf(journalPath, betweenFolder);
+                if (raw > 0) {
+                    betweenWrites.push_back(raw);
+                    tickRatios.push_back(tickSaves.back() / raw);
                 }
             }
         }
@@ -628,10 +635,16 @@ int main(int argc, char *argv[])
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
 
-        // Enter in the capture panel to the journal replaced.
+        // Enter in the capture panel to the journal replaced, and the same
+        // bytes written raw after each, as after a tick.
         double captures[3];
-        for (int i = 0; i < 3; ++i)
+        std::vector<double> captureRatios;
+        for (int i = 0; i < 3; ++i) {
             captures[i] = captureOnce(x, folder, settingsPath, QStringLiteral("Plant roses %1").arg(i));
+            const double raw = captures[i] > 0 ? rawWriteOf(journalPath, betweenFolder) : -1;
+            if (raw > 0)
+                captureRatios.push_back(captures[i] / raw);
+        }
         stop(kesu);
 
         // The floors: a stacked widget switched by a click, and the same bytes
@@ -690,6 +703,7 @@ int main(int argc, char *argv[])
             const QByteArray what = QByteArray("capture Enter → entries.json replaced, #") + QByteArray::number(i + 1);
             row(what.constData(), captures[i], median(rawWrites));
         }
+        std::printf("  %-52s %29.2f×\n", "  … median of the capture / raw write pairs", median(captureRatios));
         std::printf("  load average at the end: %.1f\n", loadAverage());
         std::fflush(stdout);
     }

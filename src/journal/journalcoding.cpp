@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,6 +22,8 @@ namespace {
 class JsonWriter
 {
 public:
+    using Out = std::function<bool(QByteArrayView)>;
+
     JsonWriter(QByteArray buffer, qsizetype expected)
         : m_buffer(std::move(buffer))
     {
@@ -30,6 +33,14 @@ public:
         if (!m_buffer.isEmpty())
             expected = m_buffer.size() + 65536;
         grow(std::max(expected, m_buffer.capacity()));
+    }
+    // Writing out as it goes: what gathers leaves through `out` between
+    // records once there is `chunk` of it, and the rest with finish().
+    JsonWriter(qsizetype chunk, Out out)
+        : m_out(std::move(out))
+        , m_chunk(chunk)
+    {
+        grow(chunk + 65536);
     }
 
     // The first number JSON cannot hold; writing goes on so there is one answer.
@@ -51,7 +62,21 @@ public:
         return m_data + m_length;
     }
     void commit(const char *end) { m_length = end - m_data; }
-    qsizetype length() const { return m_length; }
+    // Bytes written so far, those already handed out included.
+    qsizetype length() const { return m_passed + m_length; }
+
+    // Between records: hands out what has gathered once there is enough.
+    void pass()
+    {
+        if (m_out && m_length >= m_chunk)
+            handOut();
+    }
+    // Hands out the rest; false once `out` has refused a piece.
+    bool finish()
+    {
+        handOut();
+        return m_outOpen;
+    }
     void put(char c) { *room(1) = c, ++m_length; }
     void put(const char *bytes, qsizetype n)
     {
@@ -349,6 +374,7 @@ public:
                 put(',');
             first = false;
             write(item);
+            pass();
         }
         put(']');
     }
@@ -360,10 +386,55 @@ private:
         m_data = m_buffer.data();
     }
 
+    void handOut()
+    {
+        if (!m_out)
+            return;
+        // Once refused, the rest is encoded to answer the same, but goes nowhere.
+        if (m_outOpen && m_length > 0)
+            m_outOpen = m_out(QByteArrayView(m_data, m_length));
+        m_passed += m_length;
+        m_length = 0;
+    }
+
     QByteArray m_buffer;
     char *m_data = nullptr;
     qsizetype m_length = 0;
+    Out m_out;
+    qsizetype m_chunk = 0;
+    qsizetype m_passed = 0;
+    bool m_outOpen = true;
 };
+
+// The whole journal into the writer, noting where the entries go.
+void encodeInto(JsonWriter &w, const Journal &journal, EntrySpans *spans)
+{
+    JsonWriter::Object root(w);
+    root["version"].integer(journal.version);
+    if (spans) {
+        spans->starts.clear();
+        spans->starts.reserve(journal.entries.size());
+    }
+    root["entries"].list(journal.entries, [&w, spans](const Entry &e) {
+        if (spans)
+            spans->starts.append(w.length());
+        w.entry(e);
+    });
+    if (spans)
+        spans->end = w.length() - 1;
+    root["projects"].list(journal.projects, [&w](const Project &p) { w.project(p); });
+    if (journal.boards)
+        root["boards"].list(*journal.boards, [&w](const TaskBoard &b) { w.board(b); });
+}
+
+bool reportProblem(const JsonWriter &w, QString *error)
+{
+    if (w.problem.isEmpty())
+        return true;
+    if (error)
+        *error = w.problem + QLatin1Char('.');
+    return false;
+}
 
 bool encodeJournal(const Journal &journal, QByteArray &buffer, EntrySpans *spans, QString *error)
 {
@@ -378,31 +449,9 @@ bool encodeJournal(const Journal &journal, QByteArray &buffer, EntrySpans *spans
         }
     }
     JsonWriter w(std::move(buffer), expected);
-    {
-        JsonWriter::Object root(w);
-        root["version"].integer(journal.version);
-        if (spans) {
-            spans->starts.clear();
-            spans->starts.reserve(journal.entries.size());
-        }
-        root["entries"].list(journal.entries, [&w, spans](const Entry &e) {
-            if (spans)
-                spans->starts.append(w.length());
-            w.entry(e);
-        });
-        if (spans)
-            spans->end = w.length() - 1;
-        root["projects"].list(journal.projects, [&w](const Project &p) { w.project(p); });
-        if (journal.boards)
-            root["boards"].list(*journal.boards, [&w](const TaskBoard &b) { w.board(b); });
-    }
+    encodeInto(w, journal, spans);
     buffer = w.take();
-    if (!w.problem.isEmpty()) {
-        if (error)
-            *error = w.problem + QLatin1Char('.');
-        return false;
-    }
-    return true;
+    return reportProblem(w, error);
 }
 
 } // namespace
@@ -420,7 +469,21 @@ bool encodeJournal(const Journal &journal, QByteArray &buffer, EntrySpans &spans
     return false;
 }
 
-bool encodeEntryInPlace(QByteArray &buffer, EntrySpans &spans, qsizetype at, const Entry &entry, QString *error)
+bool encodeJournal(const Journal &journal, const std::function<bool(QByteArrayView)> &out, EntrySpans &spans,
+                   QString *error)
+{
+    // Pieces of a megabyte: few enough calls, and little memory at any size.
+    JsonWriter w(qsizetype(1) << 20, out);
+    encodeInto(w, journal, &spans);
+    const bool handedOut = w.finish();
+    if (!reportProblem(w, error) || !handedOut) {
+        spans = {};
+        return false;
+    }
+    return true;
+}
+
+std::optional<EntryPatch> encodeEntryPatch(const EntrySpans &spans, qsizetype at, const Entry &entry, QString *error)
 {
     const qsizetype count = spans.starts.size();
     Q_ASSERT(at >= 0 && at <= count && spans.end >= 0);
@@ -429,26 +492,27 @@ bool encodeEntryInPlace(QByteArray &buffer, EntrySpans &spans, qsizetype at, con
     if (added && count > 0)
         w.put(',');
     w.entry(entry);
-    if (!w.problem.isEmpty()) {
-        if (error)
-            *error = w.problem + QLatin1Char('.');
-        return false;
-    }
-    const QByteArray encoded = w.take();
+    if (!reportProblem(w, error))
+        return std::nullopt;
     // An added entry goes before the bracket; a changed one replaces its
     // object, whose end is the next one's comma or the bracket.
-    const qsizetype from = added ? spans.end : spans.starts.at(at);
-    qsizetype to = spans.end;
+    EntryPatch patch;
+    patch.from = added ? spans.end : spans.starts.at(at);
+    patch.to = spans.end;
     if (!added && at + 1 < count)
-        to = spans.starts.at(at + 1) - 1;
-    buffer.replace(from, to - from, encoded);
-    const qsizetype shift = encoded.size() - (to - from);
-    if (added)
-        spans.starts.append(from + (count > 0 ? 1 : 0));
+        patch.to = spans.starts.at(at + 1) - 1;
+    patch.bytes = w.take();
+    return patch;
+}
+
+void applyEntryPatch(EntrySpans &spans, qsizetype at, const EntryPatch &patch)
+{
+    const qsizetype shift = patch.bytes.size() - (patch.to - patch.from);
+    if (at == spans.starts.size())
+        spans.starts.append(patch.from + (at > 0 ? 1 : 0));
     for (qsizetype i = at + 1; i < spans.starts.size(); ++i)
         spans.starts[i] += shift;
     spans.end += shift;
-    return true;
 }
 
 std::optional<QByteArray> encodeJournal(const Journal &journal, QString *error)

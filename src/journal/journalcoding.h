@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <optional>
 
 namespace kesu {
@@ -19,7 +20,13 @@ namespace kesu {
 // before any complaint about its records.
 // A journal of more than twice pieceBytes has its entry list read in pieces
 // of about that many bytes on threads of their own; the answer is the same.
-std::optional<Journal> decodeJournal(QByteArrayView bytes, QString *error, qsizetype pieceBytes = 256 << 10);
+// `passed`, when given, hears (on the calling thread, as the reading goes)
+// of stretches of the bytes it has left behind for good, whose memory the
+// caller may give back; a failure's description may then have been made
+// from what is left, so a caller that did reads the bytes again and decodes
+// them without it to have the right one.
+std::optional<Journal> decodeJournal(QByteArrayView bytes, QString *error, qsizetype pieceBytes = 256 << 10,
+                                     const std::function<void(QByteArrayView)> &passed = {});
 // The version-1 journal: a bare list of entries.
 std::optional<QList<Entry>> decodeEntryList(QByteArrayView bytes, QString *error);
 // Whether the bytes hold a JSON object (which a version-1 file never is).
@@ -50,10 +57,25 @@ struct EntrySpans
 };
 // encodeJournal, noting where the entries went.
 bool encodeJournal(const Journal &journal, QByteArray &buffer, EntrySpans &spans, QString *error);
-// Puts the entry's encoding in place of entry `at` of the encoded journal,
-// or after the last one when `at` is the number of entries. The bytes come
-// out as encodeJournal would write the journal so changed. On failure (the
-// answer and *error as encodeJournal's) the bytes and spans are unchanged.
-bool encodeEntryInPlace(QByteArray &buffer, EntrySpans &spans, qsizetype at, const Entry &entry, QString *error);
+// The same handed to `out` piece by piece as it is written, so that no
+// buffer ever holds the whole journal. False when `out` answered false (the
+// rest is not handed out), or, with *error set, where the others answer none.
+bool encodeJournal(const Journal &journal, const std::function<bool(QByteArrayView)> &out, EntrySpans &spans,
+                   QString *error);
+
+// One entry's encoding for an encoded journal: the bytes from `from` up to
+// `to` give way to `bytes`, which puts the entry in place of entry `at`, or
+// after the last one when `at` is the number of entries. The journal so
+// changed reads as encodeJournal would write it. None on failure (the
+// answer and *error as encodeJournal's).
+struct EntryPatch
+{
+    qsizetype from = 0;
+    qsizetype to = 0;
+    QByteArray bytes;
+};
+std::optional<EntryPatch> encodeEntryPatch(const EntrySpans &spans, qsizetype at, const Entry &entry, QString *error);
+// The spans of the journal once the patch for entry `at` is in place.
+void applyEntryPatch(EntrySpans &spans, qsizetype at, const EntryPatch &patch);
 
 } // namespace kesu

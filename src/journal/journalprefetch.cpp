@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
@@ -23,31 +22,19 @@ namespace kesu {
 
 namespace {
 
-// Which file, and which version of it: a save renames a new file over the
-// path, and an edit in place moves the size or the modification time.
-struct Identity
+std::optional<FileIdentity> identityAt(int folder, const QString &path)
 {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = -1;
-    timespec modified{};
-
-    bool operator==(const Identity &o) const
-    {
-        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
-            && modified.tv_nsec == o.modified.tv_nsec;
-    }
-};
-
-Identity identityOf(const struct stat &s)
-{
-    return {s.st_dev, s.st_ino, s.st_size, s.st_mtim};
+    struct stat info{};
+    const int found = folder >= 0 ? ::fstatat(folder, QFile::encodeName(QFileInfo(path).fileName()).constData(), &info, 0)
+                                  : ::stat(QFile::encodeName(path).constData(), &info);
+    if (found != 0)
+        return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
 }
 
 struct Read
 {
     std::optional<PrefetchedJournal> journal;
-    Identity identity;
 };
 
 // Fills the buffer with the file's first `size` bytes; false when the file
@@ -97,26 +84,26 @@ Read readAhead(const QString &path)
     Read read;
     // Non-blocking, so a FIFO at the path cannot hold the thread; it is
     // refused below as anything but a regular file is.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
         return read;
-    const auto closing = qScopeGuard([fd] { ::close(fd); });
-    struct stat before{};
-    struct stat after{};
+    const std::optional<FileIdentity> before = identityOf(fd.get());
+    struct stat info{};
     QByteArray bytes;
-    bool complete = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
+    bool complete = before && ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode);
+    std::optional<FileIdentity> after;
     if (complete) {
         // One byte more than measured, so the read that finds the end needs
         // no larger buffer when the file stayed as measured.
-        const auto measured = qsizetype(before.st_size);
+        const auto measured = qsizetype(before->size);
         bytes.resize(measured + 1);
-        qsizetype at = readInParts(fd, bytes.data(), measured) && ::lseek(fd, measured, SEEK_SET) == measured
+        qsizetype at = readInParts(fd.get(), bytes.data(), measured) && ::lseek(fd.get(), measured, SEEK_SET) == measured
                            ? measured
                            : -1;
         while (at >= 0) {
             if (at == bytes.size())
                 bytes.resize(at * 2);
-            const ssize_t n = ::read(fd, bytes.data() + at, size_t(bytes.size() - at));
+            const ssize_t n = ::read(fd.get(), bytes.data() + at, size_t(bytes.size() - at));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
@@ -128,15 +115,37 @@ Read readAhead(const QString &path)
         }
         complete = at >= 0;
         bytes.truncate(std::max<qsizetype>(at, 0));
-        complete = complete && ::fstat(fd, &after) == 0 && identityOf(before) == identityOf(after);
+        after = identityOf(fd.get());
+        complete = complete && after && *after == *before;
     }
     if (!complete)
         return read;
     PrefetchedJournal journal;
-    journal.journal = decodeJournal(bytes, &journal.description);
+    // What the decoding has left behind goes back to the system as it goes,
+    // whole pages at a time, so the file's bytes and the records made of
+    // them are never both whole in memory.
+    bool gaveBack = false;
+    const auto giveBack = [&gaveBack](QByteArrayView passed) {
+        const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+        const auto first = (quintptr(passed.data()) + page - 1) & ~(page - 1);
+        const auto last = quintptr(passed.data() + passed.size()) & ~(page - 1);
+        if (last > first && ::madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED) == 0)
+            gaveBack = true;
+    };
+    journal.journal = decodeJournal(bytes, &journal.description, 256 << 10, giveBack);
+    if (journal.journal) {
+        // Nothing needs them any more: the file holds them.
+        bytes = QByteArray();
+    } else if (gaveBack) {
+        // The older form, and the description of what is wrong, need them whole.
+        if (!readInParts(fd.get(), bytes.data(), bytes.size()) || identityOf(fd.get()) != after)
+            return read;
+        journal.journal = decodeJournal(bytes, &journal.description);
+    }
     journal.bytes = std::move(bytes);
+    journal.file.identity = after;
+    journal.file.fd = std::move(fd);
     read.journal = std::move(journal);
-    read.identity = identityOf(after);
     return read;
 }
 
@@ -205,11 +214,7 @@ std::optional<PrefetchedJournal> takePrefetchedJournal(const QString &path, int 
         taken = std::move(pending.read);
     }
     Read read = taken.get();
-    struct stat now{};
-    const int found = folder >= 0
-                          ? ::fstatat(folder, QFile::encodeName(QFileInfo(path).fileName()).constData(), &now, 0)
-                          : ::stat(QFile::encodeName(path).constData(), &now);
-    if (!read.journal || found != 0 || !(identityOf(now) == read.identity))
+    if (!read.journal || identityAt(folder, path) != read.journal->file.identity)
         return std::nullopt;
     return std::move(read.journal);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journal/records.h"
+#include "platform/fileio.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,10 +16,13 @@ namespace kesu {
 // the program knows it is the only Kesu on the journal.
 struct PrefetchedJournal
 {
+    // The file's bytes, kept only when they could not be decoded.
     QByteArray bytes;
     // None when decodeJournal refused the bytes, with its description.
     std::optional<Journal> journal;
     QString description;
+    // The file the bytes were read from, still open, as it stood then.
+    ReadFile file;
 };
 
 // Starts reading the file; a read started earlier and not taken is dropped.

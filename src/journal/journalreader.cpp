@@ -1034,7 +1034,8 @@ private:
 class EntryPieces
 {
 public:
-    EntryPieces(QByteArrayView bytes, qsizetype pieceBytes)
+    EntryPieces(QByteArrayView bytes, qsizetype pieceBytes, std::function<void(QByteArrayView)> passed)
+        : m_passed(std::move(passed))
     {
         const qsizetype size = bytes.size();
         if (pieceBytes <= 0 || size < 2 * pieceBytes)
@@ -1094,6 +1095,9 @@ public:
         piece.done.get_future().wait();
         if (!piece.read)
             return std::nullopt;
+        // The reader goes on after the piece and never comes back to it.
+        if (m_passed)
+            m_passed(QByteArrayView(piece.start, piece.stop.at));
         return std::pair(std::move(piece.entries), piece.stop);
     }
 
@@ -1129,6 +1133,7 @@ private:
         }
     }
 
+    std::function<void(QByteArrayView)> m_passed;
     std::vector<std::unique_ptr<Piece>> m_pieces;
     HelperThreads m_helpers;
     std::atomic<std::size_t> m_handedOut = 0;
@@ -1158,17 +1163,22 @@ QList<Entry> JournalReader::entriesInPieces(const Place &place)
         total += run.size();
     QList<Entry> entries;
     entries.reserve(total);
-    for (QList<Entry> &run : runs)
+    // Each run goes as soon as it is moved, so the list and the runs never
+    // both hold the whole journal's records.
+    for (QList<Entry> &run : runs) {
         entries.append(std::move(run));
+        run = QList<Entry>();
+    }
     return entries;
 }
 
 template <typename T, typename Read>
-std::optional<T> decoded(QByteArrayView bytes, QString *error, Read read, qsizetype pieceBytes = 0)
+std::optional<T> decoded(QByteArrayView bytes, QString *error, Read read, qsizetype pieceBytes = 0,
+                         const std::function<void(QByteArrayView)> &passed = {})
 {
     QString description;
     try {
-        EntryPieces pieces(bytes, pieceBytes);
+        EntryPieces pieces(bytes, pieceBytes, passed);
         JournalReader reader(bytes, pieces.empty() ? nullptr : &pieces);
         return read(reader);
     } catch (const SyntaxFailure &failure) {
@@ -1196,9 +1206,10 @@ std::optional<T> decoded(QByteArrayView bytes, QString *error, Read read, qsizet
 
 } // namespace
 
-std::optional<Journal> decodeJournal(QByteArrayView bytes, QString *error, qsizetype pieceBytes)
+std::optional<Journal> decodeJournal(QByteArrayView bytes, QString *error, qsizetype pieceBytes,
+                                     const std::function<void(QByteArrayView)> &passed)
 {
-    return decoded<Journal>(bytes, error, [](JournalReader &r) { return r.journal(); }, pieceBytes);
+    return decoded<Journal>(bytes, error, [](JournalReader &r) { return r.journal(); }, pieceBytes, passed);
 }
 
 std::optional<QList<Entry>> decodeEntryList(QByteArrayView bytes, QString *error)

@@ -15,11 +15,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kesu {
 
@@ -121,7 +123,6 @@ void Store::load()
         loadFile();
     } catch (const std::bad_alloc &) {
         m_journal = {};
-        m_encoded = {};
         failLoad(QStringLiteral("The file “%1” couldn’t be read because there isn’t enough memory for its %2.")
                      .arg(DataFolder::journal,
                           QLocale::c().formattedDataSize(qint64(info.st_size), 1, QLocale::DataSizeSIFormat)));
@@ -133,13 +134,15 @@ void Store::loadFile()
     QByteArray bytes;
     QString description;
     std::optional<Journal> journal;
+    ReadFile file;
     if (auto ahead = takePrefetchedJournal(url(), m_heldFolder.descriptor())) {
         bytes = std::move(ahead->bytes);
         journal = std::move(ahead->journal);
         description = ahead->description;
+        file = std::move(ahead->file);
     } else {
         if (!readRegularFileAt(m_heldFolder.descriptor(), DataFolder::journal, DataFolder::journal, Links::follow,
-                               &bytes, &description)) {
+                               &bytes, &description, &file)) {
             failLoad(description);
             return;
         }
@@ -157,8 +160,9 @@ void Store::loadFile()
         m_journal.entries = journal->entries;
         m_journal.projects = journal->projects;
         m_journal.boards = journal->boards.value_or(QList<TaskBoard>());
-        prepareSaving(std::move(bytes));
-        encodeAhead();
+        // The bytes read go as the load ends, before the window is built:
+        // the file holds them for whatever needs them again.
+        encodeAhead(std::move(file));
         return;
     }
 
@@ -180,37 +184,57 @@ void Store::loadFile()
         failLoad(QStringLiteral("The file “%1” couldn’t be written: %2").arg(DataFolder::versionOneCopy, description));
 }
 
-void Store::prepareSaving(QByteArray bytes)
+namespace {
+
+// Whether the file holds exactly the journal's own encoding: the encoding is
+// made and compared a piece at a time, so neither is ever whole in memory.
+bool encodesFile(const Journal &journal, int fd, qint64 size, EntrySpans &spans)
 {
-    // Memory the kernel has not handed out yet costs a fault per page on
-    // first touch, which for a journal of many megabytes would make the
-    // first capture after launch several times slower than the next ones.
-    // The file was just read into memory of its size: the saves encode into
-    // that, with room for what they add.
-    m_encoded = std::move(bytes);
-    m_encoded.reserve(m_encoded.size() + 65536);
+    QByteArray read;
+    qint64 at = 0;
+    const auto compare = [&](QByteArrayView piece) {
+        if (piece.size() > size - at)
+            return false;
+        read.resize(piece.size());
+        for (qsizetype got = 0; got < piece.size();) {
+            const ssize_t n = ::pread(fd, read.data() + got, size_t(piece.size() - got), off_t(at + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            got += n;
+        }
+        at += piece.size();
+        return std::memcmp(read.constData(), piece.data(), std::size_t(piece.size())) == 0;
+    };
+    return encodeJournal(journal, compare, spans, nullptr) && at == size;
 }
 
-void Store::encodeAhead()
+} // namespace
+
+void Store::encodeAhead(ReadFile file)
 {
+    if (!file.fd.valid() || !file.identity)
+        return;
     struct Ahead
     {
         Journal journal;
-        QByteArray bytes;
+        ReadFile file;
         EntrySpans spans;
-        bool encoded = false;
+        bool same = false;
     };
-    // Copies of the lists share their data until either side changes them;
-    // the file's bytes lend their memory, as they would to the first save.
+    // Copies of the lists share their data until either side changes them.
     auto ahead = std::make_shared<Ahead>();
-    ahead->bytes = std::move(m_encoded);
     ahead->journal.version = 2;
     ahead->journal.entries = m_journal.entries;
     ahead->journal.projects = m_journal.projects;
     ahead->journal.boards = m_journal.boards;
+    ahead->file = std::move(file);
     m_encoderGate = ThreadGate::create(this);
     m_encoder = startThread("Kesu.Encode", [this, ahead, gate = m_encoderGate] {
-        ahead->encoded = encodeJournal(ahead->journal, ahead->bytes, ahead->spans, nullptr);
+        const int fd = ahead->file.fd.get();
+        ahead->same = encodesFile(ahead->journal, fd, ahead->file.identity->size, ahead->spans) &&
+                      identityOf(fd) == ahead->file.identity;
         gate->post([this, ahead] {
             // The thread has nothing left to do but end.
             m_encoder->join();
@@ -218,19 +242,16 @@ void Store::encodeAhead()
             const bool unchanged = m_journal.entries.isSharedWith(ahead->journal.entries) &&
                                    m_journal.projects.isSharedWith(ahead->journal.projects) &&
                                    m_journal.boards.isSharedWith(*ahead->journal.boards);
-            if (ahead->encoded && unchanged && m_spans.end < 0) {
-                m_encoded = std::move(ahead->bytes);
-                m_spans = std::move(ahead->spans);
-            } else if (m_encoded.isEmpty()) {
-                m_encoded = std::move(ahead->bytes);
+            if (ahead->same && unchanged && m_last.spans.end < 0) {
+                m_last.file = std::move(ahead->file.fd);
+                m_last.identity = *ahead->file.identity;
+                m_last.spans = std::move(ahead->spans);
             }
             // The journal's first change would otherwise copy all of it.
             ahead->journal = {};
         });
     });
-    // Without a thread, the first save encodes the journal itself.
-    if (!m_encoder)
-        m_encoded = std::move(ahead->bytes);
+    // Without a thread, the first save encodes the whole journal.
 }
 
 void Store::failLoad(const QString &description)
@@ -275,6 +296,14 @@ void Store::removeLeftovers(const QString &name) const
         removeLeftoverTemporariesAt(m_heldFolder.descriptor(), name);
 }
 
+bool Store::lastSaveUsable() const
+{
+    if (m_last.spans.end < 0 || !m_last.file.valid())
+        return false;
+    // Anyone who wrote into the file since left it no longer the last save.
+    return identityOf(m_last.file.get()) == m_last.identity;
+}
+
 Store::Saved Store::write(QString *description, std::optional<qsizetype> changed,
                           const std::function<void()> &beforeLanding) const
 {
@@ -283,20 +312,41 @@ Store::Saved Store::write(QString *description, std::optional<qsizetype> changed
     // this one, and what this one holds would be on no disk.
     if (auto replaced = folderReplaced()) {
         *description = std::move(*replaced);
-        // The last save's bytes no longer match what the file should hold.
-        m_spans = {};
+        // The last save no longer matches what the file should hold.
+        m_last = LastSave();
         return Saved::withheld;
     }
-    // One changed or appended entry goes into the last save's bytes, which
-    // match the rest of the journal: at 100,000 entries encoding them all
-    // would cost a tick a good part of the write itself.
-    const qsizetype saved = m_spans.starts.size();
+    // One changed or appended entry goes between the last save's bytes,
+    // which match the rest of the journal: at 100,000 entries encoding them
+    // all would cost a tick a good part of the write itself.
+    const qsizetype saved = m_last.spans.starts.size();
     const qsizetype count = m_journal.entries.size();
-    const bool inPlace = changed && m_spans.end >= 0 &&
-                         ((*changed < saved && count == saved) || (*changed == saved && count == saved + 1));
-    bool encoded = false;
+    const bool inPlace = changed &&
+                         ((*changed < saved && count == saved) || (*changed == saved && count == saved + 1)) &&
+                         lastSaveUsable();
+    AtomicWrite options;
+    options.keepReader = true;
+    EntrySpans spans;
+    QString problem;
+    std::optional<StagedFile> file;
+    // Into the folder held, not the path: the folder may be swapped for
+    // another while the journal is encoded, and the write must not follow.
     if (inPlace) {
-        encoded = encodeEntryInPlace(m_encoded, m_spans, *changed, m_journal.entries.at(*changed), description);
+        const std::optional<EntryPatch> patch =
+            encodeEntryPatch(m_last.spans, *changed, m_journal.entries.at(*changed), &problem);
+        if (patch) {
+            const int last = m_last.file.get();
+            const qint64 size = m_last.identity.size;
+            file.emplace(
+                m_heldFolder.descriptor(), DataFolder::journal,
+                [&](int fd) {
+                    return copyFileRange(last, 0, patch->from, fd) && writeAllTo(fd, patch->bytes) &&
+                           copyFileRange(last, patch->to, size - patch->to, fd);
+                },
+                options);
+            spans = m_last.spans;
+            applyEntryPatch(spans, *changed, *patch);
+        }
     } else {
         // Copies of the lists share their data: nothing is duplicated here.
         Journal journal;
@@ -304,23 +354,39 @@ Store::Saved Store::write(QString *description, std::optional<qsizetype> changed
         journal.entries = m_journal.entries;
         journal.projects = m_journal.projects;
         journal.boards = m_journal.boards;
-        encoded = encodeJournal(journal, m_encoded, m_spans, description);
+        file.emplace(
+            m_heldFolder.descriptor(), DataFolder::journal,
+            [&](int fd) {
+                int failure = 0;
+                const auto out = [fd, &failure](QByteArrayView piece) {
+                    if (writeAllTo(fd, piece))
+                        return true;
+                    failure = errno;
+                    return false;
+                };
+                if (encodeJournal(journal, out, spans, &problem))
+                    return true;
+                errno = failure != 0 ? failure : EINVAL;
+                return false;
+            },
+            options);
     }
-    // The description is the system's own text, so the message reads
-    // "Could not save: No space left on device".
-    // Into the folder held, not the path: the folder may be swapped for
-    // another while the journal is encoded, and the write must not follow.
-    if (encoded) {
-        StagedFile file(m_heldFolder.descriptor(), DataFolder::journal, m_encoded);
-        if (file.sync(description)) {
-            if (beforeLanding)
-                beforeLanding();
-            if (file.land(description))
-                return Saved::written;
+    if (file && file->sync(description)) {
+        if (beforeLanding)
+            beforeLanding();
+        if (file->land(description)) {
+            m_last.file = file->takeReader();
+            const std::optional<FileIdentity> identity = identityOf(m_last.file.get());
+            m_last.identity = identity.value_or(FileIdentity{});
+            m_last.spans = identity ? std::move(spans) : EntrySpans{};
+            return Saved::written;
         }
     }
-    // The journal is put back as it was, and the bytes no longer match it.
-    m_spans = {};
+    // The description is the system's own text, so the message reads
+    // "Could not save: No space left on device"; or the entry that cannot be
+    // written. The last save is still the file in place.
+    if (!problem.isEmpty())
+        *description = problem;
     // Also on the log, for whoever finds the journal older than they thought.
     qWarning().noquote() << saveFailurePrefix + *description;
     return Saved::failed;

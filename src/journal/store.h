@@ -182,11 +182,11 @@ private:
     // Reads and decodes the regular file at url(); throws std::bad_alloc
     // when it does not fit in memory.
     void loadFile();
-    void prepareSaving(QByteArray bytes);
-    // Encodes the journal as read on a thread of its own (the store waits
-    // for it when it goes), so the first save after launch also encodes
-    // only its change; a save before it ends makes it moot.
-    void encodeAhead();
+    // Finds on a thread of its own (the store waits for it when it goes)
+    // whether the file read is the journal's own encoding, and where its
+    // entries lie, so the first save after launch also encodes only its
+    // change; a save before it ends makes it moot.
+    void encodeAhead(ReadFile file);
     void failLoad(const QString &description);
     // Encodes and writes; unless written, *description says why. With
     // `changed`, the journal differs from the last save only in the entry at
@@ -201,12 +201,19 @@ private:
     // The data folder as loaded; saves go only into this very folder.
     HeldFolder m_heldFolder;
     Lists m_journal;
-    // The last save's bytes, kept for their memory: the next save encodes
-    // into it instead of into megabytes of fresh pages.
-    mutable QByteArray m_encoded;
-    // Where the entries lie in m_encoded while it holds the last save, so a
-    // save of one changed entry encodes that entry alone; end < 0 otherwise.
-    mutable EntrySpans m_spans;
+    // The file of the last save (or the one read, once it proved to be the
+    // journal's own encoding), still open, and where its entries lie: a save
+    // of one changed or added entry encodes that entry alone and copies the
+    // rest from there. Its bytes stay on disk, not in memory; a file changed
+    // since by anyone else is not used. end < 0 while there is none.
+    struct LastSave
+    {
+        Descriptor file;
+        FileIdentity identity;
+        EntrySpans spans;
+    };
+    mutable LastSave m_last;
+    bool lastSaveUsable() const;
     std::optional<QString> m_error;
     bool m_readOnly = false;
     StampClock m_clock = dateStampNow;

@@ -43,7 +43,9 @@ QString resolveLinks(const QString &path)
     return current;
 }
 
-bool writeAll(int fd, QByteArrayView bytes)
+} // namespace
+
+bool writeAllTo(int fd, QByteArrayView bytes)
 {
     const char *data = bytes.data();
     qsizetype left = bytes.size();
@@ -63,6 +65,63 @@ bool writeAll(int fd, QByteArrayView bytes)
     }
     return true;
 }
+
+bool copyFileRange(int from, qint64 offset, qint64 length, int to)
+{
+    auto at = loff_t(offset);
+    qint64 left = length;
+    // Inside the system first: no copy passes through this process.
+    while (left > 0) {
+        const ssize_t n = ::copy_file_range(from, &at, to, nullptr, size_t(std::min<qint64>(left, qint64(1) << 30)), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF))
+            break;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        left -= n;
+    }
+    // Where the system cannot, through a piece of memory at a time.
+    QByteArray piece(int(std::min<qint64>(left, qint64(1) << 20)), Qt::Uninitialized);
+    while (left > 0) {
+        const ssize_t n = ::pread(from, piece.data(), size_t(std::min<qint64>(left, piece.size())), off_t(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        if (!writeAllTo(to, QByteArrayView(piece.constData(), n)))
+            return false;
+        at += n;
+        left -= n;
+    }
+    return true;
+}
+
+bool FileIdentity::operator==(const FileIdentity &o) const
+{
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
+}
+
+std::optional<FileIdentity> identityOf(int fd)
+{
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0)
+        return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+namespace {
 
 bool syncDescriptor(int fd)
 {
@@ -97,8 +156,10 @@ QString systemError(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-bool readRegularFileAt(int dir, const QString &name, const QString &shownName, Links links, QByteArray *bytes,
-                       QString *description, std::optional<qint64> maxSize)
+namespace {
+
+bool readRegularFile(int dir, const QString &name, const QString &shownName, Links links, QByteArray *bytes,
+                     QString *description, std::optional<qint64> maxSize, ReadFile *kept)
 {
     const QByteArray native = QFile::encodeName(name);
     const auto cannotOpen = [&](const QString &why) {
@@ -119,7 +180,7 @@ bool readRegularFileAt(int dir, const QString &name, const QString &shownName, L
         return cannotOpen(QStringLiteral("because it isn’t a regular file."));
 
     const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (links == Links::refuse ? O_NOFOLLOW : 0);
-    const Descriptor fd(::openat(dir, native.constData(), flags));
+    Descriptor fd(::openat(dir, native.constData(), flags));
     if (!fd.valid())
         return cannotOpen(QStringLiteral("(%1).").arg(systemError(errno)));
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -163,13 +224,33 @@ bool readRegularFileAt(int dir, const QString &name, const QString &shownName, L
     if (read.capacity() > 2 * length + 65536)
         read.squeeze();
     *bytes = std::move(read);
+    if (kept) {
+        const std::optional<FileIdentity> after = identityOf(fd.get());
+        const FileIdentity before{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+        kept->identity = after && *after == before && after->size == length ? after : std::nullopt;
+        kept->fd = std::move(fd);
+    }
     return true;
+}
+
+} // namespace
+
+bool readRegularFileAt(int dir, const QString &name, const QString &shownName, Links links, QByteArray *bytes,
+                       QString *description, std::optional<qint64> maxSize)
+{
+    return readRegularFile(dir, name, shownName, links, bytes, description, maxSize, nullptr);
+}
+
+bool readRegularFileAt(int dir, const QString &name, const QString &shownName, Links links, QByteArray *bytes,
+                       QString *description, ReadFile *kept)
+{
+    return readRegularFile(dir, name, shownName, links, bytes, description, std::nullopt, kept);
 }
 
 bool readRegularFile(const QString &path, Links links, QByteArray *bytes, QString *description,
                      std::optional<qint64> maxSize)
 {
-    return readRegularFileAt(AT_FDCWD, path, QFileInfo(path).fileName(), links, bytes, description, maxSize);
+    return readRegularFile(AT_FDCWD, path, QFileInfo(path).fileName(), links, bytes, description, maxSize, nullptr);
 }
 
 namespace {
@@ -210,12 +291,18 @@ StagedFile::StagedFile(const QString &path, QByteArrayView bytes, const AtomicWr
         m_error = errno;
         return;
     }
-    make(m_folder.get(), targetInfo.fileName(), bytes, options);
+    make(m_folder.get(), targetInfo.fileName(), [bytes](int fd) { return writeAllTo(fd, bytes); }, options);
 }
 
 StagedFile::StagedFile(int dir, const QString &name, QByteArrayView bytes, const AtomicWrite &options)
 {
-    make(dir, name, bytes, options);
+    make(dir, name, [bytes](int fd) { return writeAllTo(fd, bytes); }, options);
+}
+
+StagedFile::StagedFile(int dir, const QString &name, const std::function<bool(int fd)> &fill,
+                       const AtomicWrite &options)
+{
+    make(dir, name, fill, options);
 }
 
 StagedFile::StagedFile(StagedFile &&other) noexcept
@@ -224,6 +311,8 @@ StagedFile::StagedFile(StagedFile &&other) noexcept
     , m_name(std::move(other.m_name))
     , m_temporary(std::exchange(other.m_temporary, {}))
     , m_file(std::move(other.m_file))
+    , m_reader(std::move(other.m_reader))
+    , m_keepReader(other.m_keepReader)
     , m_error(other.m_error)
     , m_synced(other.m_synced)
 {
@@ -238,6 +327,8 @@ StagedFile &StagedFile::operator=(StagedFile &&other) noexcept
         m_name = std::move(other.m_name);
         m_temporary = std::exchange(other.m_temporary, {});
         m_file = std::move(other.m_file);
+        m_reader = std::move(other.m_reader);
+        m_keepReader = other.m_keepReader;
         m_error = other.m_error;
         m_synced = other.m_synced;
     }
@@ -249,10 +340,12 @@ StagedFile::~StagedFile()
     drop();
 }
 
-void StagedFile::make(int dir, const QString &name, QByteArrayView bytes, const AtomicWrite &options)
+void StagedFile::make(int dir, const QString &name, const std::function<bool(int fd)> &fill,
+                      const AtomicWrite &options)
 {
     m_dir = dir;
     m_name = QFile::encodeName(name);
+    m_keepReader = options.keepReader;
     m_error = 0;
 
     // The mode of the file replaced. A link that is replaced rather than
@@ -277,8 +370,9 @@ void StagedFile::make(int dir, const QString &name, QByteArrayView bytes, const 
     const QByteArray stem = QFile::encodeName(temporaryPrefix(name));
     for (int attempt = 0; attempt < 100 && !m_file.valid(); ++attempt) {
         m_temporary = stem + randomSuffix();
-        m_file = Descriptor(::openat(dir, m_temporary.constData(),
-                                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode ? *mode & 07777 : newFileMode));
+        const int access = m_keepReader ? O_RDWR : O_WRONLY;
+        m_file = Descriptor(::openat(dir, m_temporary.constData(), access | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                     mode ? *mode & 07777 : newFileMode));
         if (!m_file.valid() && errno != EEXIST && errno != EINTR) {
             m_temporary.clear();
             m_error = errno;
@@ -294,7 +388,7 @@ void StagedFile::make(int dir, const QString &name, QByteArrayView bytes, const 
         abandon(errno);
         return;
     }
-    if (!writeAll(m_file.get(), bytes)) {
+    if (!fill(m_file.get())) {
         abandon(errno);
         return;
     }
@@ -313,6 +407,7 @@ void StagedFile::abandon(int code)
 void StagedFile::drop()
 {
     m_file = Descriptor();
+    m_reader = Descriptor();
     if (!m_temporary.isEmpty())
         ::unlinkat(m_dir, m_temporary.constData(), 0);
     m_temporary.clear();
@@ -334,6 +429,13 @@ bool StagedFile::sync(QString *description)
     if (!syncDescriptor(m_file.get())) {
         abandon(errno);
         return fail(description);
+    }
+    if (m_keepReader) {
+        m_reader = Descriptor(::fcntl(m_file.get(), F_DUPFD_CLOEXEC, 0));
+        if (!m_reader.valid()) {
+            abandon(errno);
+            return fail(description);
+        }
     }
     // Some file systems (NFS) report a failed write only when the file is
     // closed. On Linux an interrupted close has still closed the descriptor,

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include <sys/types.h>
+#include <time.h>
 
 namespace kesu {
 
@@ -55,6 +56,30 @@ private:
 // The system's own description of an errno value ("No space left on device").
 QString systemError(int code);
 
+// Which file, and which version of it: a rename of another file over the
+// path, and any write into this one, shows in these. The change time cannot
+// be set by hand, so a file put back with its old modification time shows too.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileIdentity &o) const;
+};
+// The open file's identity now; none when it cannot be had.
+std::optional<FileIdentity> identityOf(int fd);
+
+// Every byte into the descriptor, however many writes it takes. False with
+// errno set when one fails.
+bool writeAllTo(int fd, QByteArrayView bytes);
+// `length` bytes of the file `from`, from `offset` on, appended to `to`
+// (written at its position), inside the system where it can. False with
+// errno set when the copy fails, or EIO when `from` ends sooner.
+bool copyFileRange(int from, qint64 offset, qint64 length, int to);
+
 enum class Links {
     follow, // a symbolic link at the path is read, or written, through
     refuse, // a link is refused on reading and replaced, never followed, on writing
@@ -68,6 +93,15 @@ enum class Links {
 // A file larger than maxSize is refused too.
 bool readRegularFileAt(int dir, const QString &name, const QString &shownName, Links links, QByteArray *bytes,
                        QString *description, std::optional<qint64> maxSize = std::nullopt);
+// The file a read took its bytes from, kept open after it: `identity` is the
+// file as it stood through the whole read, none when it changed meanwhile.
+struct ReadFile
+{
+    Descriptor fd;
+    std::optional<FileIdentity> identity;
+};
+bool readRegularFileAt(int dir, const QString &name, const QString &shownName, Links links, QByteArray *bytes,
+                       QString *description, ReadFile *kept);
 bool readRegularFile(const QString &path, Links links, QByteArray *bytes, QString *description,
                      std::optional<qint64> maxSize = std::nullopt);
 
@@ -83,6 +117,8 @@ struct AtomicWrite
     // The new file's permission bits, from its creation on. None: those of
     // the file replaced, or newFileMode less the umask for a new file.
     std::optional<mode_t> mode;
+    // The file stays open for reading once written (StagedFile::takeReader).
+    bool keepReader = false;
 };
 
 // The one way a file is written: a temporary file beside the target, every
@@ -118,6 +154,10 @@ public:
     // As writeFileAtomicallyAt; the folder's descriptor stays open until the
     // file has landed or been dropped.
     StagedFile(int dir, const QString &name, QByteArrayView bytes, const AtomicWrite &options = {});
+    // The same, the file filled by `fill` (with writeAllTo, copyFileRange),
+    // which answers false with errno set to give up.
+    StagedFile(int dir, const QString &name, const std::function<bool(int fd)> &fill,
+               const AtomicWrite &options = {});
     StagedFile(StagedFile &&other) noexcept;
     StagedFile &operator=(StagedFile &&other) noexcept;
     StagedFile(const StagedFile &) = delete;
@@ -128,9 +168,11 @@ public:
     // so far failed; the temporary file is then gone.
     bool sync(QString *description);
     bool land(QString *description);
+    // With options.keepReader, once landed: the file, open for reading.
+    Descriptor takeReader() { return std::move(m_reader); }
 
 private:
-    void make(int dir, const QString &name, QByteArrayView bytes, const AtomicWrite &options);
+    void make(int dir, const QString &name, const std::function<bool(int fd)> &fill, const AtomicWrite &options);
     void abandon(int code);
     void drop();
     bool fail(QString *description) const;
@@ -140,6 +182,8 @@ private:
     QByteArray m_name;
     QByteArray m_temporary; // empty once landed or gone
     Descriptor m_file;      // open until synced
+    Descriptor m_reader;
+    bool m_keepReader = false;
     int m_error = EBADF;
     bool m_synced = false;
 };

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace kesu;
@@ -556,6 +557,9 @@ void TestJournalCoding::readingInPiecesAnswersAsReadingWhole_data()
     QTest::newRow("written out") << journalOf(",\n    ");
     QTest::newRow("an entry holding records")
         << journalOf(",", ",\"future\":[1,{\"id\":\"A\",\"text\":\"t\"},{\"id\":\"B\"}]");
+    QTest::newRow("an entry holding an entry")
+        << journalOf(",", ",\"future\":[1,{\"id\":\"6F9619FF-8B86-D011-B42D-00C04FC96499\",\"text\":\"inner\","
+                          "\"kind\":\"Idea\",\"date\":1,\"completed\":false,\"archived\":false}]");
     QTest::newRow("byte order mark") << "\xef\xbb\xbf" + compact;
     const auto keyOf = [&](int i, const QByteArray &key) { return compact.indexOf(key, entryAt(i)); };
     QTest::newRow("entry 7 without kind") << QByteArray(compact).replace(keyOf(7, "\"kind\""), 6, "\"kinx\"");
@@ -590,6 +594,21 @@ void TestJournalCoding::readingInPiecesAnswersAsReadingWhole()
             QVERIFY(testsupport::sameEntries(pieces->entries, whole->entries));
             QCOMPARE(pieces->entries.size(), whole->entries.size());
             QCOMPARE(pieces->projects, whole->projects);
+        }
+
+        // What the reading says it has left behind for good is scribbled
+        // over at once, as memory given back reads as zeros: the answer stays.
+        QByteArray scribbled = json;
+        const char *const begin = scribbled.data(); // its own copy
+        const auto passed = [&](QByteArrayView stretch) {
+            QVERIFY(stretch.data() >= begin && stretch.data() + stretch.size() <= begin + scribbled.size());
+            std::memset(const_cast<char *>(stretch.data()), 0, std::size_t(stretch.size()));
+        };
+        const auto given = decodeJournal(scribbled, nullptr, pieceBytes, passed);
+        QCOMPARE(given.has_value(), whole.has_value());
+        if (whole) {
+            QVERIFY(testsupport::sameEntries(given->entries, whole->entries));
+            QCOMPARE(given->projects, whole->projects);
         }
     }
 }

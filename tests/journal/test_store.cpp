@@ -83,6 +83,7 @@ private Q_SLOTS:
     void unreadableJournalIsNeverTouched();
     void journalReadAheadIsUsedOnlyWhileItIsTheFile_data();
     void journalReadAheadIsUsedOnlyWhileItIsTheFile();
+    void largeJournalReadAheadIsTheWholeFile_data();
     void largeJournalReadAheadIsTheWholeFile();
     void largeJournalThatIsNotJsonIsNeverRewritten_data();
     void largeJournalThatIsNotJsonIsNeverRewritten();
@@ -284,8 +285,20 @@ void TestStore::journalReadAheadIsUsedOnlyWhileItIsTheFile()
     QCOMPARE(bool(takePrefetchedJournal(other)), false);
 }
 
+void TestStore::largeJournalReadAheadIsTheWholeFile_data()
+{
+    QTest::addColumn<QByteArray>("damage"); // appended to the journal's encoding
+    QTest::newRow("read") << QByteArray();
+    QTest::newRow("damaged at the end") << QByteArray("x");
+}
+
+// Read in parts at once, decoded, and the memory of what was decoded given
+// back as it went: the records are the whole file's. A file that then turns
+// out damaged is read again, so the description and the bytes handed on for
+// the older form are those of the whole file.
 void TestStore::largeJournalReadAheadIsTheWholeFile()
 {
+    QFETCH(QByteArray, damage);
     // Large enough to be read in parts at once, each entry told apart.
     Journal j;
     for (int i = 0; i < 40000; ++i) {
@@ -296,7 +309,7 @@ void TestStore::largeJournalReadAheadIsTheWholeFile()
         j.entries.append(e);
     }
     QString description;
-    const QByteArray bytes = *encodeJournal(j, &description);
+    const QByteArray bytes = *encodeJournal(j, &description) + damage;
     QVERIFY(bytes.size() > 12 << 20);
     QTemporaryDir tmp;
     const QString journal = tmp.path() + QStringLiteral("/entries.json");
@@ -304,9 +317,18 @@ void TestStore::largeJournalReadAheadIsTheWholeFile()
     prefetchJournal(journal);
     const auto ahead = takePrefetchedJournal(journal);
     QVERIFY(ahead);
-    QVERIFY(ahead->bytes == bytes);
-    QVERIFY(ahead->journal);
-    QCOMPARE(ahead->journal->entries, j.entries);
+    QCOMPARE(ahead->file.identity->size, bytes.size());
+    if (damage.isEmpty()) {
+        QVERIFY(ahead->journal);
+        QCOMPARE(ahead->journal->entries, j.entries);
+        QVERIFY(ahead->bytes.isEmpty());
+    } else {
+        QVERIFY(!ahead->journal);
+        QVERIFY(ahead->bytes == bytes);
+        QString whole;
+        QVERIFY(!decodeJournal(bytes, &whole));
+        QCOMPARE(ahead->description, whole);
+    }
 }
 
 void TestStore::largeJournalThatIsNotJsonIsNeverRewritten_data()
@@ -649,6 +671,25 @@ void TestStore::everySaveWritesTheWholeJournal()
              return !store.update(entry(0), [](Entry &e) { e.date = std::nan(""); });
          }},
         {"tick after the refusal", [&] { return store.update(entry(-1), tick); }},
+        // What the last save wrote is the rest of the next one, unless somebody
+        // else wrote into the file since, or put another in its place.
+        {"the file written into by another program",
+         [&] {
+             QFile file(store.url());
+             const QByteArray bytes = readAll(store.url());
+             const qsizetype text = bytes.indexOf("\"text\":\"") + 8;
+             return file.open(QIODevice::ReadWrite) && file.seek(text) && file.write("XYZ", 3) == 3 &&
+                    (file.close(), store.update(entry(1), tick));
+         }},
+        {"another file put in its place",
+         [&] {
+             const QString other = store.url() + QStringLiteral(".other");
+             QByteArray bytes = readAll(store.url());
+             bytes.replace("\"text\":\"", "\"text\":\"XYZ");
+             return writeAll(other, bytes) && QFile::remove(store.url()) && QFile::rename(other, store.url()) &&
+                    store.add(QStringLiteral("after the swap"), Kind::note, 11);
+         }},
+        {"tick after both", [&] { return store.update(entry(0), tick); }},
     };
     for (const auto &step : steps) {
         QVERIFY2(step.step(), step.name);
@@ -657,12 +698,20 @@ void TestStore::everySaveWritesTheWholeJournal()
 
     // The journal as read is encoded ahead on a thread of its own: the save
     // after that writes only its change, and a save before it makes it moot.
+    // A file of the journal's own encoding is the rest of that save, and one
+    // written otherwise (a key Kesu does not know) is not.
     QByteArray twoEntries = oneEntryV2;
     twoEntries.replace("}],", R"(},{"id":"7F9619FF-8B86-D011-B42D-00C04FC964FF","text":"two","kind":"Idea",)"
                               R"("date":6,"completed":false,"archived":false}],)");
+    const QByteArray ownEncoding = [&] {
+        std::optional<Journal> journal = decodeJournal(twoEntries, nullptr);
+        journal->boards = QList<TaskBoard>();
+        return *encodeJournal(*journal, nullptr);
+    }();
     for (const bool savedBefore : {false, true}) {
+      for (const QByteArray &file : {twoEntries, ownEncoding}) {
         QTemporaryDir dir;
-        QVERIFY(writeAll(dir.filePath(QStringLiteral("entries.json")), twoEntries));
+        QVERIFY(writeAll(dir.filePath(QStringLiteral("entries.json")), file));
         OpenStore read(dir.path());
         QCOMPARE(read.entries().size(), 2);
         if (savedBefore)
@@ -670,6 +719,9 @@ void TestStore::everySaveWritesTheWholeJournal()
         QTRY_VERIFY(read.findChildren<QThread *>().isEmpty());
         QVERIFY(read.update(read.entries().at(0), setText(QStringLiteral("changed"))));
         QCOMPARE(readAll(read.url()), encoded(read));
+        QVERIFY(read.add(QStringLiteral("three"), Kind::note, 7));
+        QCOMPARE(readAll(read.url()), encoded(read));
+      }
     }
 
     // A journal whose last save held no entries takes its first one in place too.
